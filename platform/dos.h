@@ -1,0 +1,107 @@
+// DOS file and drive services over the host file system. A drive is a host
+// directory; DOS sees every host entry under one upper-case 8.3 name. Every
+// call returns a DOS error code (0 on success) and never stops, prompts or
+// blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pstring.h"
+
+namespace dos {
+
+// Error codes.
+enum : uint16_t {
+    ErrNone = 0,
+    ErrInvalidFunction = 1,
+    ErrFileNotFound = 2,
+    ErrPathNotFound = 3,
+    ErrTooManyOpenFiles = 4,
+    ErrAccessDenied = 5,
+    ErrInvalidHandle = 6,
+    ErrInvalidDrive = 15,
+    ErrCurrentDirectory = 16,   // remove directory: it is a current directory
+    ErrNotSameDevice = 17,
+    ErrNoMoreFiles = 18,
+    ErrWriteProtected = 19,
+    ErrNotReady = 21,
+    ErrFileExists = 80,
+};
+
+// Attribute bits.
+enum : uint8_t {
+    AttrReadOnly = 0x01,
+    AttrHidden = 0x02,
+    AttrSystem = 0x04,
+    AttrVolumeId = 0x08,
+    AttrDirectory = 0x10,
+    AttrArchive = 0x20,
+    AttrAnyFile = 0x3F,
+};
+
+using DirStr = PStr<67>;
+using NameStr = PStr<8>;
+using ExtStr = PStr<4>;
+using PathStr = PStr<79>;
+
+// The search record of find-first / find-next.
+struct SearchRec {
+    uint32_t Search = 0;   // the platform's search slot (0 = none)
+    uint8_t Attr = 0;
+    int32_t Time = 0;      // packed: date in the high word, time in the low word
+    int32_t Size = 0;
+    PStr<12> Name;         // upper case 8.3
+};
+
+uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr);
+uint16_t FindNext(SearchRec& sr);
+
+uint8_t GetCurrentDrive();            // 0 = A:
+void SelectDrive(uint8_t drive);      // 0 = A:; a missing drive changes nothing
+int32_t DiskFree(uint8_t drive);      // 0 = current, 1 = A:; -1 when not valid or not ready
+int32_t DiskSize(uint8_t drive);      // likewise
+uint16_t GetCurrentDir(uint8_t drive, PString& dir);   // 0 = current, 1 = A:; "C:\WORK", "C:\"
+uint16_t ChangeDir(const PString& path);   // a drive letter also selects that drive
+uint16_t MakeDir(const PString& path);
+uint16_t RemoveDir(const PString& path);
+uint16_t DeleteFile(const PString& name);
+uint16_t RenameFile(const PString& oldName, const PString& newName);
+uint16_t GetFileAttr(const PString& name, uint8_t& attr);
+
+// Files, read-only.
+uint16_t OpenRead(const PString& name, uint16_t& handle);
+uint16_t GetFileSize(uint16_t handle, int32_t& size);
+uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+uint16_t CloseFile(uint16_t handle);
+
+// The full upper-case path of name against the current drive and directory,
+// "." and ".." resolved.
+PString FExpand(const PString& name);
+// Splits at the last "\" or ":" and at the last "." after it.
+void FSplit(const PString& path, DirStr& dir, NameStr& name, ExtStr& ext);
+
+// DOS function 2Ch.
+void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths);
+
+// ---- Set-up (platform start-up and tests) ----
+
+// Adds or replaces drive letter (A..Z) as host directory hostDir. label is
+// the volume label ("" for none), already checked. A missing or unreadable
+// directory gives a drive that is not ready.
+void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly);
+void UnmountDrive(char letter);
+// Removes every drive, forgets every alias and search, and makes C: current.
+void ResetDrives();
+// The default drives: C: = the start directory (read-write), Z: = "/" (read-only).
+void MountDefaultDrives(const std::string& startDir);
+
+// The host path that a DOS name denotes (expanded against the current drive
+// and directory), or "" when it names nothing that exists.
+std::string HostPathOf(const PString& name);
+
+// The program's own path as a DOS path, through the drive that gives it the
+// shortest path; "" when it lies on no drive.
+PString DosPathOfHost(const std::string& hostPath);
+
+}  // namespace dos

@@ -1,0 +1,22 @@
+// The resident mouse driver, reached as interrupt 33h with its registers.
+// The pointer is never written into the frame buffer: the display composes
+// it over the picture while the show counter says it is visible.
+#pragma once
+
+#include <cstdint>
+
+namespace mousedrv {
+
+struct Regs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    const uint16_t* esdx = nullptr;   // service 9: 16 screen-mask words, then 16 cursor-mask words
+};
+
+// Services used: 0 reset, 1 show, 2 hide, 3 position and buttons,
+// 5 press data, 6 release data, 9 graphics pointer shape.
+void Int33(Regs& r);
+
+// True while the show counter is at its visible value (0).
+bool PointerVisible();
+
+}  // namespace mousedrv
