@@ -57,6 +57,9 @@ int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 
 // Every call but find-first/next ends the reuse of the last scan.
 void NoteCall() { ++CallSerial; }
 
+// A name that is not there, where a directory was meant.
+uint16_t AsPathError(uint16_t e) { return e == ErrFileNotFound ? static_cast<uint16_t>(ErrPathNotFound) : e; }
+
 int DriveOfNumber(uint8_t drive) { return drive == 0 ? CurDriveIndex() : drive - 1; }
 
 bool ValidDrive(int d) { return d >= 0 && d < DriveCount && Drives[d].Mounted; }
@@ -216,7 +219,7 @@ uint16_t GetCurrentDir(uint8_t drive, PString& dir) {
         std::string host;
         while (!r.CurDir.empty() && WalkDirs(d, r.CurDir, r.CurDir.size(), host)) r.CurDir.pop_back();
     }
-    dir = Dir2Dos(d, r.CurDir, r.CurDir.size());
+    dir = PString(Dir2Dos(d, r.CurDir, r.CurDir.size()));
     return ErrNone;
 }
 
@@ -225,7 +228,7 @@ uint16_t ChangeDir(const PString& path) {
     if (path.Empty()) return ErrPathNotFound;
     DosPath p;
     uint16_t e = ParseDosPath(path.Str(), false, p);
-    if (e) return e == ErrFileNotFound ? ErrPathNotFound : e;
+    if (e) return AsPathError(e);
     if (DosDirLength(p.Comps, p.Comps.size()) > MaxDirChars) return ErrPathNotFound;
     std::string host;
     if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))) return e;
@@ -299,14 +302,14 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     ++SearchClock;
     sr.Search = 0;
     // Wildcards live in the last part only: split it off as typed.
-    std::string s = pattern.Str();
-    std::replace(s.begin(), s.end(), '/', '\\');
-    size_t cut = s.find_last_of("\\:");
-    std::string dirPart = cut == std::string::npos ? "" : s.substr(0, cut + 1);
-    std::string last = cut == std::string::npos ? s : s.substr(cut + 1);
+    std::string text = pattern.Str();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    size_t cut = text.find_last_of("\\:");
+    std::string dirPart = cut == std::string::npos ? "" : text.substr(0, cut + 1);
+    std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
     if (last.empty()) return ErrNoMoreFiles;
     DosPath p;
-    if (uint16_t e = ParseDosPath(dirPart, false, p)) return e == ErrFileNotFound ? ErrPathNotFound : e;
+    if (uint16_t e = ParseDosPath(dirPart, false, p)) return AsPathError(e);
     size_t dirCount = p.Comps.size();
     FcbName tmpl;
     if (!MakeSearchTemplate(last, tmpl)) return ErrFileNotFound;
@@ -404,7 +407,7 @@ uint16_t MakeDir(const PString& path) {
     NoteCall();
     Target t;
     uint16_t e = FindTarget(path, false, t);
-    if (e) return e == ErrFileNotFound ? ErrPathNotFound : e;
+    if (e) return AsPathError(e);
     if (t.P.Comps.empty()) return ErrAccessDenied;
     if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
     if (t.Rec >= 0) return ErrAccessDenied;
@@ -422,7 +425,7 @@ uint16_t RemoveDir(const PString& path) {
     NoteCall();
     Target t;
     uint16_t e = FindTarget(path, false, t);
-    if (e) return e == ErrFileNotFound ? ErrPathNotFound : e;
+    if (e) return AsPathError(e);
     if (t.P.Comps.empty()) return ErrCurrentDirectory;
     if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
     if (t.Rec < 0 || t.Info.K != Kind::Dir) return ErrPathNotFound;
@@ -454,7 +457,7 @@ uint16_t RenameFile(const PString& oldName, const PString& newName) {
     if (from.P.Comps.empty() || from.P.TrailingSlash || HasWildcards(from.P.Comps.back())) return ErrFileNotFound;
     if (from.Rec < 0) return ErrFileNotFound;
     uint16_t e = FindTarget(newName, true, to);
-    if (e) return e == ErrFileNotFound ? ErrPathNotFound : e;
+    if (e) return AsPathError(e);
     if (to.P.Drive != from.P.Drive) return ErrNotSameDevice;
     if (Drives[from.P.Drive].ReadOnly) return ErrAccessDenied;
     if (to.P.Comps.empty() || to.P.TrailingSlash || HasWildcards(to.P.Comps.back())) return ErrPathNotFound;
