@@ -1,0 +1,135 @@
+// The graphics layer: mode switching and the frame buffer's primitives, the
+// bitmap fonts and text, capture and restore of screen rectangles, the heap
+// policy with the fatal reports, and the layer's start-up with its options
+// and machine checks. Every screen access goes through a 16-bit offset into
+// the VGA segment (platform/vga.h), so nothing drawn can leave it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pstring.h"
+
+namespace gfx {
+
+// [SECTION] Types
+
+// A colour register value, full 8-bit scale per component.
+struct RgbColor {
+    uint8_t Red = 0;
+    uint8_t Green = 0;
+    uint8_t Blue = 0;
+};
+
+// A bitmap font: 256 glyphs of Width x Height pixels as one bit stream,
+// most significant bit first, rows and glyphs unpadded (Width*Height*32
+// bytes). Bitmap is null when no font is held; it is a heap block when
+// LoadFont filled the record, and BIOS memory for the system fonts.
+struct FontRec {
+    uint8_t Width = 0;                 // cell width in pixels
+    uint8_t Height = 0;                // cell height in pixels
+    const uint8_t* Bitmap = nullptr;   // Width*Height*32 bytes, or null
+};
+
+// A captured screen rectangle: one heap block of Width*Height + 4 bytes,
+// the two 16-bit sizes (low byte first) followed by the rows, top first.
+struct ImageBlock {
+    uint16_t Width;    // pixels a row
+    uint16_t Height;   // rows
+    uint8_t* Pixels() { return reinterpret_cast<uint8_t*>(this) + 4; }
+    const uint8_t* Pixels() const { return reinterpret_cast<const uint8_t*>(this) + 4; }
+};
+static_assert(sizeof(ImageBlock) == 4, "the pixels follow the two sizes");
+
+constexpr int16_t MaxX = 319;                // last visible column
+constexpr int16_t MaxY = 199;                // last visible row
+constexpr uint16_t BytesPerRow = 320;
+
+// [SECTION] State
+
+extern uint8_t TextForeground;   // colour of set glyph pixels (default 15)
+extern uint8_t TextBackground;   // colour of clear glyph pixels (default 0)
+extern int8_t HorizJustify;      // -1 left, 0 centre, 1 right (default -1)
+extern int8_t VertJustify;       // -1 top, 0 centre, 1 bottom (default -1)
+extern FontRec SysFont8x8;       // BIOS 8x8 table, or empty with /SYSFONTS
+extern FontRec SysFont8x14;      // BIOS 8x14 table, or empty
+extern FontRec SysFont8x16;      // BIOS 8x16 table, or empty
+extern bool S3Detected;          // result of the S3 search at start-up
+extern uint32_t RandSeed;        // state of the pseudo-random generator
+
+// [SECTION] Screen mode and drawing primitives (screen.cpp)
+
+void SetGraphicsMode();          // mode 13h, screen cleared to colour 0
+void SetTextMode();              // mode 3, 80 x 25 colour text
+uint8_t GetVideoMode();          // the BIOS video-mode byte
+void WaitRetrace();              // returns at the start of the next retrace
+void SetDacColor(uint8_t index, RgbColor colour);
+
+// Byte blocks on host memory (heap blocks, buffers): ascending copy without
+// overlap, and fill.
+void MoveBytes(const void* src, void* dst, uint16_t count);
+void FillBytes(void* dst, uint16_t count, uint8_t value);
+// The same on the video segment, addressed by 16-bit offsets that wrap
+// inside the segment.
+void MoveToScreen(const void* src, uint16_t dstOfs, uint16_t count);
+void MoveFromScreen(uint16_t srcOfs, void* dst, uint16_t count);
+void FillScreen(uint16_t dstOfs, uint16_t count, uint8_t value);
+
+// Lines take the two ends of the run first, the fixed coordinate third.
+// The unclipped forms trust the caller (off-screen values wrap inside the
+// segment); the Clip forms order and clip.
+void HLine(int16_t x1, int16_t x2, int16_t y, uint8_t colour);
+void HLineXor(int16_t x1, int16_t x2, int16_t y, uint8_t colour);
+void HLineClip(int16_t x1, int16_t x2, int16_t y, uint8_t colour);
+void VLine(int16_t y1, int16_t y2, int16_t x, uint8_t colour);
+void VLineClip(int16_t y1, int16_t y2, int16_t x, uint8_t colour);
+void FrameRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+void FrameRectClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
+// A random 16 x 16 tile of colours base .. base+range-1, repeated over the
+// rectangle (corners in any order, no clipping).
+void PaintTexture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t base, uint8_t range);
+
+// The program's pseudo-random generator.
+void Randomize();                  // seeds RandSeed from the DOS time of day
+uint16_t Random(uint16_t range);   // uniform in 0..range-1; 0 for range 0
+
+// [SECTION] Bitmap font (font.cpp)
+
+// A copy of S with a..z made A..Z, every other byte unchanged.
+PString UpperCase(const PString& S);
+
+// Loads a raw font file of exactly W*H*32 bytes; every failure ends the
+// program with its report. Font must hold no bitmap.
+void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font);
+// Releases the bitmap and empties the record; an empty record is fatal.
+void DisposeFont(FontRec& Font);
+void SetTextColors(uint8_t foreground, uint8_t background);
+// The bytes are taken as signed: 255 is -1.
+void SetTextJustify(uint8_t horizontal, uint8_t vertical);
+// Draws S in fixed cells with the current colours and justification.
+void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font);
+// Video BIOS character table: 6 = 8x16, 2 = 8x14, 3 = 8x8.
+void GetRomFont(uint8_t selector, const uint8_t*& P);
+
+// [SECTION] Image capture and restore (image.cpp)
+
+// Image must be null on entry; stays null when the heap cannot give the block.
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image);
+void PutImage(int16_t x, int16_t y, const ImageBlock* Image);
+// Releases the block and sets Image to null; a null Image is fatal.
+void DisposeImage(ImageBlock*& Image);
+
+// [SECTION] Heap guard and fatal reports (report.cpp)
+
+// The report for an allocation of Size bytes the program cannot do without.
+[[noreturn]] void HeapOverflow(int32_t Size);
+// The termination hook: text mode and the class of a run-time error.
+void ExitReport();
+
+// [SECTION] Start-up options and hardware checks (startup.cpp)
+
+void GraphicsInit();
+bool VgaPresent();
+bool DetectS3();
+
+}  // namespace gfx
