@@ -135,9 +135,9 @@ struct LineParser {
     // One character of text as a key; code 0 cannot be typed (it starts an
     // extended key).
     bool CharKey(char32_t cp, std::string_view shown) {
-        int c = cp437::FromUnicode(cp);
-        if (c < 0) return Fail("\"" + std::string(shown) + "\" has no code page 437 character");
+        int c = cp == 0 ? 0 : cp437::FromUnicode(cp);
         if (c == 0) return Fail("character 0 cannot be typed");
+        if (c < 0) return Fail("\"" + std::string(shown) + "\" has no code page 437 character");
         Add(Op::Key, c, 0);
         Add(Op::Frames, 1);
         return true;
