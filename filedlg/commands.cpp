@@ -1,0 +1,226 @@
+// The dialog's event loop: one pass per display frame polls the toolkit,
+// acts on the control that fired (accept, cancel, the three modes with their
+// pointers, make directory, parent, all files, drives, a typed pattern), then
+// follows the left button in the list (highlight, panel, auto-scroll) and
+// acts on the entry where it is released.
+#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
+#include "platform/dos.h"
+
+namespace filedlg {
+
+// [SECTION] State
+
+PString Pattern;                     // pattern of the listing
+PString CurDir;                      // current directory of the current drive, e.g. C:\WORK
+bool RenameMode = false;             // next release on a file opens the rename dialog
+bool DeleteMode = false;             // next release on a file opens the delete dialog
+bool RmDirMode = false;              // next release on a directory opens the remove dialog
+mouse::MouseShape SavedMouseShape = mouse::DefaultMouseShape;   // pointer when the dialog opened
+
+// One arrow (rows 1-11) with REN, DEL or RD beside its tail; hot spot at the tip.
+const mouse::MouseShape RenameMouseShape = {
+    {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x003F, 0x07FF, 0x0316, 0x1572,
+     0x3314, 0xF576, 0xF516},
+    {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7800, 0x7000, 0x6CE9, 0x4A8D,
+     0x0CEB, 0x0A89, 0x0AE9},
+    0,
+    0,
+};
+const mouse::MouseShape DeleteMouseShape = {
+    {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x003F, 0x07FF, 0x098B, 0x1ABB,
+     0x3A8B, 0xFABB, 0xF988},
+    {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7800, 0x7000, 0x6674, 0x4544,
+     0x0574, 0x0544, 0x0677},
+    0,
+    0,
+};
+const mouse::MouseShape RmDirMouseShape = {
+    {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F, 0x003F, 0x003F, 0x07FF, 0x099F, 0x1AAF,
+     0x39AF, 0xFAAF, 0xFA9F},
+    {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00, 0x7F80, 0x7800, 0x7000, 0x6660, 0x4550,
+     0x0650, 0x0550, 0x0560},
+    0,
+    0,
+};
+
+namespace {
+
+// Loop state of one dialog call.
+struct LoopState {
+    bool Done = false;
+    bool InList = false;       // the current press began strictly inside the list frame
+    int16_t LastRow = -1;      // row highlighted last; -1 for none
+    ResultText Result;
+    PStr<6> Title;
+    gui::PromptRec* Prompt = nullptr;   // the "pattern" prompt
+};
+
+void ReadCurDir() { dos::GetCurrentDir(0, CurDir); }
+
+void Message(const char* text) { gui::SystemMessage(text, DlgFont); }
+
+void ShowPromptText(LoopState& st, const PString& text) {
+    st.Prompt->Text = text;
+    mouse::MouseHide();
+    gui::DrawPrompt(st.Prompt);
+    mouse::MouseShow();
+}
+
+void EndModes() {
+    if (!RenameMode && !DeleteMode && !RmDirMode) return;
+    RenameMode = DeleteMode = RmDirMode = false;
+    mouse::SetMouseShape(SavedMouseShape);
+}
+
+void StartMode(bool& mode, const mouse::MouseShape& shape) {
+    mode = true;
+    mouse::SetMouseShape(shape);
+}
+
+bool IsDriveId(const gui::IdStr& id) { return id.Len == 2 && id[1] >= 'A' && id[1] <= 'Z' && id[2] == ':'; }
+
+// [SECTION] Navigation
+
+void ChangeDrive(uint8_t letter) {
+    uint8_t d = static_cast<uint8_t>(letter - 0x40);   // 1 = A:
+    if (dos::DiskFree(d) == -1) {
+        Message("Drive not ready.");
+        return;
+    }
+    dos::GetCurrentDir(d, CurDir);
+    if (dos::ChangeDir(CurDir) != 0) Message("Couldn't change current drive.");
+    ReadCurDir();
+    RefreshListing();
+}
+
+// D:\DATA\*.TXT moves to D:\DATA and lists *.TXT; a subdirectory's name
+// enters it and lists everything.
+void ChangePattern(LoopState& st) {
+    Pattern = st.Prompt->Text;
+    dos::DirStr dir;
+    dos::NameStr name;
+    dos::ExtStr ext;
+    dos::FSplit(dos::FExpand(Pattern), dir, name, ext);
+    if (dir.Length() > 3 && dir[dir.Length()] == '\\') dir.SetLength(dir.Length() - 1);
+    if (dos::ChangeDir(dir) != 0) Message("Couldn't change directory.");
+    Pattern = name;
+    Pattern.Append(ext);
+    if (Pattern.Empty()) Pattern = "*.*";
+    if (dos::ChangeDir(Pattern) == 0) Pattern = "*.*";
+    ReadCurDir();
+    ShowPromptText(st, Pattern);
+    RefreshListing();
+}
+
+void ActOnControl(LoopState& st) {
+    const gui::IdStr& id = gui::EventId;
+    EndModes();
+    if (id == st.Title) {
+        st.Result = st.Prompt->Text;
+        st.Done = true;
+    } else if (id == "Rename") {
+        StartMode(RenameMode, RenameMouseShape);
+    } else if (id == "Delete") {
+        StartMode(DeleteMode, DeleteMouseShape);
+    } else if (id == "MkDir") {
+        MakeDirDialog("");
+    } else if (id == "RmDir") {
+        StartMode(RmDirMode, RmDirMouseShape);
+    } else if (id == "Cancel") {
+        st.Result.Clear();
+        st.Done = true;
+    } else if (id == "\\..") {
+        dos::ChangeDir("..");   // fails quietly at the root
+        ReadCurDir();
+        RefreshListing();
+    } else if (id == "*.*") {
+        Pattern = "*.*";
+        ShowPromptText(st, Pattern);
+        RefreshListing();
+    } else if (IsDriveId(id)) {
+        ChangeDrive(id[1]);
+    } else if (id == "pattern" && gui::PromptEntered && !(st.Prompt->Text == Pattern)) {
+        ChangePattern(st);
+    }
+}
+
+// [SECTION] The list under the left button
+
+void ActOnEntry(LoopState& st, int16_t row) {
+    PString s = DrawRow(row, 0);
+    while (s.Length() > 0 && s[s.Length()] == ' ') s.SetLength(s.Length() - 1);
+    if (s.Empty()) return;
+    if (s[1] == '\\') {
+        s.Delete(1, 1);
+        if (RmDirMode) {
+            RemoveDirDialog(s);
+            return;
+        }
+        if (dos::ChangeDir(s) != 0) Message("Couldn't change directory.");
+        ReadCurDir();
+        RefreshListing();
+        if (gui::ClickCount[0] > 0) --gui::ClickCount[0];   // a double click's second press starts afresh
+    } else if (!(s == EmptyDirName)) {
+        if (DeleteMode) {
+            DeleteFileDialog(s);
+        } else if (RenameMode) {
+            RenameFileDialog(s);
+        } else {
+            ShowPromptText(st, s);
+            if (gui::ClickCount[0] == 2) {
+                st.Result = st.Prompt->Text;
+                st.Done = true;
+            }
+        }
+    }
+}
+
+bool InsideList() {
+    return ListX1 < mouse::MouseX && mouse::MouseX < ListX2 && ListY1 < mouse::MouseY && mouse::MouseY < ListY2;
+}
+
+void FollowLeftButton(LoopState& st) {
+    uint8_t state = gui::MouseBtnState[0];
+    if (state == 1) {
+        st.InList = InsideList();
+        st.LastRow = -1;
+    }
+    if (state < 1 || state > 3 || !st.InList) return;
+    int16_t row = -1;
+    if (InsideList()) row = static_cast<int16_t>((mouse::MouseY - (ListY1 + 1) + CellH) / CellH);
+    if (row != st.LastRow) {
+        DrawRow(st.LastRow, 0);
+        DrawRow(row, 1);
+        st.LastRow = row;
+        if (RowNode && !(RowNode->Name.Copy(1, 11) == EmptyDirName)) DrawEntryInfo(*RowNode);
+    }
+    if (mouse::MouseY < ListY1 + 1) gui::ScrollBy(ListScroll, static_cast<int16_t>(-ListScroll->Step));
+    if (mouse::MouseY > ListY2 - 1) gui::ScrollBy(ListScroll, ListScroll->Step);
+    if (state == 3) ActOnEntry(st, row);
+}
+
+}  // namespace
+
+// [SECTION] The loop
+
+ResultText RunDialogLoop(const PStr<6>& title, const PString& pattern) {
+    LoopState st;
+    st.Title = title;
+    st.Prompt = gui::GetPromptPtr("pattern");
+    gui::FocusPrompt(st.Prompt);
+    ReadCurDir();
+    Pattern = ResultText(pattern);
+    RefreshListing();
+    while (!st.Done) {
+        gfx::WaitRetrace();
+        gui::PollKey();
+        gui::DispatchEvents();
+        if (!gui::EventId.Empty()) ActOnControl(st);
+        if (!st.Done) FollowLeftButton(st);
+        if (ListScroll->Changed) RedrawList();
+    }
+    return st.Result;
+}
+
+}  // namespace filedlg

@@ -1,0 +1,170 @@
+// FileDialog: builds the dialog window and its controls (every position
+// follows from the font's cell size), runs the command loop, and takes it
+// all down again. The window is centred horizontally and runs from y 8 to
+// 191; with the 5 x 7 font it spans x 61 to 258.
+#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
+#include "platform/dos.h"
+
+namespace filedlg {
+
+// [SECTION] State
+
+PStr<6> ButtonLabels[6] = {"xxxxxx", "Rename", "Delete", "MkDir", "RmDir", "Cancel"};   // entry 1 = the title
+const uint8_t ButtonHotKeys[6] = {1, 1, 1, 1, 4, 1};   // RmDir: Alt+I
+
+int16_t CellW = 0, CellH = 0;          // cell size of DlgFont, pixels
+gfx::FontRec DlgFont;                  // empty while no dialog is open
+int16_t ListX1 = 0, ListY1 = 0;        // list frame, top-left
+int16_t ListX2 = 0, ListY2 = 0;        // list frame, bottom-right
+int16_t ListRows = 0;                  // rows inside the frame
+int16_t PathWidth = 0;                 // characters of the path line
+int16_t FilesX = 0, FilesY = 0;        // "Files:" label
+int16_t InfoX = 0, InfoY = 0;          // drive half: left edge, first value line - H
+int16_t FileInfoY = 0;                 // entry half: "File Information" line
+bool DriveExists[26] = {};             // index 0 = A:, filled at every call
+
+namespace {
+
+constexpr int16_t WindowTop = 8;
+constexpr int16_t WindowBottom = 191;
+constexpr uint8_t PatternAccept = gui::AcceptPath | gui::AcceptWild;
+
+void CreateCommandButton(const PString& caption, int16_t x1, int16_t y1, int16_t x2, uint8_t hotKey) {
+    gui::CreateButton("", x1, y1, x2, 0, caption, hotKey, DlgFont, 0, 4, false, 0, 0);
+}
+
+// Step 6: a drive exists when selecting it makes it current. No disk is read.
+void DetectDrives() {
+    uint8_t current = dos::GetCurrentDrive();
+    for (uint8_t d = 0; d < 26; ++d) {
+        dos::SelectDrive(d);
+        DriveExists[d] = dos::GetCurrentDrive() == d;
+    }
+    dos::SelectDrive(current);
+}
+
+// Steps 7.2 to 7.14: everything inside the window, with the pointer hidden.
+void BuildWindow(const PString& pattern) {
+    const gui::WindowRec& w = *gui::TopWindow;
+    const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
+
+    gfx::FrameRect(X1, Y1, X2, Y2, 8);
+    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, 0);
+    gfx::SetTextColors(15, 0);
+    gfx::DrawText(X1 + 2, Y1 + 3, "Pattern:", DlgFont);
+    int16_t promptWidth = static_cast<int16_t>((X2 - X1 - 8 * W - 5) / W);
+    gui::CreatePrompt("pattern", X1 + 2 + 8 * W, Y1 + 2, static_cast<uint8_t>(promptWidth), 79, PatternAccept,
+                      gui::CharSet(), pattern, DlgFont);
+
+    // The command column.
+    for (int i = 1; i <= 6; ++i)
+        CreateCommandButton(ButtonLabels[i - 1], X1 + 2, Y1 + 2 + (H + 3) * i, X1 + 6 * W + 4, ButtonHotKeys[i - 1]);
+    FilesX = X1 + 2;
+    FilesY = Y1 + 2 + 7 * (H + 3);
+    gfx::SetTextColors(7, 0);
+    gfx::DrawText(FilesX, FilesY, "Files:", DlgFont);
+
+    // The list and its scroll bar.
+    ListX1 = X1 + 6 * W + 6;
+    ListX2 = ListX1 + 13 * W + 1;
+    ListY1 = Y1 + H + 5;
+    ListRows = static_cast<int16_t>(((Y2 - 2 - H) - ListY1 - 1) / H);
+    ListY2 = ListY1 + ListRows * H + 1;
+    gfx::FrameRect(ListX1, ListY1, ListX2, ListY2, 8);
+    PathWidth = static_cast<int16_t>((X2 - X1 + 1 - 4) / W);
+    gui::CreateScrollBar("filelist", ListX2 + 2, ListY1, ListX2 + H + 3, ListY2, 1, 1, 1,
+                         static_cast<uint16_t>(ListRows), 1, DlgFont, true, 0, 0);
+    ListScroll = gui::GuiError ? nullptr : gui::GetScrollPtr("filelist");
+
+    // Parent, all files, and one button per drive.
+    const int16_t RightX = ListX2 + H + 5;
+    gui::CreateButton("", RightX, ListY1, 0, 0, "\\..", 0, DlgFont, 0, 4, false, 0, 0);
+    gui::CreateButton("", RightX, ListY1 + H + 3, 0, 0, "*.*", 0, DlgFont, 0, 4, false, 0, 0);
+    const int16_t rowStart = RightX + 3 * W + 3;
+    int16_t x = rowStart, y = ListY1, lastRowY = ListY1;
+    for (int d = 0; d < 26; ++d) {
+        if (!DriveExists[d]) continue;
+        PStr<2> caption;
+        caption.Append(static_cast<uint8_t>('A' + d));
+        caption.Append(':');
+        gui::CreateButton("", x, y, 0, 0, caption, 0, DlgFont, 0, 4, false, 0, 0);
+        lastRowY = y;
+        x = x + 2 * W + 3;
+        if (x > X2 - (2 * W + 3)) {
+            x = rowStart;
+            y = y + H + 3;
+        }
+    }
+
+    // The panel's rules and labels.
+    InfoX = RightX;
+    InfoY = (lastRowY > ListY1 + H + 3 ? lastRowY : ListY1 + H + 3) + H + 3;
+    gfx::HLine(InfoX, X2, InfoY, 8);
+    InfoY = InfoY + 2;
+    FileInfoY = InfoY + 6 * H;
+    gfx::HLine(InfoX, X2, FileInfoY, 8);
+    FileInfoY = FileInfoY + 2;
+    gfx::HLine(InfoX, X2, FileInfoY + 5 * H, 8);
+    gfx::SetTextColors(7, 0);
+    gfx::DrawText(InfoX, InfoY, "Volume Label:", DlgFont);
+    gfx::DrawText(InfoX, InfoY + 2 * H, "Disk Size:", DlgFont);
+    gfx::DrawText(InfoX, InfoY + 4 * H, "Disk Free:", DlgFont);
+    gfx::DrawText(InfoX, FileInfoY, "File Information", DlgFont);
+    gfx::DrawText(InfoX, FileInfoY + 5 * H + 2, "Memory:", DlgFont);
+}
+
+}  // namespace
+
+// [SECTION] Routines
+
+void DialogWindowX(int16_t W, int16_t H, int16_t& x1, int16_t& x2) {
+    int16_t t = static_cast<int16_t>(19 * W + H + 11);
+    int16_t a = static_cast<int16_t>(t + 13 * W + 20), b = static_cast<int16_t>(t + 16 * W + 2);
+    int16_t w = a > b ? a : b;
+    x1 = static_cast<int16_t>(160 - (w + 1) / 2);
+    x2 = static_cast<int16_t>(w / 2 + 159);
+}
+
+ResultText FileDialog(const PString& title, const PString& pattern, const gfx::FontRec& font) {
+    // 1.-3. Arguments, modes, font.
+    ResultText result;
+    PStr<6> shortTitle = title;
+    ResultText shortPattern = pattern;
+    SavedMouseShape = mouse::CurrentMouseShape;
+    RenameMode = DeleteMode = RmDirMode = false;
+    DlgFont = font;
+    CellH = font.Height;
+    CellW = font.Width;
+    // 4. The window; nothing is drawn or kept when it cannot be made.
+    int16_t x1, x2;
+    DialogWindowX(CellW, CellH, x1, x2);
+    gui::CreateWindow(x1, WindowTop, x2, WindowBottom, true);
+    if (gui::TakeGuiError() != 0) {
+        DlgFont = gfx::FontRec();
+        return result;
+    }
+    // 5.-8. Text state, drives, the window's contents.
+    TextState saved = SaveTextState();
+    gfx::SetTextJustify(255, 255);
+    DetectDrives();
+    ButtonLabels[0] = shortTitle;
+    mouse::MouseHide();
+    BuildWindow(shortPattern);
+    mouse::MouseShow();
+    // 9.-10. The command loop, unless a control is missing.
+    if (gui::TakeGuiError() == 0) {
+        result = RunDialogLoop(shortTitle, shortPattern);
+        mouse::SetMouseShape(SavedMouseShape);
+    }
+    // 11.-14. Take it all down.
+    gui::DeleteWindow();
+    RestoreTextState(saved);
+    FreeList();
+    TopNode = RowNode = nullptr;
+    ListScroll = nullptr;
+    DlgFont = gfx::FontRec();
+    return result;
+}
+
+}  // namespace filedlg

@@ -1,0 +1,205 @@
+// The dialog's model of the current directory: a sorted, doubly linked list
+// of DirEntry nodes on the bounded heap, rebuilt by ReadDirectory from the
+// DOS directory searches. Directories first ("\NAME"), then the files that
+// match the pattern in capitalised form; "<Empty Dir>" when nothing is found.
+#include <cstring>
+
+#include "filedlg/filedlg.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+
+namespace filedlg {
+
+// [SECTION] State
+
+DirEntry* ListHead = nullptr;   // first entry; nil when the listing is empty
+DirEntry* ListTail = nullptr;   // last entry; meaningful while ListHead is not nil
+uint16_t FilesFound = 0;        // matched by the last read, 0..65,535 (saturates)
+uint16_t FilesShown = 0;        // stored by the last read, never above FilesFound
+uint8_t AllocFailed = 0;        // 255 after an insertion without memory, else 0
+PStr<11> VolumeLabel;           // always 11 characters after a read
+
+// Hourglass, hot spot in its middle.
+const mouse::MouseShape BusyMouseShape = {
+    {0x0000, 0x0000, 0x0000, 0x0000, 0x8001, 0xC003, 0xE007, 0xF00F, 0xE007, 0xC003, 0x8001, 0x0000, 0x0000,
+     0x0000, 0x0000, 0xFFFF},
+    {0x0000, 0x7FFE, 0x6006, 0x300C, 0x1818, 0x0C30, 0x0660, 0x03C0, 0x0660, 0x0C30, 0x1998, 0x33CC, 0x67E6,
+     0x7FFE, 0x0000, 0x0000},
+    7,
+    7,
+};
+
+namespace {
+
+constexpr uint8_t MaskEverything = 0x3F;   // read-only, hidden, system, label, directory, archive
+constexpr uint8_t MaskFiles = 0x27;        // read-only, hidden, system, archive
+constexpr uint8_t MaskLabel = 0x08;
+
+// Space padding to the 13 characters of a display name.
+NameText PadName(const PString& s) {
+    NameText n = s;
+    n.SetLength(NameText::Capacity, ' ');
+    return n;
+}
+
+DirEntry EntryFrom(const dos::SearchRec& sr, const NameText& name) {
+    DirEntry e;
+    e.Attr = sr.Attr;
+    e.Time = sr.Time;
+    e.Size = sr.Size;
+    e.Name = name;
+    return e;
+}
+
+// Counts one matched entry after its insertion was tried.
+void CountEntry() {
+    if (FilesFound < 0xFFFF) ++FilesFound;
+    if (AllocFailed == 0) ++FilesShown;
+}
+
+DirEntry* NewNode(const DirEntry& e) {
+    DirEntry* node = heap::NewRec<DirEntry>();
+    if (!node) {
+        AllocFailed = 255;
+        return nullptr;
+    }
+    *node = e;
+    node->Next = node->Prev = nullptr;
+    return node;
+}
+
+void ReadDirectories() {
+    dos::SearchRec sr;
+    for (uint16_t rc = dos::FindFirst("*.*", MaskEverything, sr); rc == 0; rc = dos::FindNext(sr)) {
+        if (!(sr.Attr & dos::AttrDirectory) || sr.Name == ".") continue;
+        PString name = "\\";
+        name.Append(sr.Name);
+        InsertSorted(EntryFrom(sr, PadName(name)));
+        CountEntry();
+    }
+}
+
+void ReadFiles(const PString& pattern) {
+    dos::SearchRec sr;
+    for (uint16_t rc = dos::FindFirst(pattern, MaskFiles, sr); rc == 0; rc = dos::FindNext(sr)) {
+        InsertSorted(EntryFrom(sr, PadName(CapitalizeName(sr.Name))));
+        CountEntry();
+    }
+}
+
+// A label that DOS reports as MYDISKLA.BEL reads MYDISKLABEL.
+void ReadVolumeLabel() {
+    VolumeLabel.Clear();
+    dos::SearchRec sr;
+    if (dos::FindFirst("\\*.*", MaskLabel, sr) == 0) {
+        PString name = sr.Name;
+        int p = name.Find('.');
+        if (p > 0) name.Delete(p, 1);
+        VolumeLabel = name;   // keeps the first 11 characters
+    }
+    VolumeLabel.SetLength(11, ' ');
+}
+
+}  // namespace
+
+// [SECTION] Routines
+
+void FileDialogInit() {
+    ListHead = nullptr;
+    ListTail = nullptr;
+}
+
+void ReadDirectory(const PString& pattern) {
+    // 1. Hourglass while reading.
+    mouse::MouseShape saved = mouse::CurrentMouseShape;
+    mouse::SetMouseShape(BusyMouseShape);
+    // 2. Start afresh.
+    FreeList();
+    FilesShown = 0;
+    FilesFound = 0;
+    // 3.-5. Directories, files, volume label.
+    ReadDirectories();
+    ReadFiles(pattern);
+    ReadVolumeLabel();
+    // 6. Placeholder when nothing was stored.
+    if (!ListHead) {
+        DirEntry e;
+        e.Name = PadName("<Empty Dir>");
+        InsertFirst(e);
+    }
+    // 7. The pointer as it was.
+    mouse::SetMouseShape(saved);
+    // 8. Counts and drive figures of the panel.
+    mouse::MouseHide();
+    DrawDirectoryInfo();
+    mouse::MouseShow();
+}
+
+int8_t CompareEntries(const NameText& a, const NameText& b) {
+    bool dirA = a.Len > 0 && a.Ch[0] == '\\';
+    bool dirB = b.Len > 0 && b.Ch[0] == '\\';
+    if (dirA && !dirB) return -1;
+    if (!dirA && dirB) return 1;
+    int n = a.Len < b.Len ? a.Len : b.Len;
+    for (int i = 0; i < n; ++i)
+        if (a.Ch[i] != b.Ch[i]) return a.Ch[i] < b.Ch[i] ? -1 : 1;
+    if (a.Len == b.Len) return 0;
+    return a.Len < b.Len ? -1 : 1;
+}
+
+void InsertSorted(const DirEntry& e) {
+    DirEntry* node = NewNode(e);
+    if (!node) return;
+    if (!ListHead) {
+        ListHead = ListTail = node;
+    } else if (CompareEntries(e.Name, ListTail->Name) >= 0) {
+        node->Prev = ListTail;   // append: the common case for ordered input
+        ListTail->Next = node;
+        ListTail = node;
+    } else if (CompareEntries(e.Name, ListHead->Name) < 0) {
+        node->Next = ListHead;
+        ListHead->Prev = node;
+        ListHead = node;
+    } else {
+        // Stops before the end: e sorts below the tail.
+        DirEntry* p = ListHead->Next;
+        while (CompareEntries(e.Name, p->Name) >= 0) p = p->Next;
+        node->Next = p;
+        node->Prev = p->Prev;
+        p->Prev->Next = node;
+        p->Prev = node;
+    }
+    AllocFailed = 0;
+}
+
+void InsertFirst(const DirEntry& e) {
+    DirEntry* node = NewNode(e);
+    if (!node) return;
+    if (!ListHead) {
+        ListHead = ListTail = node;
+    } else {
+        node->Next = ListHead;
+        ListHead->Prev = node;
+        ListHead = node;
+    }
+    AllocFailed = 0;
+}
+
+void FreeList() {
+    while (ListHead) {
+        DirEntry* node = ListHead;
+        ListHead = node->Next;
+        if (ListHead) ListHead->Prev = nullptr;
+        heap::DisposeRec(node);
+    }
+    ListTail = nullptr;
+}
+
+PString CapitalizeName(const PString& name) {
+    PString s = name;
+    for (int i = 2; i <= s.Length(); ++i)
+        if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<uint8_t>(s[i] + 0x20);
+    return s;
+}
+
+}  // namespace filedlg
