@@ -1,5 +1,7 @@
 // What the platform's own pieces offer each other: the clock, the host side
-// of the mouse driver and the keyboard. Only the platform layer includes it.
+// of the mouse driver, the check macro, the terminal hand-over and break
+// points of the run-time, code page 437, and the settings record. Only the
+// platform layer (and its tests) includes it.
 #pragma once
 
 #include <cstdint>
