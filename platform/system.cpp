@@ -174,7 +174,7 @@ void SetArguments(const PString& programPath, const std::vector<std::string>& ar
 
 void InstallSignalHandlers() {
     // An alternate stack, so that a stack overflow still reaches the handler.
-    static std::vector<char> altStack(64 * 1024);
+    static std::vector<char> altStack(256 * 1024);
     stack_t ss{};
     ss.ss_sp = altStack.data();
     ss.ss_size = altStack.size();
