@@ -128,6 +128,24 @@ TEST(Termination, HooksThatHangAfterAFaultAreCutShort) {
     close(slave);
 }
 
+// Deep enough to overflow any stack.
+volatile bool Deeper = true;
+int Recurse(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    return Deeper ? Recurse(depth + 1) + pad[0] : 0;
+}
+
+TEST(Termination, StackOverflowIsCaughtOnTheSignalStack) {
+    testchild::Outcome o = testchild::Run([] {
+        sys::InstallSignalHandlers();
+        InstallHooks();
+        std::printf("%d", Recurse(0));
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "B1 A216 Runtime error 216 at program termination.\n");
+}
+
 TEST(Termination, BreakSignalsWaitForASafePoint) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         testchild::Outcome o = testchild::Run([sig] {
