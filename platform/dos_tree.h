@@ -71,6 +71,8 @@ struct DirTable {
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
     struct timespec ScanMtime {};                         // directory mtime at the scan
+    std::vector<int32_t> LastOrder;                       // record at each readdir position of the last scan
+    std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
 };
 
 // [SECTION] state shared by the DOS pieces
