@@ -128,7 +128,7 @@ int32_t ClampSize(off_t n) { return n > 2147483647 ? 2147483647 : n < 0 ? 0 : st
 
 }  // namespace
 
-EntryInfo InspectEntry(const std::string& path, const std::string& root) {
+EntryInfo ExamineEntry(const std::string& path, const std::string& root) {
     EntryInfo e;
     if (lstat(path.c_str(), &e.St) != 0) return e;
     e.Path = path;
@@ -463,7 +463,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
         return nullptr;
     }
     DirTable& t = TableOf(hostDir);
-    bool sameDir = t.ScanMtime.tv_sec == st.st_mtim.tv_sec && t.ScanMtime.tv_nsec == st.st_mtim.tv_nsec;
+    bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
     if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
         close(fd);
         ++t.ScanUses;
@@ -477,7 +477,8 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     t.LastScan = scan;
     t.ScanSerial = CallSerial;
     t.ScanUses = 1;
-    t.ScanMtime = st.st_mtim;
+    t.ScanMtimeSec = st.st_mtim.tv_sec;
+    t.ScanMtimeNsec = st.st_mtim.tv_nsec;
     return scan;
 }
 
@@ -536,7 +537,7 @@ uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count
         int32_t rec = LookupDos(t, hostDir, comps[i]);
         if (rec < 0) return ErrPathNotFound;
         std::string path = JoinHost(hostDir, t.Names[rec].Host);
-        EntryInfo e = InspectEntry(path, root);
+        EntryInfo e = ExamineEntry(path, root);
         if (e.K != Kind::Dir) return ErrPathNotFound;
         hostDir = e.Path;
     }
