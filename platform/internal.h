@@ -4,10 +4,24 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pstring.h"
+
+struct termios;
+
+// A fault that cannot happen in a sound program: names file, line and
+// expression on standard error, restores the terminal and ends with code 1.
+// On in every build.
+#define FD_CHECK(cond, why) \
+    ((cond) ? (void)0 : ::sys::CheckFailed(__FILE__, __LINE__, #cond, why))
 
 namespace clk {
 
 constexpr int FramesPerSecond = 70;
+constexpr uint32_t MillisPerDay = 86400000;
+constexpr uint32_t VirtualStartMillis = 12 * 3600 * 1000;   // the virtual clock starts at 12:00:00
 
 // The one clock behind the tick counter and the DOS time of day: the host's
 // local time, or a virtual clock that moves only with AdvanceFrame.
@@ -43,3 +57,75 @@ struct DriverState {
 DriverState GetDriverState();
 
 }  // namespace mousedrv
+
+namespace sys {
+
+// Ends the program at once (exit code 1) after a broken internal rule: no
+// hooks run, only the terminal is restored. Use FD_CHECK.
+[[noreturn]] void CheckFailed(const char* file, int line, const char* expr, const char* why);
+
+// The display puts the host terminal into raw mode for text-mode keys; it
+// hands over the settings to restore first. Every way the program ends
+// (Halt, RunError, a signal, a failed check) puts them back; so does
+// RestoreTerminal, which the display calls when it leaves raw mode itself.
+void RememberTerminal(int fd, const termios& original);
+void RestoreTerminal();
+bool TerminalIsRaw();
+
+// Ctrl-C, SIGTERM and SIGHUP only mark a break; it is acted on here, at the
+// next safe point (every frame, every key test). Loops that wait call it.
+void CheckBreak();
+
+// Start-up: the arguments the system sees (platform settings removed), and
+// argument 0 as a DOS path. Installs the fatal-signal handlers.
+void SetArguments(const PString& programPath, const std::vector<std::string>& args);
+void InstallSignalHandlers();
+
+}  // namespace sys
+
+namespace cp437 {
+
+// Code page 437 to Unicode: 0..31 and 127 are their graphic characters
+// (27 is U+2190 LEFTWARDS ARROW, 127 is U+2302 HOUSE), 0 is a space.
+char32_t ToUnicode(uint8_t c);
+// Unicode to code page 437: -1 when the character has no code. Control
+// characters 1..31 map to themselves.
+int FromUnicode(char32_t u);
+// Appends the UTF-8 form of one code page 437 byte.
+void AppendUtf8(std::string& out, uint8_t c);
+// Decodes UTF-8 into code page 437; characters without a code and bytes
+// that are not UTF-8 become '?'. False when anything was replaced.
+bool FromUtf8(std::string_view in, std::string& out);
+
+}  // namespace cp437
+
+namespace host {
+
+// The platform settings as read from the command line.
+struct MountSetting {
+    char letter = 'C';       // A..Z
+    std::string dir;         // host directory; "none" removes the drive
+    std::string label;       // upper case DOS characters, at most 11
+    bool readOnly = false;
+};
+struct Settings {
+    bool headless = false;
+    std::string scriptPath;   // "" = none, "-" = standard input
+    std::vector<MountSetting> mounts;
+    uint32_t heapKib = 640;   // MinHeapKib..heap::MaxKib
+    bool noMouse = false;
+    int scale = 3;            // 1..MaxScale
+    bool print = false;
+    bool help = false;
+};
+constexpr uint32_t MinHeapKib = 1;
+constexpr int MaxScale = 10;
+
+// Takes the settings out of argv[1..argc-1]; rest gets what the system
+// sees, in order. False with err set on a bad setting.
+bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<std::string>& rest,
+                   std::string& err);
+// The text of --help.
+std::string HelpText();
+
+}  // namespace host

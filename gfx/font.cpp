@@ -1,0 +1,151 @@
+// Bitmap fonts and text: loading a raw font file onto the heap, releasing
+// it, the text colours and justification, DrawText over the unpadded glyph
+// bit stream, and the BIOS character tables. Screen writes are 16-bit
+// offsets into the VGA segment; a text run past x = 319 goes on one row lower.
+#include "gfx/gfx.h"
+#include "gfx/local.h"
+#include "platform/dos.h"
+#include "platform/heap.h"
+#include "platform/system.h"
+#include "platform/vga.h"
+
+namespace gfx {
+
+// [SECTION] State
+
+uint8_t TextForeground = 15;   // colour of set glyph pixels
+uint8_t TextBackground = 0;    // colour of clear glyph pixels
+int8_t HorizJustify = -1;      // -1 left, 0 centre, 1 right
+int8_t VertJustify = -1;       // -1 top, 0 centre, 1 bottom
+FontRec SysFont8x8;            // BIOS table 3 or empty
+FontRec SysFont8x14;           // BIOS table 2 or empty
+FontRec SysFont8x16;           // BIOS table 6 or empty
+
+namespace {
+// Run-time errors of the font file once it is open.
+constexpr uint8_t ErrDiskRead = 100;
+constexpr uint8_t ErrFileClose = 103;
+
+void ReportFileName(const PString& name) {
+    PString s = "Filename: ";
+    s += UpperCase(name);
+    ReportLine(s);
+}
+}  // namespace
+
+// [SECTION] Strings
+
+PString UpperCase(const PString& S) {
+    PString r = S;
+    for (int i = 1; i <= r.Length(); ++i)
+        if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<uint8_t>(r[i] - 'a' + 'A');
+    return r;
+}
+
+// [SECTION] Loading and releasing
+
+void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font) {
+    const dos::PathStr name = FileName;   // cut to 79 characters
+    // 1-2. Open for reading.
+    uint16_t handle = 0;
+    if (dos::OpenRead(name, handle) != dos::ErrNone) {
+        BeginReport();
+        ReportLine("Internal Error: Font file not found or Access denied.");
+        ReportFileName(name);
+        EndReport();
+    }
+    // 3-4. The size must be exactly W x H x 32.
+    const int32_t required = static_cast<int32_t>(W) * H * 32;
+    int32_t size = 0;
+    if (dos::GetFileSize(handle, size) != dos::ErrNone) sys::RunError(ErrDiskRead);
+    if (size != required) {
+        dos::CloseFile(handle);
+        BeginReport();
+        ReportLine("Internal Error: Illegal font file. Size mismatch.");
+        ReportFileName(name);
+        PString s = "File Size: ";
+        s += BytesText(size);
+        ReportLine(s);
+        s = "Required file Size: ";
+        s += BytesText(required);
+        ReportLine(s);
+        EndReport();
+    }
+    // 5. One heap block; a font the program needs cannot do without it.
+    void* block = required > 0 ? heap::GetMem(static_cast<uint32_t>(required)) : nullptr;
+    if (!block) HeapOverflow(required);
+    // 6. The record.
+    Font.Bitmap = static_cast<const uint8_t*>(block);
+    Font.Width = W;
+    Font.Height = H;
+    // 7. One read of the whole image.
+    uint16_t done = 0;
+    if (dos::ReadFile(handle, block, static_cast<uint16_t>(required), done) != dos::ErrNone ||
+        done != required)
+        sys::RunError(ErrDiskRead);
+    if (dos::CloseFile(handle) != dos::ErrNone) sys::RunError(ErrFileClose);
+}
+
+void DisposeFont(FontRec& Font) {
+    if (!Font.Bitmap) {
+        BeginReport();
+        ReportLine("Internal Error: No font to erase. Nil Pointer.");
+        EndReport();
+    }
+    heap::FreeMem(const_cast<uint8_t*>(Font.Bitmap), static_cast<uint32_t>(Font.Width) * Font.Height * 32);
+    Font.Bitmap = nullptr;
+    Font.Width = 0;
+    Font.Height = 0;
+}
+
+// [SECTION] Text state
+
+void SetTextColors(uint8_t foreground, uint8_t background) {
+    TextForeground = foreground;
+    TextBackground = background;
+}
+
+void SetTextJustify(uint8_t horizontal, uint8_t vertical) {
+    HorizJustify = static_cast<int8_t>(horizontal);
+    VertJustify = static_cast<int8_t>(vertical);
+}
+
+// [SECTION] Drawing
+
+void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font) {
+    CheckPointerHidden("DrawText");
+    const int W = Font.Width, H = Font.Height, n = S.Length();
+    // An empty text, or a font without cells (the system fonts after
+    // /SYSFONTS), draws nothing.
+    if (n == 0 || W == 0 || H == 0 || !Font.Bitmap) return;
+    // 1-2. Justification in signed 16-bit arithmetic, division truncating.
+    const int16_t e = static_cast<int16_t>(-(HorizJustify + 1));
+    const int16_t f = static_cast<int16_t>(-(VertJustify + 1));
+    const int16_t x0 = static_cast<int16_t>(x + static_cast<int16_t>(e * static_cast<int16_t>(W * n - 1)) / 2);
+    const int16_t y0 = static_cast<int16_t>(y + static_cast<int16_t>(f * (H - 1)) / 2);
+    // 3. Offset of the first cell's top-left pixel.
+    uint16_t p = static_cast<uint16_t>(y0 * BytesPerRow + x0);
+    // 4. Cell by cell; every pixel of the cell is written.
+    for (int i = 1; i <= n; ++i) {
+        const uint32_t b = static_cast<uint32_t>(S[i]) * W * H;
+        const uint8_t* q = Font.Bitmap + b / 8;
+        uint8_t m = static_cast<uint8_t>(0x80 >> (b % 8));
+        for (int row = 0; row < H; ++row) {
+            for (int col = 0; col < W; ++col) {
+                vga::VideoByte(p++) = (*q & m) ? TextForeground : TextBackground;
+                if (m == 1) {
+                    m = 0x80;
+                    ++q;
+                } else {
+                    m >>= 1;
+                }
+            }
+            p = static_cast<uint16_t>(p + BytesPerRow - W);
+        }
+        p = static_cast<uint16_t>(p - (H * BytesPerRow - W));
+    }
+}
+
+void GetRomFont(uint8_t selector, const uint8_t*& P) { P = vga::GetRomFont(selector); }
+
+}  // namespace gfx

@@ -1,0 +1,109 @@
+// The mouse layer over the int 33h driver: reset, show, hide, position and
+// buttons, press and release data, the graphics pointer shape. The driver
+// counts x in 640 units in mode 13h, so every x it gives is halved.
+#include "mouse/mouse.h"
+
+#include "platform/mousedrv.h"
+
+namespace mouse {
+
+// [SECTION] State
+
+bool MousePresent = false;          // a driver answered the reset
+uint16_t MouseButtonCount = 0;      // as reported by the reset
+uint16_t MouseButtons = 0;          // bit 0 left, bit 1 right, bit 2 middle
+uint16_t MouseX = 0;                // 0..319
+uint16_t MouseY = 0;                // 0..199
+uint16_t MousePressX = 0;           // last press of the queried button
+uint16_t MousePressY = 0;
+uint16_t MouseReleaseX = 0;         // last release of the queried button
+uint16_t MouseReleaseY = 0;
+MouseShape CurrentMouseShape = DefaultMouseShape;   // the shape last installed
+
+namespace {
+enum : uint16_t {
+    SvcReset = 0,
+    SvcShow = 1,
+    SvcHide = 2,
+    SvcState = 3,
+    SvcPresses = 5,
+    SvcReleases = 6,
+    SvcShape = 9,
+};
+
+mousedrv::Regs Call(uint16_t service, uint16_t bx = 0) {
+    mousedrv::Regs r;
+    r.ax = service;
+    r.bx = bx;
+    mousedrv::Int33(r);
+    return r;
+}
+}  // namespace
+
+// [SECTION] Operations
+
+void MouseInit() {
+    MousePresent = false;
+    MouseButtonCount = 0;
+    CurrentMouseShape = DefaultMouseShape;
+}
+
+void MouseReset() {
+    const mousedrv::Regs r = Call(SvcReset);
+    MouseButtonCount = r.bx;
+    MousePresent = r.ax != 0;
+}
+
+void MouseShow() {
+    if (MousePresent) Call(SvcShow);
+}
+
+void MouseHide() {
+    if (MousePresent) Call(SvcHide);
+}
+
+void MouseGetState() {
+    if (!MousePresent) {
+        MouseButtons = MouseX = MouseY = 0;
+        return;
+    }
+    const mousedrv::Regs r = Call(SvcState);
+    MouseButtons = r.bx;
+    MouseX = r.cx >> 1;
+    MouseY = r.dx;
+}
+
+void MouseGetPresses(uint16_t button) {
+    if (!MousePresent) {
+        MousePressX = MousePressY = 0;
+        return;
+    }
+    const mousedrv::Regs r = Call(SvcPresses, button);
+    MousePressX = r.cx >> 1;
+    MousePressY = r.dx;
+}
+
+void MouseGetReleases(uint16_t button) {
+    if (!MousePresent) {
+        MouseReleaseX = MouseReleaseY = 0;
+        return;
+    }
+    const mousedrv::Regs r = Call(SvcReleases, button);
+    MouseReleaseX = r.cx >> 1;
+    MouseReleaseY = r.dx;
+}
+
+void SetMouseShape(MouseShape shape) {
+    if (!MousePresent) return;
+    // 1. Our copy, whose masks the driver reads.
+    CurrentMouseShape = shape;
+    // 2. Service 9: hot spot in driver units, masks at ES:DX.
+    mousedrv::Regs r;
+    r.ax = SvcShape;
+    r.bx = static_cast<uint16_t>(CurrentMouseShape.HotX * 2);
+    r.cx = static_cast<uint16_t>(CurrentMouseShape.HotY);
+    r.esdx = CurrentMouseShape.ScreenMask;   // the cursor mask follows it
+    mousedrv::Int33(r);
+}
+
+}  // namespace mouse

@@ -1,0 +1,183 @@
+// The resident mouse driver of interrupt 33h: reset, the show counter,
+// position and buttons in driver units (x 0..639, y 0..199), press and
+// release records per button, and the graphics pointer it composes over
+// the picture (never into the video segment).
+#include "platform/mousedrv.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/internal.h"
+
+namespace mousedrv {
+
+namespace {
+
+constexpr int Buttons = 3;          // left, right, middle
+constexpr uint16_t MaxX = 639;      // driver units across mode 13h
+constexpr uint16_t MaxY = 199;
+constexpr uint8_t PointerColour = 15;
+
+// The driver's own arrow, installed by a reset (the mouse layer's default).
+constexpr uint16_t ArrowScreen[16] = {0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F, 0x803F,
+                                      0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFE3F};
+constexpr uint16_t ArrowCursor[16] = {0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00, 0x3F80,
+                                      0x3FC0, 0x3E00, 0x3600, 0x2300, 0x0300, 0x0180, 0x0180, 0x0000};
+constexpr uint16_t ArrowHotX = 2;   // driver units: pixel column 1
+constexpr uint16_t ArrowHotY = 0;
+
+struct ButtonRecord {
+    uint16_t presses, releases;     // counts since the last service 5 / 6 for this button
+    uint16_t pressX, pressY;        // position of the last press
+    uint16_t releaseX, releaseY;    // position of the last release
+};
+
+bool Present = true;                // false with --no-mouse: the reset answers AX = 0
+int ShowCount = -1;                 // 0 visible, negative hidden; never above 0
+uint16_t PosX = 320, PosY = 100;    // pointer position, driver units
+uint16_t ButtonMask = 0;            // bit 0 left, bit 1 right, bit 2 middle
+ButtonRecord Records[Buttons];      // per button
+uint16_t HotX = ArrowHotX;          // hot spot, BX and CX of service 9
+uint16_t HotY = ArrowHotY;
+uint16_t ScreenMask[16];            // installed pointer, top row first, bit 15 leftmost
+uint16_t CursorMask[16];
+
+void InstallArrow() {
+    std::memcpy(ScreenMask, ArrowScreen, sizeof ScreenMask);
+    std::memcpy(CursorMask, ArrowCursor, sizeof CursorMask);
+    HotX = ArrowHotX;
+    HotY = ArrowHotY;
+}
+
+// Service 0: centre, hide, default arrow, no button records.
+void Reset(Regs& r) {
+    if (!Present) {
+        r.ax = 0;
+        r.bx = 0;
+        return;
+    }
+    PosX = (MaxX + 1) / 2;
+    PosY = (MaxY + 1) / 2;
+    ShowCount = -1;
+    std::memset(Records, 0, sizeof Records);
+    InstallArrow();
+    r.ax = 0xFFFF;
+    r.bx = Buttons;
+}
+
+// Services 5 and 6: the record of button BX; reading clears the count.
+void ButtonData(Regs& r, bool press) {
+    uint16_t b = r.bx;
+    r.ax = ButtonMask;
+    if (b >= Buttons) {
+        r.bx = r.cx = r.dx = 0;
+        return;
+    }
+    ButtonRecord& rec = Records[b];
+    if (press) {
+        r.bx = rec.presses, r.cx = rec.pressX, r.dx = rec.pressY;
+        rec.presses = 0;
+    } else {
+        r.bx = rec.releases, r.cx = rec.releaseX, r.dx = rec.releaseY;
+        rec.releases = 0;
+    }
+}
+
+void DefineShape(const Regs& r) {
+    HotX = r.bx;
+    HotY = r.cx;
+    if (!r.esdx) return;
+    std::memcpy(ScreenMask, r.esdx, sizeof ScreenMask);
+    std::memcpy(CursorMask, r.esdx + 16, sizeof CursorMask);
+}
+
+}  // namespace
+
+void Int33(Regs& r) {
+    if (!Present && r.ax != 0) return;   // no driver: the interrupt changes nothing
+    switch (r.ax) {
+        case 0: Reset(r); break;
+        case 1:
+            if (ShowCount < 0) ++ShowCount;
+            break;
+        case 2: --ShowCount; break;
+        case 3:
+            r.bx = ButtonMask;
+            r.cx = PosX;
+            r.dx = PosY;
+            break;
+        case 5: ButtonData(r, true); break;
+        case 6: ButtonData(r, false); break;
+        case 9: DefineShape(r); break;
+        default: break;   // services this system does not use
+    }
+}
+
+bool PointerVisible() { return Present && ShowCount == 0; }
+
+void EnableDriver(bool present) {
+    Present = present;
+    ShowCount = -1;
+    ButtonMask = 0;
+    std::memset(Records, 0, sizeof Records);
+    InstallArrow();
+}
+
+void SetHostPosition(int x640, int y200) {
+    PosX = static_cast<uint16_t>(std::clamp(x640, 0, int{MaxX}));
+    PosY = static_cast<uint16_t>(std::clamp(y200, 0, int{MaxY}));
+}
+
+void SetHostButton(int button, bool down) {
+    if (button < 0 || button >= Buttons) return;
+    uint16_t bit = static_cast<uint16_t>(1u << button);
+    if (((ButtonMask & bit) != 0) == down) return;   // no change, no record
+    ButtonRecord& rec = Records[button];
+    if (down) {
+        ButtonMask |= bit;
+        ++rec.presses;
+        rec.pressX = PosX, rec.pressY = PosY;
+    } else {
+        ButtonMask &= static_cast<uint16_t>(~bit);
+        ++rec.releases;
+        rec.releaseX = PosX, rec.releaseY = PosY;
+    }
+}
+
+uint16_t HostX() { return PosX; }
+uint16_t HostY() { return PosY; }
+
+void ComposePointer(const uint8_t* screen, uint8_t* out) {
+    std::memcpy(out, screen, 320 * 200);
+    if (!PointerVisible()) return;
+    // The cell's top left corner on the 320 x 200 screen; the hot spot's
+    // column is in driver units, two to a pixel.
+    int left = PosX / 2 - static_cast<int16_t>(HotX) / 2;
+    int top = PosY - static_cast<int16_t>(HotY);
+    for (int row = 0; row < 16; ++row) {
+        int y = top + row;
+        if (y < 0 || y >= 200) continue;
+        for (int col = 0; col < 16; ++col) {
+            int x = left + col;
+            if (x < 0 || x >= 320) continue;
+            uint16_t bit = static_cast<uint16_t>(0x8000u >> col);
+            uint8_t& px = out[y * 320 + x];
+            uint8_t v = (ScreenMask[row] & bit) ? px : 0;
+            if (CursorMask[row] & bit) v ^= PointerColour;
+            px = v;
+        }
+    }
+}
+
+DriverState GetDriverState() {
+    DriverState s{};
+    s.present = Present;
+    s.showCount = ShowCount;
+    s.hotX = HotX;
+    s.hotY = HotY;
+    std::memcpy(s.screenMask, ScreenMask, sizeof s.screenMask);
+    std::memcpy(s.cursorMask, CursorMask, sizeof s.cursorMask);
+    return s;
+}
+
+}  // namespace mousedrv

@@ -1,0 +1,191 @@
+// The console run-time's end: the termination hook chain, Halt and RunError
+// with the termination message, fatal signals turned into run-time errors,
+// the host terminal put back as it was found; and the program's arguments.
+#include "platform/system.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/internal.h"
+
+namespace sys {
+
+ExitHook ExitProc = nullptr;   // head of the termination hook chain
+int ExitCode = 0;              // the code the program ends with
+uint8_t ErrorCode = 0;         // run-time error number, 0 for a normal end
+
+namespace {
+
+PString ProgramPath;                  // argument 0, a DOS path ("" when on no drive)
+std::vector<PString> Args;            // arguments 1..n, code page 437
+int TermFd = -1;                      // terminal in raw mode, -1 = none
+termios TermOriginal{};               // its settings before raw mode
+volatile sig_atomic_t TermRaw = 0;    // 1 while TermOriginal must be put back
+volatile sig_atomic_t BreakSignal = 0;   // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
+volatile sig_atomic_t Ending = 0;        // the termination sequence has begun
+
+// Writes a whole string with write(2); safe in a signal handler.
+void RawWrite(int fd, const char* s) {
+    size_t n = std::strlen(s);
+    while (n > 0) {
+        ssize_t w = write(fd, s, n);
+        if (w <= 0) return;
+        s += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+// 1. Run ExitProc until it stays null; each hook puts back the one before it.
+void RunHooks() {
+    while (ExitProc) {
+        ExitHook h = ExitProc;
+        ExitProc = nullptr;
+        h();
+    }
+}
+
+[[noreturn]] void Terminate() {
+    Ending = 1;
+    RestoreTerminal();
+    RunHooks();
+    if (ErrorCode != 0) {
+        con::SetTextAttr(0x07);
+        con::Write("Runtime error ");
+        con::WriteInt(ErrorCode);
+        con::Write(" at program termination.");
+        con::WriteLn();
+    }
+    display::CloseDisplay();
+    con::SetTextAttr(0x07);
+    RestoreTerminal();
+    con::Flush();
+    std::fflush(nullptr);
+    std::_Exit(ExitCode);
+}
+
+uint8_t SignalError(int sig) {
+    switch (sig) {
+        case SIGFPE: return 200;       // division by zero
+        case SIGSEGV:
+        case SIGBUS:
+        case SIGILL: return 216;       // general protection fault
+        default: return 255;           // Ctrl-Break
+    }
+}
+
+// A fault of the program itself: the code cannot go on, so the termination
+// runs from here. The terminal comes first, with async-safe calls only, so
+// that it is sound even if a hook then fails; SA_RESETHAND makes a second
+// fault end the process by the default action.
+void OnFault(int sig) {
+    if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
+    TermRaw = 0;
+    if (Ending) {
+        RawWrite(2, "fdialog: fault during termination\n");
+        _exit(1);
+    }
+    RunError(SignalError(sig));
+}
+
+// A request from outside: noted, and acted on at the next CheckBreak. A
+// second request while the first waits ends the process at once.
+void OnBreak(int sig) {
+    if (BreakSignal || Ending) {
+        if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
+        RawWrite(2, "\nfdialog: interrupted\n");
+        _exit(1);
+    }
+    BreakSignal = sig;
+}
+
+}  // namespace
+
+[[noreturn]] void Halt(int code) {
+    ExitCode = code;
+    ErrorCode = 0;
+    Terminate();
+}
+
+[[noreturn]] void RunError(uint8_t n) {
+    ErrorCode = n;
+    ExitCode = 1;
+    Terminate();
+}
+
+[[noreturn]] void CheckFailed(const char* file, int line, const char* expr, const char* why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "fdialog: internal check failed at %s:%d: %s (%s)\n", file, line, expr, why);
+    std::fflush(stderr);
+    RestoreTerminal();
+    std::_Exit(1);
+}
+
+void RememberTerminal(int fd, const termios& original) {
+    TermRaw = 0;
+    TermFd = fd;
+    TermOriginal = original;
+    TermRaw = 1;
+}
+
+void RestoreTerminal() {
+    if (!TermRaw) return;
+    tcsetattr(TermFd, TCSANOW, &TermOriginal);
+    TermRaw = 0;
+}
+
+bool TerminalIsRaw() { return TermRaw != 0; }
+
+void CheckBreak() {
+    if (BreakSignal && !Ending) RunError(SignalError(BreakSignal));
+}
+
+void SetArguments(const PString& programPath, const std::vector<std::string>& args) {
+    ProgramPath = programPath;
+    Args.clear();
+    for (const std::string& a : args) {
+        std::string cp;
+        cp437::FromUtf8(a, cp);
+        Args.emplace_back(std::string_view(cp));
+    }
+}
+
+void InstallSignalHandlers() {
+    // An alternate stack, so that a stack overflow still reaches the handler.
+    static std::vector<char> altStack(64 * 1024);
+    stack_t ss{};
+    ss.ss_sp = altStack.data();
+    ss.ss_size = altStack.size();
+    sigaltstack(&ss, nullptr);
+
+    struct sigaction fault {};
+    fault.sa_handler = OnFault;
+    fault.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&fault.sa_mask);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigaction(sig, &fault, nullptr);
+
+    struct sigaction brk {};
+    brk.sa_handler = OnBreak;
+    sigemptyset(&brk.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &brk, nullptr);
+}
+
+int ParamCount() { return static_cast<int>(Args.size()); }
+
+PString ParamStr(int i) {
+    if (i == 0) return ProgramPath;
+    if (i < 1 || i > ParamCount()) return PString();
+    return Args[static_cast<size_t>(i - 1)];
+}
+
+uint8_t ProcessorClass() { return 2; }
+
+}  // namespace sys

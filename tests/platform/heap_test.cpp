@@ -1,0 +1,136 @@
+// The bounded heap: first fit, merging of neighbours, the size limit, the
+// failure policy, the two free-memory figures, and bad releases.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/heap.h"
+
+namespace {
+
+class HeapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        heap::InitHeap(64);
+        heap::SetNilOnFailure(true);
+    }
+    void TearDown() override { heap::InitHeap(heap::DefaultKib); }
+};
+
+TEST_F(HeapTest, FreshArenaIsOneBlock) {
+    EXPECT_EQ(heap::MemAvail(), 64 * 1024);
+    EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
+    EXPECT_EQ(heap::BlocksInUse(), 0);
+}
+
+TEST_F(HeapTest, SizesRoundToEightAndBlocksAreAligned) {
+    for (uint32_t size : {1u, 7u, 8u, 9u, 100u, 65528u}) {
+        int32_t before = heap::MemAvail();
+        void* p = heap::GetMem(size);
+        ASSERT_NE(p, nullptr) << "size " << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << "size " << size;
+        EXPECT_EQ(before - heap::MemAvail(), static_cast<int32_t>((size + 7) / 8 * 8)) << "size " << size;
+        heap::FreeMem(p, size);
+        EXPECT_EQ(heap::MemAvail(), before) << "size " << size;
+    }
+}
+
+TEST_F(HeapTest, RejectsZeroAndOversizeWithNil) {
+    heap::InitHeap(200);
+    heap::SetNilOnFailure(true);
+    EXPECT_EQ(heap::GetMem(0), nullptr);
+    EXPECT_EQ(heap::GetMem(heap::MaxBlock + 1), nullptr);
+    void* p = heap::GetMem(heap::MaxBlock);
+    EXPECT_NE(p, nullptr);
+    heap::FreeMem(p, heap::MaxBlock);
+}
+
+TEST_F(HeapTest, FirstFitTakesTheLowestHoleThatFits) {
+    void* a = heap::GetMem(64);
+    void* b = heap::GetMem(32);
+    void* c = heap::GetMem(128);
+    void* d = heap::GetMem(16);
+    heap::FreeMem(a, 64);    // hole of 64 at the start
+    heap::FreeMem(c, 128);   // hole of 128 further on
+    // Too big for the first hole: the second one.
+    void* e = heap::GetMem(100);
+    EXPECT_EQ(e, c);
+    // Fits the first hole: its front.
+    void* f = heap::GetMem(24);
+    EXPECT_EQ(f, a);
+    void* g = heap::GetMem(40);
+    EXPECT_EQ(static_cast<char*>(g), static_cast<char*>(a) + 24);
+    for (auto [p, n] : {std::pair{b, 32u}, {d, 16u}, {e, 100u}, {f, 24u}, {g, 40u}}) heap::FreeMem(p, n);
+    EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
+}
+
+TEST_F(HeapTest, ReleasesMergeWithBothNeighbours) {
+    // Three neighbours released in each order end as one block again.
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (const auto& order : orders) {
+        void* p[3] = {heap::GetMem(40), heap::GetMem(40), heap::GetMem(40)};
+        void* guard = heap::GetMem(8);   // keeps the top of the arena apart
+        for (int i : order) heap::FreeMem(p[i], 40);
+        // One block of 120 again: it takes an allocation of that size.
+        void* whole = heap::GetMem(120);
+        EXPECT_EQ(whole, p[0]) << "order " << order[0] << order[1] << order[2];
+        heap::FreeMem(whole, 120);
+        heap::FreeMem(guard, 8);
+        EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
+    }
+}
+
+TEST_F(HeapTest, FiguresWithManySmallNodes) {
+    std::vector<void*> nodes;
+    while (void* p = heap::GetMem(24)) nodes.push_back(p);
+    EXPECT_EQ(nodes.size(), 64u * 1024 / 24);
+    EXPECT_EQ(heap::MemAvail(), 64 * 1024 % 24 / 8 * 8);
+    EXPECT_EQ(heap::BlocksInUse(), static_cast<int32_t>(nodes.size()));
+    // Every other node released: many small holes, none merged.
+    for (size_t i = 0; i < nodes.size(); i += 2) heap::FreeMem(nodes[i], 24);
+    EXPECT_EQ(heap::MaxAvail(), 24);
+    for (size_t i = 1; i < nodes.size(); i += 2) heap::FreeMem(nodes[i], 24);
+    EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
+    EXPECT_EQ(heap::BlocksInUse(), 0);
+}
+
+TEST_F(HeapTest, RecordsAreValueInitialisedAndPointersCleared) {
+    struct Rec {
+        int a;
+        Rec* next;
+    };
+    Rec* r = heap::NewRec<Rec>();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->a, 0);
+    EXPECT_EQ(r->next, nullptr);
+    heap::DisposeRec(r);
+    EXPECT_EQ(r, nullptr);
+    heap::DisposeRec(r);   // null: nothing happens
+    EXPECT_EQ(heap::BlocksInUse(), 0);
+}
+
+using HeapDeathTest = HeapTest;
+
+TEST_F(HeapDeathTest, BadReleasesStopAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* p = heap::GetMem(40);
+    int local = 0;
+    EXPECT_EXIT(heap::FreeMem(p, 48), ::testing::ExitedWithCode(1), "allocated with 40 bytes");
+    EXPECT_EXIT(heap::FreeMem(p, 39), ::testing::ExitedWithCode(1), "allocated with 40 bytes");
+    EXPECT_EXIT(heap::FreeMem(&local, 4), ::testing::ExitedWithCode(1), "not a heap block");
+    EXPECT_EXIT(heap::FreeMem(static_cast<char*>(p) + 8, 32), ::testing::ExitedWithCode(1), "not allocated");
+    EXPECT_EXIT(
+        {
+            heap::FreeMem(p, 40);
+            heap::FreeMem(p, 40);
+        },
+        ::testing::ExitedWithCode(1), "released twice");
+}
+
+TEST_F(HeapDeathTest, FailureBeforeTheNilPolicyIsRunError203) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    heap::SetNilOnFailure(false);
+    EXPECT_EXIT(heap::GetMem(heap::MaxBlock + 1), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
