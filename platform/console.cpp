@@ -15,15 +15,12 @@ namespace con {
 namespace {
 uint8_t TextAttr = 0x07;      // attribute of what follows: background in bits 4..6, foreground 0..3
 uint8_t ShownAttr = 0x07;     // attribute the terminal shows now
-int IsTty = -1;               // standard output is a terminal: -1 not yet asked
 
 // CGA colour numbers (blue, green, red bits) to ANSI colour numbers.
 constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool Tty() {
-    if (IsTty < 0) IsTty = isatty(STDOUT_FILENO) ? 1 : 0;
-    return IsTty == 1;
-}
+// Asked each time: standard output may be redirected while the program runs.
+bool Tty() { return isatty(STDOUT_FILENO) == 1; }
 
 void Emit(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
 

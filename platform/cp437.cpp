@@ -61,7 +61,7 @@ long DecodeOne(std::string_view in, size_t& i) {
     auto b = static_cast<uint8_t>(in[i++]);
     if (b < 0x80) return b;
     int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-    if (extra < 0 || (b >= 0xF0 && b >= 0xF5)) return -1;
+    if (extra < 0 || b >= 0xF5) return -1;
     long u = b & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (i >= in.size() || (static_cast<uint8_t>(in[i]) & 0xC0) != 0x80) return -1;

@@ -26,6 +26,7 @@ enum : uint16_t {
     ErrNoMoreFiles = 18,
     ErrWriteProtected = 19,
     ErrNotReady = 21,
+    ErrDiskFull = 39,
     ErrFileExists = 80,
 };
 

@@ -1,0 +1,84 @@
+// The program's run sequence: the modules start bottom-to-top, the font is
+// found and loaded, graphics mode, the textured background and the pointer,
+// one file dialog, then text mode, the font released, and the end.
+#include "app/run.h"
+
+#include "app/locator.h"
+#include "gfx/gfx.h"
+#include "mouse/mouse.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/system.h"
+
+namespace app {
+
+// [SECTION] State
+
+constexpr int FontCount = 1;      // entries of both tables below
+PString FontFiles[FontCount];     // names to find; after LocateFile, the paths found
+gfx::FontRec Fonts[FontCount];    // the font loaded from each entry of FontFiles
+
+namespace {
+constexpr uint8_t KeyEsc = 27;
+constexpr uint8_t TextAttrNormal = 0x07;   // light grey on black
+
+// Stands in for the file dialog: the background and the pointer stay up
+// until Esc (or the end of a script). The result is what a cancel gives.
+PString ShowBackground() {
+    for (;;) {
+        gfx::WaitRetrace();
+        while (bios::KeyPressed()) {
+            const uint8_t c = bios::ReadKey();
+            if (c == 0) bios::ReadKey();   // an extended key's scan code
+            else if (c == KeyEsc) return PString();
+        }
+    }
+}
+}  // namespace
+
+void RunProgram() {
+    // 1. Module start-up, bottom-to-top. The console run-time is up once
+    // the platform has started.
+    LocatorInit();
+    gfx::GraphicsInit();
+    mouse::MouseInit();
+    // GuiInit and FileDialogInit join here.
+    // 2. Seed.
+    gfx::Randomize();
+    // 3-4. The font tables.
+    for (gfx::FontRec& f : Fonts) f.Bitmap = nullptr;
+    FontFiles[0] = "5x7font.DAT";
+    // 5. Every font file must be found before anything is drawn.
+    for (PString& name : FontFiles) {
+        if (!LocateFile(name)) {
+            PString line = "Error: Program file ";
+            line += name;
+            line += std::string_view(" not found.");
+            con::WriteLn(line);
+            con::WriteLn(std::string_view("Program Aborted."));
+            sys::Halt(1);
+        }
+    }
+    // 6. Load it from the path found.
+    gfx::LoadFont(FontFiles[0], 5, 7, Fonts[0]);
+    // 7-8. Graphics mode; the driver takes its ranges from it.
+    gfx::SetGraphicsMode();
+    mouse::MouseReset();
+    // 9-10. A new seed, so the texture differs from run to run.
+    gfx::Randomize();
+    gfx::PaintTexture(0, 0, 319, 199, 22, 6);
+    // 11-13. The dialog, with the pointer shown around it.
+    mouse::MouseShow();
+    const PString result = ShowBackground();   // FileDialog("Open", "*.*", Fonts[0]) goes here
+    mouse::MouseHide();
+    // 14. Text mode; the result goes to the host.
+    gfx::SetTextMode();
+    host::ReportResult(result);
+    // 15-17. Fonts released, the normal attribute, the end.
+    for (gfx::FontRec& f : Fonts) gfx::DisposeFont(f);
+    con::SetTextAttr(TextAttrNormal);
+    sys::Halt(0);
+}
+
+}  // namespace app

@@ -1,0 +1,655 @@
+// The DOS file and drive services over the host file system. Every call
+// takes its DOS path apart in DOS terms first, maps it to the host through
+// the drive's name tables (dos_tree.cpp), then makes the host call; each
+// failure path returns one DOS error code. Nothing here blocks or prompts.
+//
+// [SECTION] state
+// [SECTION] set-up
+// [SECTION] drives and directories
+// [SECTION] searches
+// [SECTION] changes
+// [SECTION] files
+// [SECTION] names and paths
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos_tree.h"
+#include "platform/internal.h"
+
+namespace dos {
+
+// [SECTION] state
+bool RenameFallbackOnly = false;   // tests: behave as if the host had no no-replace rename
+
+namespace {
+
+constexpr int MaxSearches = 16;    // searches in progress at once; the oldest is dropped
+constexpr int MaxHandles = 15;     // open files
+constexpr uint16_t FirstHandle = 5;   // 0..4 are the standard devices
+
+struct SearchSlot {
+    uint32_t Id = 0;                        // 0 = free
+    std::shared_ptr<const ScanRec> Scan;    // the entries being walked
+    size_t Pos = 0;                         // next entry to look at
+    FcbName Tmpl{};                         // search template
+    uint8_t Mask = 0;                       // attribute mask
+    uint64_t LastUse = 0;                   // SearchClock at the last call
+};
+
+SearchSlot Searches[MaxSearches];   // find-first / find-next in progress
+uint32_t NextSearchId = 1;          // never 0
+uint64_t SearchClock = 0;           // counts search calls, for dropping the oldest
+int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};   // host fd or -1
+
+// Every call but find-first/next ends the reuse of the last scan.
+void NoteCall() { ++CallSerial; }
+
+// A name that is not there, where a directory was meant.
+uint16_t AsPathError(uint16_t e) { return e == ErrFileNotFound ? static_cast<uint16_t>(ErrPathNotFound) : e; }
+
+int DriveOfNumber(uint8_t drive) { return drive == 0 ? CurDriveIndex() : drive - 1; }
+
+bool ValidDrive(int d) { return d >= 0 && d < DriveCount && Drives[d].Mounted; }
+
+void CloseAll() {
+    for (int& fd : HandleFd) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    for (SearchSlot& s : Searches) s = SearchSlot{};
+}
+
+std::string Dir2Dos(int drive, const std::vector<std::string>& comps, size_t count) {
+    std::string r(1, static_cast<char>('A' + drive));
+    r += ":\\";
+    for (size_t i = 0; i < count; ++i) {
+        if (i) r += '\\';
+        r += comps[i];
+    }
+    return r;
+}
+
+// The label as DOS stores it: a dot after the eighth character.
+std::string LabelName(const std::string& label) {
+    return label.size() > 8 ? label.substr(0, 8) + "." + label.substr(8) : label;
+}
+
+std::string CleanLabel(const std::string& label) {
+    std::string r;
+    for (char ch : UpperAscii(label)) {
+        if (r.size() >= 11) break;
+        if (IsDosNameChar(static_cast<uint8_t>(ch)) || ch == ' ') r.push_back(ch);
+    }
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    return r;
+}
+
+std::string AbsoluteHost(const std::string& dir) {
+    std::string r = dir;
+    if (r.empty() || r[0] != '/') {
+        char cwd[PATH_MAX];
+        std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        r = r.empty() ? base : JoinHost(base, r);
+    }
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+}
+
+// The parent directory of a parsed path's last component on the host.
+struct Target {
+    DosPath P;
+    std::string ParentHost;   // host directory holding the last component
+    int32_t Rec = -1;         // its name record, -1 when nothing carries the name
+    std::string HostName;     // host name of the record
+    EntryInfo Info;           // the entry itself (Missing when absent)
+};
+
+// Parses path and finds its last component. 0, or the DOS code; a missing
+// last component is not an error here (Rec = -1).
+uint16_t FindTarget(const PString& path, bool allowWild, Target& t) {
+    if (path.Empty()) return ErrPathNotFound;
+    if (uint16_t e = ParseDosPath(path.Str(), allowWild, t.P)) return e;
+    if (t.P.Comps.empty()) return ErrNone;
+    if (uint16_t e = WalkDirs(t.P.Drive, t.P.Comps, t.P.Comps.size() - 1, t.ParentHost)) return e;
+    const std::string& last = t.P.Comps.back();
+    if (HasWildcards(last)) return ErrNone;
+    DirTable& tab = TableOf(t.ParentHost);
+    t.Rec = LookupDos(tab, t.ParentHost, last);
+    if (t.Rec < 0) return ErrNone;
+    t.HostName = tab.Names[t.Rec].Host;
+    t.Info = InspectEntry(JoinHost(t.ParentHost, t.HostName), Drives[t.P.Drive].Root);
+    if (t.Info.K == Kind::Missing) t.Rec = -1;
+    return ErrNone;
+}
+
+// The host path of a drive's current directory, "" when it is gone.
+std::string CurDirHost(int d) {
+    std::string host;
+    if (!DriveReady(d) || WalkDirs(d, Drives[d].CurDir, Drives[d].CurDir.size(), host)) return "";
+    char real[PATH_MAX];
+    return realpath(host.c_str(), real) ? std::string(real) : host;
+}
+
+}  // namespace
+
+// [SECTION] set-up
+
+void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly) {
+    int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (d < 0 || d >= DriveCount) return;
+    DriveRec& r = Drives[d];
+    r = DriveRec{};
+    r.Mounted = true;
+    r.MountPath = AbsoluteHost(hostDir);
+    r.Root = r.MountPath;
+    r.Label = CleanLabel(label);
+    r.ReadOnly = readOnly;
+    r.LabelTime = PackTime(time(nullptr));
+    DriveReady(d);
+}
+
+void UnmountDrive(char letter) {
+    int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (d >= 0 && d < DriveCount) Drives[d] = DriveRec{};
+}
+
+void ResetDrives() {
+    for (DriveRec& r : Drives) r = DriveRec{};
+    CurrentDrive = 2;
+    CloseAll();
+    ForgetTables();
+    NoteCall();
+}
+
+void MountDefaultDrives(const std::string& startDir) {
+    MountDrive('C', startDir, "", false);
+    MountDrive('Z', "/", "", true);
+    CurrentDrive = 2;
+}
+
+// [SECTION] drives and directories
+
+uint8_t GetCurrentDrive() {
+    NoteCall();
+    return static_cast<uint8_t>(CurDriveIndex());
+}
+
+void SelectDrive(uint8_t drive) {
+    NoteCall();
+    if (ValidDrive(drive)) CurrentDrive = drive;
+}
+
+namespace {
+int32_t DiskFigure(uint8_t drive, bool freeSpace) {
+    NoteCall();
+    int d = DriveOfNumber(drive);
+    if (!ValidDrive(d) || !DriveReady(d)) return -1;
+    struct statvfs vfs;
+    if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
+    unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;
+    unsigned long long bytes = blocks * static_cast<unsigned long long>(vfs.f_frsize);
+    return bytes > 2147483647ull ? 2147483647 : static_cast<int32_t>(bytes);
+}
+}  // namespace
+
+int32_t DiskFree(uint8_t drive) { return DiskFigure(drive, true); }
+int32_t DiskSize(uint8_t drive) { return DiskFigure(drive, false); }
+
+uint16_t GetCurrentDir(uint8_t drive, PString& dir) {
+    NoteCall();
+    int d = DriveOfNumber(drive);
+    if (!ValidDrive(d)) return ErrInvalidDrive;
+    DriveRec& r = Drives[d];
+    // A current directory removed behind our back falls back to the
+    // deepest part of it that still exists.
+    if (DriveReady(d)) {
+        std::string host;
+        while (!r.CurDir.empty() && WalkDirs(d, r.CurDir, r.CurDir.size(), host)) r.CurDir.pop_back();
+    }
+    dir = PString(Dir2Dos(d, r.CurDir, r.CurDir.size()));
+    return ErrNone;
+}
+
+uint16_t ChangeDir(const PString& path) {
+    NoteCall();
+    if (path.Empty()) return ErrPathNotFound;
+    DosPath p;
+    uint16_t e = ParseDosPath(path.Str(), false, p);
+    if (e) return AsPathError(e);
+    if (DosDirLength(p.Comps, p.Comps.size()) > MaxDirChars) return ErrPathNotFound;
+    std::string host;
+    if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))) return e;
+    if (access(host.c_str(), R_OK | X_OK) != 0) return ErrAccessDenied;
+    Drives[p.Drive].CurDir = p.Comps;
+    if (path.Length() >= 2 && path[2] == ':') CurrentDrive = p.Drive;   // the drive letter selects it
+    return ErrNone;
+}
+
+// [SECTION] searches
+
+namespace {
+
+bool Wanted(const ScanEntry& e, const SearchSlot& s) {
+    uint8_t special = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
+    return (special & ~s.Mask) == 0 && MatchTemplate(s.Tmpl, e.Fcb);
+}
+
+void FillRec(const ScanEntry& e, SearchRec& sr) {
+    sr.Attr = e.Attr;
+    sr.Time = e.Time;
+    sr.Size = e.Size;
+    sr.Name.AssignBytes(reinterpret_cast<const uint8_t*>(e.Name), e.NameLen);
+}
+
+// Moves s to its next wanted entry and fills sr; false at the end.
+bool Advance(SearchSlot& s, SearchRec& sr) {
+    const auto& v = s.Scan->Entries;
+    while (s.Pos < v.size()) {
+        const ScanEntry& e = v[s.Pos++];
+        if (Wanted(e, s)) {
+            FillRec(e, sr);
+            return true;
+        }
+    }
+    return false;
+}
+
+SearchSlot& FreeSlot() {
+    SearchSlot* best = &Searches[0];
+    for (SearchSlot& s : Searches) {
+        if (s.Id == 0) return s;
+        if (s.LastUse < best->LastUse) best = &s;
+    }
+    return *best;
+}
+
+uint32_t NewSearchId() {
+    uint32_t id = NextSearchId++;
+    if (NextSearchId == 0) NextSearchId = 1;
+    return id;
+}
+
+// The volume label as a search result, when this search asks for it.
+bool LabelEntry(int drive, const FcbName& tmpl, ScanEntry& e) {
+    const std::string& label = Drives[drive].Label;
+    if (label.empty()) return false;
+    std::string name = LabelName(label);
+    e = ScanEntry{};
+    std::memcpy(e.Name, name.data(), name.size());
+    e.NameLen = static_cast<uint8_t>(name.size());
+    for (int i = 0; i < 11; ++i) e.Fcb.Ch[i] = i < static_cast<int>(label.size()) ? label[i] : ' ';
+    e.Attr = AttrVolumeId;
+    e.Time = Drives[drive].LabelTime;
+    return MatchTemplate(tmpl, e.Fcb);
+}
+
+}  // namespace
+
+uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
+    ++SearchClock;
+    sr.Search = 0;
+    // Wildcards live in the last part only: split it off as typed.
+    std::string text = pattern.Str();
+    std::replace(text.begin(), text.end(), '/', '\\');
+    size_t cut = text.find_last_of("\\:");
+    std::string dirPart = cut == std::string::npos ? "" : text.substr(0, cut + 1);
+    std::string last = cut == std::string::npos ? text : text.substr(cut + 1);
+    if (last.empty()) return ErrNoMoreFiles;
+    DosPath p;
+    if (uint16_t e = ParseDosPath(dirPart, false, p)) return AsPathError(e);
+    size_t dirCount = p.Comps.size();
+    FcbName tmpl;
+    if (!MakeSearchTemplate(last, tmpl)) return ErrFileNotFound;
+    if (DosDirLength(p.Comps, dirCount) > MaxDirChars) return ErrPathNotFound;
+    std::string host;
+    if (uint16_t e = WalkDirs(p.Drive, p.Comps, dirCount, host)) return e;
+    bool isRoot = dirCount == 0;
+    ScanEntry label;
+    bool hasLabel = isRoot && (attrMask & AttrVolumeId) && LabelEntry(p.Drive, tmpl, label);
+    if (attrMask == AttrVolumeId) {
+        if (!hasLabel) return ErrNoMoreFiles;
+        FillRec(label, sr);
+        return ErrNone;
+    }
+    uint16_t err;
+    auto scan = GetScan(host, isRoot, Drives[p.Drive].Root, err);
+    if (!scan) return err;
+    SearchSlot s;
+    s.Scan = scan;
+    s.Tmpl = tmpl;
+    s.Mask = attrMask;
+    s.LastUse = SearchClock;
+    if (hasLabel)
+        FillRec(label, sr);
+    else if (!Advance(s, sr))
+        return ErrNoMoreFiles;
+    s.Id = NewSearchId();
+    sr.Search = s.Id;
+    FreeSlot() = s;
+    return ErrNone;
+}
+
+uint16_t FindNext(SearchRec& sr) {
+    ++SearchClock;
+    for (SearchSlot& s : Searches) {
+        if (s.Id == 0 || s.Id != sr.Search) continue;
+        s.LastUse = SearchClock;
+        if (Advance(s, sr)) return ErrNone;
+        s = SearchSlot{};
+        break;
+    }
+    sr.Search = 0;
+    return ErrNoMoreFiles;
+}
+
+// [SECTION] changes
+
+namespace {
+
+// A rename that never replaces: the host's no-replace rename, or for files
+// on hosts without it a new link and the removal of the old one.
+uint16_t RenameNoReplace(const std::string& from, const std::string& to, bool isDir) {
+    if (!RenameFallbackOnly) {
+        if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
+            return ErrNone;
+        if (errno != EINVAL && errno != ENOSYS) return ErrorOfErrno(errno, ErrFileNotFound);
+    }
+    if (isDir) return ErrAccessDenied;
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    if (unlink(from.c_str()) != 0) {
+        int err = errno;
+        unlink(to.c_str());
+        return ErrorOfErrno(err, ErrFileNotFound);
+    }
+    return ErrNone;
+}
+
+// True when hostPath is the root or the current directory of any drive.
+bool IsDriveDirectory(const std::string& real) {
+    for (int d = 0; d < DriveCount; ++d) {
+        if (!Drives[d].Mounted || !DriveReady(d)) continue;
+        if (Drives[d].Root == real || CurDirHost(d) == real) return true;
+    }
+    return false;
+}
+
+// True when real lies at or below a drive's root or current directory.
+bool HoldsDriveDirectory(const std::string& real) {
+    for (int d = 0; d < DriveCount; ++d) {
+        if (!Drives[d].Mounted || !DriveReady(d)) continue;
+        for (const std::string& p : {Drives[d].Root, CurDirHost(d)})
+            if (!p.empty() && (p == real || p.compare(0, real.size() + 1, real + "/") == 0)) return true;
+    }
+    return false;
+}
+
+std::string RealOf(const std::string& path) {
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+}  // namespace
+
+uint16_t MakeDir(const PString& path) {
+    NoteCall();
+    Target t;
+    uint16_t e = FindTarget(path, false, t);
+    if (e) return AsPathError(e);
+    if (t.P.Comps.empty()) return ErrAccessDenied;
+    if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
+    if (t.Rec >= 0) return ErrAccessDenied;
+    if (DosDirLength(t.P.Comps, t.P.Comps.size()) > MaxDirChars) return ErrPathNotFound;
+    const std::string& dosName = t.P.Comps.back();
+    DirTable& tab = TableOf(t.ParentHost);
+    if (!NameFreeFor(tab, t.ParentHost, dosName)) return ErrAccessDenied;
+    std::string hostName = HostNameOfDos(dosName);
+    if (mkdir(JoinHost(t.ParentHost, hostName).c_str(), 0777) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
+    ClaimName(tab, hostName, dosName);
+    return ErrNone;
+}
+
+uint16_t RemoveDir(const PString& path) {
+    NoteCall();
+    Target t;
+    uint16_t e = FindTarget(path, false, t);
+    if (e) return AsPathError(e);
+    if (t.P.Comps.empty()) return ErrCurrentDirectory;
+    if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
+    if (t.Rec < 0 || t.Info.K != Kind::Dir) return ErrPathNotFound;
+    if (t.Info.IsLink) return ErrAccessDenied;   // never through a link to its target
+    std::string host = JoinHost(t.ParentHost, t.HostName);
+    if (IsDriveDirectory(RealOf(host))) return ErrCurrentDirectory;
+    if (rmdir(host.c_str()) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
+    return ErrNone;
+}
+
+uint16_t DeleteFile(const PString& name) {
+    NoteCall();
+    Target t;
+    if (uint16_t e = FindTarget(name, true, t)) return e;
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrFileNotFound;
+    if (HasWildcards(t.P.Comps.back())) return ErrFileNotFound;
+    if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
+    if (t.Rec < 0) return ErrFileNotFound;
+    if (t.Info.K == Kind::Dir) return ErrAccessDenied;
+    if (AttrOf(t.HostName, t.Info, false) & AttrReadOnly) return ErrAccessDenied;
+    if (unlink(JoinHost(t.ParentHost, t.HostName).c_str()) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    return ErrNone;
+}
+
+uint16_t RenameFile(const PString& oldName, const PString& newName) {
+    NoteCall();
+    Target from, to;
+    if (uint16_t e = FindTarget(oldName, true, from)) return e;
+    if (from.P.Comps.empty() || from.P.TrailingSlash || HasWildcards(from.P.Comps.back())) return ErrFileNotFound;
+    if (from.Rec < 0) return ErrFileNotFound;
+    uint16_t e = FindTarget(newName, true, to);
+    if (e) return AsPathError(e);
+    if (to.P.Drive != from.P.Drive) return ErrNotSameDevice;
+    if (Drives[from.P.Drive].ReadOnly) return ErrAccessDenied;
+    if (to.P.Comps.empty() || to.P.TrailingSlash || HasWildcards(to.P.Comps.back())) return ErrPathNotFound;
+    if (to.Rec >= 0) return ErrAccessDenied;   // the new name exists
+    std::string fromHost = JoinHost(from.ParentHost, from.HostName);
+    bool realDir = from.Info.K == Kind::Dir && !from.Info.IsLink;
+    if (realDir && (RealOf(to.ParentHost) != RealOf(from.ParentHost) || HoldsDriveDirectory(RealOf(fromHost))))
+        return ErrAccessDenied;   // directories are renamed in place, and never under a drive's feet
+    const std::string& dosName = to.P.Comps.back();
+    DirTable& tab = TableOf(to.ParentHost);
+    if (!NameFreeFor(tab, to.ParentHost, dosName)) return ErrAccessDenied;
+    std::string hostName = HostNameOfDos(dosName);
+    if ((e = RenameNoReplace(fromHost, JoinHost(to.ParentHost, hostName), realDir))) return e;
+    ClaimName(tab, hostName, dosName);
+    return ErrNone;
+}
+
+uint16_t GetFileAttr(const PString& name, uint8_t& attr) {
+    NoteCall();
+    Target t;
+    if (uint16_t e = FindTarget(name, true, t)) return e;
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (HasWildcards(t.P.Comps.back()) || t.Rec < 0) return ErrFileNotFound;
+    attr = AttrOf(t.HostName, t.Info, false);
+    return ErrNone;
+}
+
+// [SECTION] files
+
+uint16_t OpenRead(const PString& name, uint16_t& handle) {
+    NoteCall();
+    Target t;
+    if (uint16_t e = FindTarget(name, true, t)) return e;
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (HasWildcards(t.P.Comps.back()) || t.Rec < 0) return ErrFileNotFound;
+    if (t.Info.K != Kind::File) return ErrAccessDenied;
+    int slot = -1;
+    for (int i = 0; i < MaxHandles && slot < 0; ++i)
+        if (HandleFd[i] < 0) slot = i;
+    if (slot < 0) return ErrTooManyOpenFiles;
+    int fd = open(t.Info.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return ErrAccessDenied;
+    }
+    HandleFd[slot] = fd;
+    handle = static_cast<uint16_t>(FirstHandle + slot);
+    return ErrNone;
+}
+
+namespace {
+int FdOf(uint16_t handle) {
+    int i = handle - FirstHandle;
+    return (i >= 0 && i < MaxHandles) ? HandleFd[i] : -1;
+}
+}  // namespace
+
+uint16_t GetFileSize(uint16_t handle, int32_t& size) {
+    NoteCall();
+    int fd = FdOf(handle);
+    struct stat st;
+    if (fd < 0) return ErrInvalidHandle;
+    if (fstat(fd, &st) != 0) return ErrAccessDenied;
+    size = st.st_size > 2147483647 ? 2147483647 : static_cast<int32_t>(st.st_size);
+    return ErrNone;
+}
+
+uint16_t ReadFile(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+    NoteCall();
+    done = 0;
+    int fd = FdOf(handle);
+    if (fd < 0) return ErrInvalidHandle;
+    auto* p = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = read(fd, p + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ErrorOfErrno(errno, ErrAccessDenied);
+        if (n == 0) break;
+        done = static_cast<uint16_t>(done + n);
+    }
+    return ErrNone;
+}
+
+uint16_t CloseFile(uint16_t handle) {
+    NoteCall();
+    int i = handle - FirstHandle;
+    if (i < 0 || i >= MaxHandles || HandleFd[i] < 0) return ErrInvalidHandle;
+    int rc = close(HandleFd[i]);
+    HandleFd[i] = -1;
+    return rc == 0 ? ErrNone : ErrAccessDenied;
+}
+
+// [SECTION] names and paths
+
+PString FExpand(const PString& name) {
+    std::string s = UpperAscii(name.Str());
+    std::replace(s.begin(), s.end(), '/', '\\');
+    int d = CurDriveIndex();
+    if (s.size() >= 2 && s[1] == ':' && s[0] >= 'A' && s[0] <= 'Z') {
+        d = s[0] - 'A';
+        s = s.substr(2);
+    }
+    std::vector<std::string> comps;
+    if (s.empty() || s[0] != '\\') comps = Drives[d].CurDir;
+    bool trailing = !s.empty() && s.back() == '\\';
+    bool endsInDots = false;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t end = s.find('\\', start);
+        if (end == std::string::npos) end = s.size();
+        std::string part = s.substr(start, end - start);
+        endsInDots = part == "." || part == "..";
+        if (part == "..") {
+            if (!comps.empty()) comps.pop_back();
+        } else if (!part.empty() && part != ".") {
+            comps.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string r = Dir2Dos(d, comps, comps.size());
+    if (trailing && !comps.empty() && !endsInDots) r += '\\';
+    return PString(r);
+}
+
+void FSplit(const PString& path, DirStr& dir, NameStr& name, ExtStr& ext) {
+    int cut = 0;   // characters of the directory part
+    for (int i = path.Length(); i >= 1; --i) {
+        if (path[i] == '\\' || path[i] == ':') {
+            cut = i;
+            break;
+        }
+    }
+    int dot = 0;   // position of the extension's dot, 0 for none
+    for (int i = path.Length(); i > cut; --i) {
+        if (path[i] == '.') {
+            dot = i;
+            break;
+        }
+    }
+    dir = path.Copy(1, cut);
+    int nameEnd = dot ? dot - 1 : path.Length();
+    name = path.Copy(cut + 1, nameEnd - cut);
+    ext = dot ? path.Copy(dot, path.Length() - dot + 1) : PString();
+}
+
+void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredths) {
+    uint32_t ms = clk::MillisOfDay();
+    hour = static_cast<uint8_t>(ms / 3600000);
+    minute = static_cast<uint8_t>(ms / 60000 % 60);
+    second = static_cast<uint8_t>(ms / 1000 % 60);
+    hundredths = static_cast<uint8_t>(ms % 1000 / 10);
+}
+
+std::string HostPathOf(const PString& name) {
+    NoteCall();
+    Target t;
+    if (FindTarget(name, false, t)) return "";
+    if (t.P.Comps.empty()) return Drives[t.P.Drive].Root;
+    if (t.Rec < 0) return "";
+    return JoinHost(t.ParentHost, t.HostName);
+}
+
+PString DosPathOfHost(const std::string& hostPath) {
+    NoteCall();
+    char buf[PATH_MAX];
+    if (!realpath(hostPath.c_str(), buf)) return PString();
+    std::string real = buf, best;
+    for (int d = 0; d < DriveCount; ++d) {
+        if (!DriveReady(d)) continue;
+        const std::string& root = Drives[d].Root;
+        bool inside = real == root || root == "/" || real.compare(0, root.size() + 1, root + "/") == 0;
+        if (!inside) continue;
+        std::string rel = real == root ? "" : real.substr(root == "/" ? 1 : root.size() + 1);
+        std::string dir = root, dosPath = std::string(1, static_cast<char>('A' + d)) + ":";
+        bool ok = true;
+        for (size_t at = 0; ok && !rel.empty() && at <= rel.size();) {
+            size_t end = std::min(rel.find('/', at), rel.size());
+            std::string part = rel.substr(at, end - at);
+            DirTable& t = TableOf(dir);
+            if (!t.ByHost.count(part)) RefreshNames(t, dir);
+            auto it = t.ByHost.find(part);
+            ok = it != t.ByHost.end();
+            if (ok) dosPath += "\\" + t.Names[it->second].Dos;
+            dir = JoinHost(dir, part);
+            at = end + 1;
+        }
+        if (rel.empty()) dosPath += "\\";
+        if (ok && (best.empty() || dosPath.size() < best.size())) best = dosPath;
+    }
+    return PString(best);
+}
+
+}  // namespace dos

@@ -1,0 +1,489 @@
+// The drives and host directories behind the DOS services: name tables that
+// give every host entry one DOS name for the whole run, directory scans with
+// their reuse rule, entry attributes, and the walk from DOS components to
+// host directories that never leaves a drive. POSIX only.
+//
+// [SECTION] state
+// [SECTION] drives
+// [SECTION] entries and attributes
+// [SECTION] name tables
+// [SECTION] scans
+// [SECTION] paths
+#include "platform/dos_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos.h"
+
+namespace dos {
+
+// [SECTION] state
+DriveRec Drives[DriveCount];   // index 0 = A:; unmounted entries are empty
+int CurrentDrive = 2;          // 0..25; C: at start
+uint64_t CallSerial = 1;       // counts every DOS call but find-first/next
+
+namespace {
+std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;   // host directory -> its table
+
+// Who we are, for the read-only bit: what access(W_OK) would decide.
+struct Credentials {
+    uid_t Uid;
+    gid_t Gid;
+    std::vector<gid_t> Groups;
+};
+}  // namespace
+
+// [SECTION] drives
+
+int CurDriveIndex() {
+    if (Drives[CurrentDrive].Mounted) return CurrentDrive;
+    for (int d = 0; d < DriveCount; ++d)
+        if (Drives[d].Mounted) return CurrentDrive = d;
+    return CurrentDrive;
+}
+
+bool DriveReady(int d) {
+    if (d < 0 || d >= DriveCount || !Drives[d].Mounted) return false;
+    char real[PATH_MAX];
+    if (!realpath(Drives[d].MountPath.c_str(), real)) return false;
+    struct stat st;
+    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (access(real, R_OK | X_OK) != 0) return false;
+    Drives[d].Root = real;
+    return true;
+}
+
+void ForgetTables() { Tables.clear(); }
+
+// [SECTION] entries and attributes
+
+namespace {
+
+Credentials CurrentCredentials() {
+    Credentials c{geteuid(), getegid(), {}};
+    int n = getgroups(0, nullptr);
+    if (n > 0) {
+        c.Groups.resize(static_cast<size_t>(n));
+        n = getgroups(n, c.Groups.data());
+        c.Groups.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    return c;
+}
+
+// The permission check of access(W_OK), done on the status we already hold
+// instead of one more call per entry.
+bool MayWrite(const struct stat& st, const Credentials& c) {
+    if (c.Uid == 0) return true;
+    if (c.Uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
+    bool inGroup = c.Gid == st.st_gid || std::find(c.Groups.begin(), c.Groups.end(), st.st_gid) != c.Groups.end();
+    if (inGroup) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
+bool Inside(const std::string& root, const char* path) {
+    size_t n = root.size();
+    if (std::strncmp(path, root.c_str(), n) != 0) return false;
+    if (root == "/") return true;
+    return path[n] == 0 || path[n] == '/';
+}
+
+Kind KindOfMode(mode_t m) { return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other; }
+
+// Completes e for a symlink at path: followed when its target resolves
+// inside root, otherwise an entry of its own (04h).
+void FollowLink(const std::string& path, const std::string& root, EntryInfo& e) {
+    e.IsLink = true;
+    e.K = Kind::Other;
+    char real[PATH_MAX];
+    struct stat st;
+    if (!realpath(path.c_str(), real) || !Inside(root, real) || stat(real, &st) != 0) return;
+    e.St = st;
+    e.Path = real;
+    e.K = KindOfMode(st.st_mode);
+}
+
+bool FsReadOnly(const std::string& path) {
+    struct statvfs vfs;
+    return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+}
+
+uint8_t AttrWith(const std::string& hostName, const EntryInfo& e, bool fsReadOnly, const Credentials& c) {
+    uint8_t a = e.K == Kind::Dir ? AttrDirectory : e.K == Kind::File ? AttrArchive : AttrSystem;
+    if (!hostName.empty() && hostName[0] == '.') a |= AttrHidden;
+    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly)) a |= AttrReadOnly;
+    return a;
+}
+
+int32_t ClampSize(off_t n) { return n > 2147483647 ? 2147483647 : n < 0 ? 0 : static_cast<int32_t>(n); }
+
+}  // namespace
+
+EntryInfo InspectEntry(const std::string& path, const std::string& root) {
+    EntryInfo e;
+    if (lstat(path.c_str(), &e.St) != 0) return e;
+    e.Path = path;
+    if (S_ISLNK(e.St.st_mode))
+        FollowLink(path, root, e);
+    else
+        e.K = KindOfMode(e.St.st_mode);
+    return e;
+}
+
+uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly) {
+    return AttrWith(hostName, e, fsReadOnly || FsReadOnly(e.Path), CurrentCredentials());
+}
+
+int32_t PackTime(time_t t) {
+    struct tm lt {};
+    if (!localtime_r(&t, &lt)) lt.tm_year = 80;
+    int year = lt.tm_year + 1900;
+    uint32_t date, time;
+    if (year < 1980) {
+        date = (1u << 5) | 1u;
+        time = 0;
+    } else if (year > 2107) {
+        date = (127u << 9) | (12u << 5) | 31u;
+        time = (23u << 11) | (59u << 5) | 29u;
+    } else {
+        date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(lt.tm_mon + 1) << 5) |
+               static_cast<uint32_t>(lt.tm_mday);
+        int sec = lt.tm_sec > 59 ? 59 : lt.tm_sec;
+        time = (static_cast<uint32_t>(lt.tm_hour) << 11) | (static_cast<uint32_t>(lt.tm_min) << 5) |
+               static_cast<uint32_t>(sec / 2);
+    }
+    return static_cast<int32_t>((date << 16) | time);
+}
+
+uint16_t ErrorOfErrno(int err, uint16_t notFound) {
+    switch (err) {
+        case ENOENT: return notFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return ErrPathNotFound;
+        case EROFS: return ErrWriteProtected;
+        case ENOSPC:
+        case EDQUOT: return ErrDiskFull;
+        case EXDEV: return ErrNotSameDevice;
+        case EMFILE:
+        case ENFILE: return ErrTooManyOpenFiles;
+        default: return ErrAccessDenied;   // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EIO, ...
+    }
+}
+
+// [SECTION] name tables
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+DirTable& TableOf(const std::string& hostDir) {
+    auto& slot = Tables[hostDir];
+    if (!slot) slot = std::make_unique<DirTable>();
+    return *slot;
+}
+
+namespace {
+
+int32_t Register(DirTable& t, const std::string& host, const std::string& dos) {
+    int32_t i = static_cast<int32_t>(t.Names.size());
+    t.Names.push_back({host, dos, false});
+    t.ByHost[host] = i;
+    t.ByDos[dos] = i;
+    return i;
+}
+
+// The next free NAME~N.EXT for host; empty when the numbers are used up.
+std::string NewAlias(DirTable& t, const std::string& host) {
+    std::string base, ext;
+    AliasStem(host, base, ext);
+    uint32_t& next = t.NextTilde[base + "." + ext];
+    if (next == 0) next = 1;
+    for (;; ++next) {
+        std::string name = MakeAliasName(base, ext, next);
+        if (name.empty()) return name;
+        if (!t.ByDos.count(name)) {
+            ++next;
+            return name;
+        }
+    }
+}
+
+// Gives each new host name its DOS name, in an order that does not depend
+// on the host's directory order: names already in upper-case 8.3 form
+// first, then other valid names, then aliases, each group in byte order.
+// Returns the record of each name (-1 when no name could be made).
+std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts) {
+    size_t n = hosts.size();
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return hosts[a] < hosts[b]; });
+    std::vector<std::string> plain(n);
+    std::vector<bool> valid(n);
+    std::vector<int32_t> rec(n, -1);
+    for (size_t i = 0; i < n; ++i) valid[i] = PlainDosName(hosts[i], plain[i]);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i : order) {
+            if (rec[i] >= 0) continue;
+            if (pass == 0 && !(valid[i] && plain[i] == hosts[i])) continue;
+            if (pass == 1 && !valid[i]) continue;
+            if (pass < 2) {
+                if (!t.ByDos.count(plain[i])) rec[i] = Register(t, hosts[i], plain[i]);
+                continue;
+            }
+            std::string alias = NewAlias(t, hosts[i]);
+            if (!alias.empty()) rec[i] = Register(t, hosts[i], alias);
+        }
+    }
+    return rec;
+}
+
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
+}  // namespace
+
+bool RefreshNames(DirTable& t, const std::string& hostDir) {
+    DIR* d = opendir(hostDir.c_str());
+    if (!d) return false;
+    std::vector<std::string> fresh;
+    while (dirent* de = readdir(d)) {
+        if (IsDotName(de->d_name)) continue;
+        std::string name(de->d_name);
+        if (!t.ByHost.count(name)) fresh.push_back(std::move(name));
+    }
+    closedir(d);
+    if (!fresh.empty()) AssignNames(t, fresh);
+    return true;
+}
+
+int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    auto it = t.ByDos.find(dosName);
+    if (it == t.ByDos.end()) {
+        RefreshNames(t, hostDir);
+        it = t.ByDos.find(dosName);
+        if (it == t.ByDos.end()) return -1;
+    }
+    return t.Names[it->second].Dead ? -1 : it->second;
+}
+
+bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    RefreshNames(t, hostDir);
+    auto it = t.ByDos.find(dosName);
+    if (it == t.ByDos.end()) return true;
+    const NameRec& r = t.Names[it->second];
+    if (r.Dead) return false;
+    struct stat st;
+    if (lstat(JoinHost(hostDir, r.Host).c_str(), &st) == 0) return false;
+    // A vanished entry's generated alias stays reserved; its plain name may
+    // go to a new entry made through DOS.
+    std::string plain;
+    return PlainDosName(r.Host, plain) && plain == r.Dos;
+}
+
+void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName) {
+    auto kill = [&](int32_t i) {
+        NameRec& r = t.Names[i];
+        r.Dead = true;
+        auto h = t.ByHost.find(r.Host);
+        if (h != t.ByHost.end() && h->second == i) t.ByHost.erase(h);
+    };
+    if (auto it = t.ByDos.find(dosName); it != t.ByDos.end()) kill(it->second);
+    if (auto it = t.ByHost.find(hostName); it != t.ByHost.end()) kill(it->second);
+    Register(t, hostName, dosName);
+}
+
+// [SECTION] scans
+
+namespace {
+
+void SetName(ScanEntry& e, const std::string& dos) {
+    std::memset(e.Name, 0, sizeof e.Name);
+    size_t n = std::min(dos.size(), sizeof e.Name);
+    std::memcpy(e.Name, dos.data(), n);
+    e.NameLen = static_cast<uint8_t>(n);
+    e.Fcb = ToFcb(dos);
+}
+
+ScanEntry DotEntry(const char* name, const struct stat& st) {
+    ScanEntry e{};
+    SetName(e, name);
+    e.Attr = AttrDirectory;
+    e.Time = PackTime(st.st_mtime);
+    return e;
+}
+
+// One host entry of an open directory, read with one status call (a
+// symlink costs a second).
+bool ScanOne(int dirFd, const std::string& hostDir, const char* name, const std::string& root, bool fsRo,
+             const Credentials& c, ScanEntry& out) {
+    EntryInfo e;
+    if (fstatat(dirFd, name, &e.St, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(e.St.st_mode))
+        FollowLink(JoinHost(hostDir, name), root, e);
+    else
+        e.K = KindOfMode(e.St.st_mode);
+    out.Attr = AttrWith(name, e, fsRo, c);
+    out.Time = PackTime(e.St.st_mtime);
+    out.Size = e.K == Kind::File ? ClampSize(e.St.st_size) : 0;
+    return true;
+}
+
+std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
+                                         bool isRoot, const std::string& root) {
+    auto scan = std::make_shared<ScanRec>();
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return nullptr;
+    }
+    struct statvfs vfs;
+    bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    Credentials cred = CurrentCredentials();
+    std::vector<std::string> fresh;
+    std::vector<size_t> freshAt;
+    auto& out = scan->Entries;
+    while (dirent* de = readdir(d)) {
+        if (IsDotName(de->d_name)) continue;
+        ScanEntry e{};
+        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) continue;   // gone meanwhile
+        std::string name(de->d_name);
+        auto it = t.ByHost.find(name);
+        if (it != t.ByHost.end()) {
+            SetName(e, t.Names[it->second].Dos);
+        } else {
+            freshAt.push_back(out.size());
+            fresh.push_back(std::move(name));
+        }
+        out.push_back(e);
+    }
+    closedir(d);
+    if (!fresh.empty()) {
+        std::vector<int32_t> rec = AssignNames(t, fresh);
+        for (size_t i = 0; i < fresh.size(); ++i)
+            if (rec[i] >= 0) SetName(out[freshAt[i]], t.Names[rec[i]].Dos);
+        // An entry left without a name (aliases used up) is not shown.
+        out.erase(std::remove_if(out.begin(), out.end(), [](const ScanEntry& e) { return e.NameLen == 0; }),
+                  out.end());
+    }
+    if (!isRoot) {
+        out.push_back(DotEntry(".", dirSt));
+        out.push_back(DotEntry("..", dirSt));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ScanEntry& a, const ScanEntry& b) { return std::memcmp(a.Name, b.Name, sizeof a.Name) < 0; });
+    return scan;
+}
+
+}  // namespace
+
+std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
+                                       uint16_t& err) {
+    err = ErrNone;
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err = ErrorOfErrno(errno, ErrPathNotFound);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        err = ErrPathNotFound;
+        return nullptr;
+    }
+    DirTable& t = TableOf(hostDir);
+    bool sameDir = t.ScanMtime.tv_sec == st.st_mtim.tv_sec && t.ScanMtime.tv_nsec == st.st_mtim.tv_nsec;
+    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
+        close(fd);
+        ++t.ScanUses;
+        return t.LastScan;
+    }
+    auto scan = BuildScan(t, fd, st, hostDir, isRoot, root);
+    if (!scan) {
+        err = ErrAccessDenied;
+        return nullptr;
+    }
+    t.LastScan = scan;
+    t.ScanSerial = CallSerial;
+    t.ScanUses = 1;
+    t.ScanMtime = st.st_mtim;
+    return scan;
+}
+
+// [SECTION] paths
+
+uint16_t ParseDosPath(const std::string& path, bool allowWildLast, DosPath& out) {
+    std::string s = path;
+    std::replace(s.begin(), s.end(), '/', '\\');
+    out = DosPath{};
+    size_t at = 0;
+    if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
+        out.Drive = std::toupper(static_cast<unsigned char>(s[0])) - 'A';
+        at = 2;
+    } else {
+        out.Drive = CurDriveIndex();
+    }
+    if (!Drives[out.Drive].Mounted) return ErrInvalidDrive;
+    if (!DriveReady(out.Drive)) return ErrNotReady;
+    if (at < s.size() && s[at] == '\\') {
+        ++at;
+    } else {
+        out.Comps = Drives[out.Drive].CurDir;
+    }
+    std::string rest = s.substr(at);
+    if (!rest.empty() && rest.back() == '\\') {
+        out.TrailingSlash = true;
+        rest.pop_back();
+    }
+    if (rest.empty()) return ErrNone;
+    size_t start = 0;
+    while (true) {
+        size_t end = rest.find('\\', start);
+        bool last = end == std::string::npos;
+        std::string part = rest.substr(start, last ? std::string::npos : end - start);
+        if (part == ".") {
+        } else if (part == "..") {
+            if (out.Comps.empty()) return ErrPathNotFound;
+            out.Comps.pop_back();
+        } else {
+            std::string canon;
+            if (part.empty() || !CanonicalComponent(part, allowWildLast && last, canon))
+                return last ? ErrFileNotFound : ErrPathNotFound;
+            out.Comps.push_back(canon);
+        }
+        if (last) break;
+        start = end + 1;
+    }
+    return ErrNone;
+}
+
+uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir) {
+    const std::string& root = Drives[drive].Root;
+    hostDir = root;
+    for (size_t i = 0; i < count; ++i) {
+        DirTable& t = TableOf(hostDir);
+        int32_t rec = LookupDos(t, hostDir, comps[i]);
+        if (rec < 0) return ErrPathNotFound;
+        std::string path = JoinHost(hostDir, t.Names[rec].Host);
+        EntryInfo e = InspectEntry(path, root);
+        if (e.K != Kind::Dir) return ErrPathNotFound;
+        hostDir = e.Path;
+    }
+    return ErrNone;
+}
+
+size_t DosDirLength(const std::vector<std::string>& comps, size_t count) {
+    size_t n = count == 0 ? 1 : 0;
+    for (size_t i = 0; i < count; ++i) n += 1 + comps[i].size();
+    return n;
+}
+
+}  // namespace dos

@@ -1,0 +1,187 @@
+// The run-time's end: the termination hook chain, Halt and RunError with
+// their message and exit codes, fatal signals, the terminal put back, the
+// internal check; and the arguments the system sees.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+
+#include <csignal>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/internal.h"
+#include "platform/system.h"
+#include "tests/platform/child.h"
+
+namespace {
+
+// Two hooks in the usual chained form: each puts back the one before it.
+sys::ExitHook PrevA = nullptr, PrevB = nullptr;
+void HookA() {
+    sys::ExitProc = PrevA;
+    con::Write("A");
+    con::WriteInt(sys::ErrorCode);
+    con::Write(" ");
+}
+void HookB() {
+    sys::ExitProc = PrevB;
+    con::Write("B");
+    con::WriteInt(sys::ExitCode);
+    con::Write(" ");
+}
+void InstallHooks() {
+    PrevA = sys::ExitProc;
+    sys::ExitProc = HookA;
+    PrevB = sys::ExitProc;
+    sys::ExitProc = HookB;
+}
+
+TEST(Termination, HaltRunsTheChainNewestFirst) {
+    for (int code : {0, 1, 5, 255}) {
+        testchild::Outcome o = testchild::Run([code] {
+            InstallHooks();
+            sys::Halt(code);
+        });
+        EXPECT_EQ(o.exitCode, code);
+        EXPECT_EQ(o.out, "B" + std::to_string(code) + " A0 ") << "code " << code;
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST(Termination, RunErrorNamesTheNumberAfterTheHooks) {
+    for (int n : {2, 100, 103, 150, 200, 203, 216, 255}) {
+        testchild::Outcome o = testchild::Run([n] {
+            InstallHooks();
+            sys::RunError(static_cast<uint8_t>(n));
+        });
+        EXPECT_EQ(o.exitCode, 1) << n;
+        EXPECT_EQ(o.out, "B1 A" + std::to_string(n) + " Runtime error " + std::to_string(n) +
+                             " at program termination.\n")
+            << n;
+    }
+}
+
+// A hook that ends the program again: the rest of the chain still runs once.
+void HaltingHook() {
+    sys::ExitProc = PrevA;
+    con::Write("H ");
+    sys::Halt(7);
+}
+
+TEST(Termination, HaltInsideAHookFinishesTheChain) {
+    testchild::Outcome o = testchild::Run([] {
+        PrevA = nullptr;
+        PrevB = nullptr;
+        sys::ExitProc = HookB;   // runs after the halting hook
+        PrevA = sys::ExitProc;
+        sys::ExitProc = HaltingHook;
+        sys::RunError(216);
+    });
+    EXPECT_EQ(o.exitCode, 7);
+    EXPECT_EQ(o.out, "H B7 ");
+}
+
+TEST(Termination, FatalSignalsBecomeRunErrors) {
+    struct Case {
+        int sig;
+        int error;
+    };
+    const Case cases[] = {{SIGSEGV, 216}, {SIGBUS, 216}, {SIGILL, 216}, {SIGFPE, 200}};
+    for (const Case& c : cases) {
+        testchild::Outcome o = testchild::Run([&c] {
+            sys::InstallSignalHandlers();
+            InstallHooks();
+            raise(c.sig);
+        });
+        EXPECT_EQ(o.exitCode, 1) << "signal " << c.sig;
+        std::string n = std::to_string(c.error);
+        EXPECT_EQ(o.out, "B1 A" + n + " Runtime error " + n + " at program termination.\n") << "signal " << c.sig;
+    }
+}
+
+TEST(Termination, BreakSignalsWaitForASafePoint) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        testchild::Outcome o = testchild::Run([sig] {
+            sys::InstallSignalHandlers();
+            InstallHooks();
+            raise(sig);
+            con::Write("still here ");   // nothing happens until the next check
+            sys::CheckBreak();
+            con::Write("not reached");
+        });
+        EXPECT_EQ(o.exitCode, 1) << "signal " << sig;
+        EXPECT_EQ(o.out, "still here B1 A255 Runtime error 255 at program termination.\n") << "signal " << sig;
+    }
+    // A second break while the first still waits ends at once.
+    testchild::Outcome o = testchild::Run([] {
+        sys::InstallSignalHandlers();
+        InstallHooks();
+        raise(SIGINT);
+        raise(SIGINT);
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("interrupted"), std::string::npos);
+}
+
+TEST(Termination, RawTerminalIsRestoredOnEveryEnd) {
+    enum How { ByHalt, ByRunError, BySignal, ByCheck };
+    for (How how : {ByHalt, ByRunError, BySignal, ByCheck}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        termios original{};
+        ASSERT_EQ(tcgetattr(slave, &original), 0);
+        ASSERT_TRUE(original.c_lflag & ICANON);
+        testchild::Outcome o = testchild::Run([&] {
+            sys::InstallSignalHandlers();
+            termios raw = original;
+            cfmakeraw(&raw);
+            tcsetattr(slave, TCSANOW, &raw);
+            sys::RememberTerminal(slave, original);
+            switch (how) {
+                case ByHalt: sys::Halt(0);
+                case ByRunError: sys::RunError(100);
+                case BySignal: raise(SIGSEGV); break;
+                case ByCheck: FD_CHECK(1 + 1 == 3, "arithmetic"); break;
+            }
+        });
+        termios after{};
+        ASSERT_EQ(tcgetattr(slave, &after), 0);
+        EXPECT_TRUE(after.c_lflag & ICANON) << "end " << how;
+        EXPECT_TRUE(after.c_lflag & ECHO) << "end " << how;
+        EXPECT_EQ(o.exitCode, how == ByHalt ? 0 : 1) << "end " << how;
+        close(master);
+        close(slave);
+    }
+}
+
+TEST(Termination, FailedCheckNamesWhereAndWhy) {
+    testchild::Outcome o = testchild::Run([] {
+        InstallHooks();
+        int blocks = 3;
+        FD_CHECK(blocks == 0, "blocks left over");
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");   // no hooks run
+    EXPECT_NE(o.err.find("system_test.cpp"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("blocks == 0"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("blocks left over"), std::string::npos) << o.err;
+}
+
+TEST(Arguments, ConvertedToCodePage437) {
+    sys::SetArguments(PString("C:\\BIN\\FDIALOG.EXE"), {"/vga", "caf\xc3\xa9", "\xe2\x95\x94", "\xe2\x82\xac", "\xff", ""});
+    EXPECT_EQ(sys::ParamCount(), 6);
+    EXPECT_EQ(sys::ParamStr(0), "C:\\BIN\\FDIALOG.EXE");
+    EXPECT_EQ(sys::ParamStr(1), "/vga");
+    EXPECT_EQ(sys::ParamStr(2), "caf\x82");   // e acute
+    EXPECT_EQ(sys::ParamStr(3), "\xc9");      // double box corner
+    EXPECT_EQ(sys::ParamStr(4), "?");         // the euro sign has no code
+    EXPECT_EQ(sys::ParamStr(5), "?");         // not UTF-8
+    EXPECT_EQ(sys::ParamStr(6), "");
+    EXPECT_EQ(sys::ParamStr(7), "");
+    EXPECT_EQ(sys::ParamStr(-1), "");
+    EXPECT_EQ(sys::ProcessorClass(), 2);
+    sys::SetArguments(PString(), {});
+    EXPECT_EQ(sys::ParamCount(), 0);
+}
+
+}  // namespace
