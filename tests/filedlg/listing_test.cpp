@@ -178,3 +178,21 @@ TEST_F(Listing, NoRoomEvenForThePlaceholder) {
     EXPECT_EQ(FilesShown, 0);
     for (void* p : hog) heap::FreeMem(p, 16);
 }
+
+// More entries than a 16-bit count holds: FilesFound stops at 65,535 rather
+// than wrapping round to a small number.
+TEST_F(Listing, MatchedCountStopsAt65535) {
+    constexpr int Count = 65540;
+    for (int i = 0; i < Count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/F%05d.TXT", i);
+        std::ofstream(root_ + name);
+    }
+    Enter();
+    heap::InitHeap(1);   // a few nodes only: the count is the point
+    heap::SetNilOnFailure(true);
+    FileDialogInit();
+    ReadDirectory("*.*");
+    EXPECT_EQ(FilesFound, 65535);
+    EXPECT_LT(FilesShown, 100);
+}

@@ -3,6 +3,7 @@
 // and on the font file the build puts next to the program.
 #include "tests/support/dialog_harness.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
