@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace display {
 
@@ -14,9 +16,17 @@ struct DisplaySettings {
     int scale = 3;              // --scale N
 };
 
+// Exit codes of the display's own ends.
+constexpr int ExitNoInput = 1;        // a key read waits and nothing can ever give one
+constexpr int ExitScriptRunOut = 3;   // headless (or invisible): the script has no commands left
+constexpr int ExitWindowClosed = 4;   // the user closed the window
+
+// [SECTION] The seam the platform calls
+
 // Chooses and opens the back end before the system starts. A script is read
 // and parsed here; a line that cannot be parsed gives false and err names
-// the line number and the fault.
+// the line number and the fault. Commands before the script's first frame
+// run here, so they take effect before start-up.
 bool OpenDisplay(const DisplaySettings& s, std::string& err);
 // A display is available: headless, or a window can be opened.
 bool DisplayAvailable();
@@ -24,13 +34,88 @@ bool DisplayAvailable();
 void VideoModeChanged(uint8_t mode);
 // Ends one frame: presents the picture, takes input, and either sleeps until
 // the next frame is due (window) or advances the virtual clock (headless).
+// Then the script's commands of the new frame run and the next queued
+// button change of each button is applied.
 void EndFrame();
 // Called from any platform call: presents and takes input when a frame is due.
 void Pump();
 // Blocks until a key is in the BIOS buffer (a frame at a time). With no input
 // source left the program ends (script run out: exit code 3; none: 1).
 void WaitForKey();
-// Writes a text-mode string to the host; used by the console.
+// At the program's end: leaves raw terminal mode and closes the window.
+// Safe to call more than once; a later OpenDisplay starts afresh.
 void CloseDisplay();
+
+// [SECTION] Shared by the back ends (and their tests)
+
+enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
+Backend CurrentBackend();
+
+// One colour register component, 6 bits to 8: v * 255 / 63, rounded. The
+// window and both kinds of screenshot use this one rule.
+constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+
+// What a person sees: the frame buffer with the pointer composed over it,
+// through the colour registers; rgb holds 320 * 200 * 3 bytes.
+void ComposeView(uint8_t* rgb);
+// Screenshots of the script commands shot and view.
+bool SaveShot(const std::string& path, std::string& err);
+bool SaveView(const std::string& path, std::string& err);
+
+// Host input from the window or the script. A button change is queued with
+// the position where it happened; EndFrame applies at most one change per
+// button per frame, so a press and its release that arrive within one frame
+// reach the driver in two successive frames.
+void HostMove(int x640, int y200);
+void HostButton(int button, bool down);
+// The window was closed: the program ends at the next frame or key wait.
+void RequestClose();
+
+// [SECTION] Window geometry and key translation
+
+struct Rect {
+    int x, y, w, h;
+};
+// The picture's place in a drawable area of outW x outH pixels: the largest
+// rectangle of the VGA monitor's 4:3 shape, centred (letterboxed).
+Rect LetterboxRect(int outW, int outH);
+// A point of the drawable area to driver units: x 0..638 (screen pixel x 2),
+// y 0..199; points outside the picture go to its nearest edge.
+void AreaToDriver(const Rect& picture, int ax, int ay, int& x640, int& y200);
+
+struct BiosKey {
+    uint8_t ch;     // character; 0 for an extended key
+    uint8_t scan;   // scan code
+};
+// Modifier bits as the key translation takes them.
+constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;
+// A key press of the window (an SDL key code and the modifiers) as a BIOS
+// key. False when the key gives no BIOS key by itself (characters come as
+// text; F keys, lone modifiers). swallowText: the text event that the same
+// press may bring must be dropped (Alt combinations).
+bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText);
+// Typed text (UTF-8) as BIOS keys; characters without a code page 437 code
+// are skipped.
+std::vector<BiosKey> KeysFromText(std::string_view utf8);
+// Bytes read from a terminal (a whole read at a time) as BIOS keys: text,
+// Enter, Esc, Backspace, Tab and the ANSI cursor sequences.
+std::vector<BiosKey> KeysFromTerminal(std::string_view bytes);
+
+// [SECTION] The window back end (window.cpp)
+
+namespace win {
+// SDL video and a hidden window of 320 * scale by 240 * scale; false when
+// no window can be opened here.
+bool Open(int scale);
+void Close();
+void Show(bool on);
+bool Shown();
+// Presents composed (64,000 palette indices) through the colour registers;
+// an unchanged picture is not uploaded again unless the window needs it.
+void Present(const uint8_t* composed);
+// Takes the window's events until the deadline (milliseconds from now; 0:
+// only what waits), sleeping in between.
+void TakeEvents(uint32_t waitMs);
+}  // namespace win
 
 }  // namespace display

@@ -1,10 +1,14 @@
-// The bounded heap: one fixed arena, first fit over an address-ordered free
-// list whose neighbours merge on release. Blocks are 8-byte granules; a side
-// table keeps each live block's exact size, so that a release with the wrong
-// size, a second release or a foreign pointer is caught at once.
+// The bounded heap: one fixed arena, first fit over the free blocks in
+// address order, neighbours merged on release. Blocks are 8-byte granules;
+// the free blocks and each live block's exact size are kept beside the arena,
+// so a release with the wrong size, a second release or a foreign pointer is
+// caught at once, and a release costs a lookup, not a walk.
 #include "platform/heap.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,24 +19,16 @@ namespace heap {
 
 namespace {
 
-constexpr uint32_t Granule = 8;    // allocation unit and alignment, bytes
-constexpr uint32_t NoBlock = ~0u;  // end of the free list
+constexpr uint32_t Granule = 8;   // allocation unit and alignment, bytes
 
-// A free block keeps its link in its own first 8 bytes.
-struct FreeBlock {
-    uint32_t next;   // granule index of the next free block (higher address), or NoBlock
-    uint32_t size;   // granules in this block, >= 1
-};
+std::unique_ptr<uint64_t[]> Arena;      // the arena, 8-byte aligned
+uint32_t ArenaGranules = 0;             // size of the arena in granules
+std::map<uint32_t, uint32_t> FreeList;  // free blocks by address: first granule -> granules; never adjacent
+uint32_t FreeGranules = 0;              // sum of all free blocks
+std::vector<uint16_t> LiveSize;         // per granule: exact byte size of the block starting there, 0 = none
+int32_t LiveBlocks = 0;                 // blocks given out and not yet released
+bool NilOnFailure = false;              // false: a failed allocation is run-time error 203
 
-std::unique_ptr<uint64_t[]> Arena;   // the arena, 8-byte aligned
-uint32_t ArenaGranules = 0;          // size of the arena in granules
-uint32_t FreeHead = NoBlock;         // first free block (lowest address)
-uint32_t FreeGranules = 0;           // sum of all free blocks
-std::vector<uint16_t> LiveSize;      // per granule: exact byte size of the block starting there, 0 = none
-int32_t LiveBlocks = 0;              // blocks given out and not yet released
-bool NilOnFailure = false;           // false: a failed allocation is run-time error 203
-
-FreeBlock& At(uint32_t g) { return *reinterpret_cast<FreeBlock*>(Arena.get() + g); }
 uint32_t GranulesFor(uint32_t bytes) { return (bytes + Granule - 1) / Granule; }
 
 void EnsureArena() {
@@ -53,8 +49,8 @@ void InitHeap(uint32_t kib) {
     ArenaGranules = kib * 1024 / Granule;
     Arena = std::make_unique<uint64_t[]>(ArenaGranules);
     LiveSize.assign(ArenaGranules, 0);
-    FreeHead = 0;
-    At(0) = FreeBlock{NoBlock, ArenaGranules};
+    FreeList.clear();
+    FreeList[0] = ArenaGranules;
     FreeGranules = ArenaGranules;
     LiveBlocks = 0;
 }
@@ -66,17 +62,12 @@ void* GetMem(uint32_t size) {
     if (size > 0 && size <= MaxBlock) {
         uint32_t need = GranulesFor(size);
         // 1. First fit: the lowest free block that is large enough.
-        uint32_t prev = NoBlock;
-        for (uint32_t g = FreeHead; g != NoBlock; prev = g, g = At(g).next) {
-            FreeBlock b = At(g);
-            if (b.size < need) continue;
-            // 2. Take its front; the rest stays on the list in its place.
-            uint32_t rest = b.next;
-            if (b.size > need) {
-                rest = g + need;
-                At(rest) = FreeBlock{b.next, b.size - need};
-            }
-            (prev == NoBlock ? FreeHead : At(prev).next) = rest;
+        for (auto it = FreeList.begin(); it != FreeList.end(); ++it) {
+            auto [g, n] = *it;
+            if (n < need) continue;
+            // 2. Take its front; the rest stays free.
+            FreeList.erase(it);
+            if (n > need) FreeList.emplace(g + need, n - need);
             FreeGranules -= need;
             LiveSize[g] = static_cast<uint16_t>(size);
             ++LiveBlocks;
@@ -96,7 +87,7 @@ void FreeMem(void* p, uint32_t size) {
     if (bp < base || bp >= base + uintptr_t{ArenaGranules} * Granule) BadRelease(p, size, "not a heap block");
     uintptr_t offset = bp - base;
     if (offset % Granule) BadRelease(p, size, "not a heap block");
-    uint32_t g = static_cast<uint32_t>(offset / Granule);
+    auto g = static_cast<uint32_t>(offset / Granule);
     if (LiveSize[g] == 0) BadRelease(p, size, "not allocated (released twice?)");
     if (LiveSize[g] != size) {
         char why[64];
@@ -107,18 +98,20 @@ void FreeMem(void* p, uint32_t size) {
     LiveSize[g] = 0;
     --LiveBlocks;
     FreeGranules += n;
-    // 2. Find its place in the address-ordered list.
-    uint32_t prev = NoBlock, next = FreeHead;
-    while (next != NoBlock && next < g) prev = next, next = At(next).next;
-    // 3. Link it in, merging with the block after and the block before.
-    FreeBlock b{next, n};
-    if (next != NoBlock && g + n == next) b = FreeBlock{At(next).next, n + At(next).size};
-    if (prev != NoBlock && prev + At(prev).size == g) {
-        At(prev) = FreeBlock{b.next, At(prev).size + b.size};
-    } else {
-        At(g) = b;
-        (prev == NoBlock ? FreeHead : At(prev).next) = g;
+    // 2. Merge with the free block after it and the one before it.
+    auto next = FreeList.lower_bound(g);
+    if (next != FreeList.end() && next->first == g + n) {
+        n += next->second;
+        next = FreeList.erase(next);
     }
+    if (next != FreeList.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == g) {
+            prev->second += n;
+            return;
+        }
+    }
+    FreeList.emplace_hint(next, g, n);
 }
 
 int32_t MemAvail() {
@@ -129,8 +122,7 @@ int32_t MemAvail() {
 int32_t MaxAvail() {
     EnsureArena();
     uint32_t best = 0;
-    for (uint32_t g = FreeHead; g != NoBlock; g = At(g).next)
-        if (At(g).size > best) best = At(g).size;
+    for (auto [g, n] : FreeList) best = std::max(best, n);
     return static_cast<int32_t>(best * Granule);
 }
 

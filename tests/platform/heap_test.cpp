@@ -2,6 +2,8 @@
 // failure policy, the two free-memory figures, and bad releases.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/heap.h"
@@ -21,6 +23,12 @@ TEST_F(HeapTest, FreshArenaIsOneBlock) {
     EXPECT_EQ(heap::MemAvail(), 64 * 1024);
     EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
     EXPECT_EQ(heap::BlocksInUse(), 0);
+    // The largest arena keeps the free figure within six digits.
+    for (uint32_t kib : {1u, 640u, 976u}) {
+        heap::InitHeap(kib);
+        EXPECT_EQ(heap::MemAvail(), static_cast<int32_t>(kib * 1024)) << kib;
+    }
+    EXPECT_LE(heap::MemAvail(), 999999);
 }
 
 TEST_F(HeapTest, SizesRoundToEightAndBlocksAreAligned) {
@@ -92,6 +100,43 @@ TEST_F(HeapTest, FiguresWithManySmallNodes) {
     for (size_t i = 1; i < nodes.size(); i += 2) heap::FreeMem(nodes[i], 24);
     EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
     EXPECT_EQ(heap::BlocksInUse(), 0);
+}
+
+TEST_F(HeapTest, RandomChurnKeepsBlocksApartAndFiguresRight) {
+    // Blocks of mixed sizes come and go; each is filled with its own byte, so
+    // an overlap shows when it is released. The figures must match the model.
+    struct Live {
+        uint8_t* p;
+        uint32_t size;
+        uint8_t fill;
+    };
+    std::vector<Live> live;
+    std::mt19937 rng(1234);
+    int32_t used = 0;
+    for (int step = 0; step < 20000; ++step) {
+        bool release = !live.empty() && (rng() % 100 < 45 || heap::MaxAvail() < 4096);
+        if (release) {
+            size_t i = rng() % live.size();
+            Live b = live[i];
+            for (uint32_t k = 0; k < b.size; ++k) ASSERT_EQ(b.p[k], b.fill) << "step " << step;
+            heap::FreeMem(b.p, b.size);
+            used -= static_cast<int32_t>((b.size + 7) / 8 * 8);
+            live[i] = live.back();
+            live.pop_back();
+        } else {
+            uint32_t size = rng() % 8 == 0 ? 1 + rng() % 3000 : 1 + rng() % 64;
+            auto* p = static_cast<uint8_t*>(heap::GetMem(size));
+            if (!p) continue;
+            auto fill = static_cast<uint8_t>(step);
+            std::memset(p, fill, size);
+            live.push_back({p, size, fill});
+            used += static_cast<int32_t>((size + 7) / 8 * 8);
+        }
+        ASSERT_EQ(heap::MemAvail(), 64 * 1024 - used) << "step " << step;
+        ASSERT_EQ(heap::BlocksInUse(), static_cast<int32_t>(live.size()));
+    }
+    for (const Live& b : live) heap::FreeMem(b.p, b.size);
+    EXPECT_EQ(heap::MaxAvail(), 64 * 1024);
 }
 
 TEST_F(HeapTest, RecordsAreValueInitialisedAndPointersCleared) {

@@ -1,0 +1,209 @@
+// Translation tables of the display: window keys and typed text to BIOS
+// keys, terminal bytes to BIOS keys, and the picture's place in the window.
+// Pure functions; the key codes are SDL's (stable values), the scan codes
+// those of the PC keyboard.
+#include <SDL_keycode.h>
+
+#include <array>
+
+#include "platform/display.h"
+#include "platform/internal.h"
+#include "platform/script.h"
+
+namespace display {
+
+namespace {
+
+// [SECTION] Tables
+
+struct KeyMap {
+    int32_t sym;
+    BiosKey key;
+};
+
+// Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
+constexpr std::array<KeyMap, 15> PlainKeys{{
+    {SDLK_RETURN, {13, 0x1C}},  {SDLK_KP_ENTER, {13, 0x1C}}, {SDLK_ESCAPE, {27, 0x01}},
+    {SDLK_BACKSPACE, {8, 0x0E}}, {SDLK_TAB, {9, 0x0F}},       {SDLK_HOME, {0, 71}},
+    {SDLK_UP, {0, 72}},          {SDLK_PAGEUP, {0, 73}},       {SDLK_LEFT, {0, 75}},
+    {SDLK_RIGHT, {0, 77}},       {SDLK_END, {0, 79}},          {SDLK_DOWN, {0, 80}},
+    {SDLK_PAGEDOWN, {0, 81}},    {SDLK_INSERT, {0, 82}},       {SDLK_DELETE, {0, 83}},
+}};
+
+// The keypad's second meaning, while Num Lock is off.
+constexpr std::array<KeyMap, 10> KeypadKeys{{
+    {SDLK_KP_7, {0, 71}}, {SDLK_KP_8, {0, 72}}, {SDLK_KP_9, {0, 73}}, {SDLK_KP_4, {0, 75}},
+    {SDLK_KP_6, {0, 77}}, {SDLK_KP_1, {0, 79}}, {SDLK_KP_2, {0, 80}}, {SDLK_KP_3, {0, 81}},
+    {SDLK_KP_0, {0, 82}}, {SDLK_KP_PERIOD, {0, 83}},
+}};
+
+constexpr BiosKey ShiftTab{0, 15};
+constexpr int ScreenW = 320, ScreenH = 200;
+
+// [SECTION] Terminal sequences
+
+// The key of an ANSI sequence ESC [ params final (or ESC O final).
+bool CsiKey(std::string_view params, char final, BiosKey& key) {
+    switch (final) {
+        case 'A': key = {0, 72}; return true;
+        case 'B': key = {0, 80}; return true;
+        case 'C': key = {0, 77}; return true;
+        case 'D': key = {0, 75}; return true;
+        case 'H': key = {0, 71}; return true;
+        case 'F': key = {0, 79}; return true;
+        case 'Z': key = ShiftTab; return true;
+        case '~': break;
+        default: return false;
+    }
+    int n = 0;
+    for (char c : params) {
+        if (c == ';') break;
+        if (c < '0' || c > '9' || n > 100) return false;
+        n = n * 10 + (c - '0');
+    }
+    switch (n) {
+        case 1: case 7: key = {0, 71}; return true;
+        case 2: key = {0, 82}; return true;
+        case 3: key = {0, 83}; return true;
+        case 4: case 8: key = {0, 79}; return true;
+        case 5: key = {0, 73}; return true;
+        case 6: key = {0, 81}; return true;
+        default: return false;
+    }
+}
+
+// An escape sequence starting at bytes[i] (an ESC); moves i past it.
+void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
+    ++i;
+    if (i >= bytes.size() || bytes[i] == 0x1B) {   // a lone Esc
+        out.push_back({27, 0x01});
+        return;
+    }
+    char c = bytes[i];
+    if (c == '[' || c == 'O') {
+        size_t start = ++i;
+        while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
+        if (i >= bytes.size()) return;   // cut short: dropped
+        BiosKey k{};
+        if (CsiKey(bytes.substr(start, i - start), bytes[i], k)) out.push_back(k);
+        ++i;
+        return;
+    }
+    uint8_t alt = script::AltScanCode(c);   // ESC x: Alt+x in most terminals
+    if (alt) {
+        out.push_back({0, alt});
+        ++i;
+    } else {
+        out.push_back({27, 0x01});
+    }
+}
+
+}  // namespace
+
+// [SECTION] Window keys and text
+
+bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
+    swallowText = false;
+    if (mods & ModAlt) {
+        swallowText = true;   // Alt never types text
+        bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
+        if (!letterOrDigit) return false;
+        key = {0, script::AltScanCode(static_cast<char>(sym))};
+        return true;
+    }
+    if (sym == SDLK_TAB && (mods & ModShift)) {
+        key = ShiftTab;
+        return true;
+    }
+    for (const KeyMap& m : PlainKeys)
+        if (m.sym == sym) {
+            key = m.key;
+            return true;
+        }
+    if (!(mods & ModNum))
+        for (const KeyMap& m : KeypadKeys)
+            if (m.sym == sym) {
+                key = m.key;
+                swallowText = true;
+                return true;
+            }
+    return false;
+}
+
+std::vector<BiosKey> KeysFromText(std::string_view utf8) {
+    std::vector<BiosKey> out;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = 0;
+        if (!script::DecodeUtf8(utf8, pos, cp)) {
+            ++pos;   // not UTF-8: skip the byte
+            continue;
+        }
+        int c = cp437::FromUnicode(cp);
+        if ((c >= 32 && cp != 0x7F) || (c > 0 && cp >= 0x80)) out.push_back({static_cast<uint8_t>(c), 0});
+    }
+    return out;
+}
+
+std::vector<BiosKey> KeysFromTerminal(std::string_view bytes) {
+    std::vector<BiosKey> out;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        uint8_t b = static_cast<uint8_t>(bytes[i]);
+        if (b == 0x1B) {
+            TakeEscape(bytes, i, out);
+            continue;
+        }
+        if (b == '\r' || b == '\n') {
+            out.push_back({13, 0x1C});
+            i += (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        if (b == 0x7F || b == 0x08) out.push_back({8, 0x0E});
+        if (b == 0x09) out.push_back({9, 0x0F});
+        if (b < 0x80) {
+            if (b >= 0x20 && b < 0x7F) out.push_back({b, 0});
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        char32_t cp = 0;
+        if (!script::DecodeUtf8(bytes, i, cp)) {
+            i = start + 1;
+            continue;
+        }
+        int c = cp437::FromUnicode(cp);
+        if (c > 0) out.push_back({static_cast<uint8_t>(c), 0});
+    }
+    return out;
+}
+
+// [SECTION] Geometry
+
+Rect LetterboxRect(int outW, int outH) {
+    if (outW <= 0 || outH <= 0) return {0, 0, 0, 0};
+    int w = outW, h = static_cast<int>(static_cast<int64_t>(outW) * 3 / 4);
+    if (h > outH) {
+        h = outH;
+        w = static_cast<int>(static_cast<int64_t>(outH) * 4 / 3);
+    }
+    return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+void AreaToDriver(const Rect& picture, int ax, int ay, int& x640, int& y200) {
+    if (picture.w <= 0 || picture.h <= 0) {
+        x640 = 0;
+        y200 = 0;
+        return;
+    }
+    int64_t px = static_cast<int64_t>(ax - picture.x) * ScreenW / picture.w;
+    int64_t py = static_cast<int64_t>(ay - picture.y) * ScreenH / picture.h;
+    if (ax < picture.x) px = 0;
+    if (ay < picture.y) py = 0;
+    if (px > ScreenW - 1) px = ScreenW - 1;
+    if (py > ScreenH - 1) py = ScreenH - 1;
+    x640 = static_cast<int>(px) * 2;
+    y200 = static_cast<int>(py);
+}
+
+}  // namespace display

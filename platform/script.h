@@ -1,0 +1,51 @@
+// The input script of a headless (or scripted window) run: one command a
+// line, parsed into a flat list of steps that the display plays a frame at
+// a time. Parsing is a pure function over text: any input gives either the
+// steps or one error with its line number, never a crash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace script {
+
+constexpr uint32_t MaxScriptBytes = 1u << 20;   // larger scripts are refused
+constexpr int32_t MaxWaitFrames = 10000000;      // about 40 hours of frames
+
+enum class Op : uint8_t {
+    Frames,   // a = number of frames that pass before the next step
+    Move,     // a = x in driver units (0..638), b = y (0..199)
+    Down,     // a = button (0 left, 1 right, 2 middle)
+    Up,       // a = button
+    Key,      // a = character, b = scan code (character 0: an extended key)
+    Shot,     // a = index into Script::files; palette PNG of the frame buffer
+    View,     // a = index into Script::files; RGB PNG of what a person sees
+    Clock,    // a = milliseconds since midnight
+};
+
+struct Step {
+    Op op;
+    int32_t a = 0;
+    int32_t b = 0;
+    int32_t line = 0;   // 1-based line of the command that made the step
+};
+
+struct Script {
+    std::vector<Step> steps;
+    std::vector<std::string> files;   // shot and view file names, as written
+};
+
+// Parses text (UTF-8). On failure returns false; errLine is the 1-based line
+// and err says what is wrong (without the line number).
+bool ParseScript(std::string_view text, Script& out, int& errLine, std::string& err);
+
+// Decodes one UTF-8 character at pos and moves pos past it; false (pos
+// unchanged) for a byte sequence that is not UTF-8.
+bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp);
+
+// The Alt scan code of a letter (either case) or digit; 0 for anything else.
+uint8_t AltScanCode(char c);
+
+}  // namespace script

@@ -1,0 +1,273 @@
+// Directory searches on temporary host trees: order, attribute masks, the
+// volume label, entry attributes, sizes and times, DOS names and aliases for
+// hostile host names and their stability, and when a scan is reused.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "tests/support/hosttree.h"
+
+namespace {
+
+struct Found {
+    std::string name;
+    uint8_t attr;
+    int32_t size;
+    int32_t time;
+};
+
+std::vector<Found> Search(const char* pattern, uint8_t mask) {
+    std::vector<Found> r;
+    dos::SearchRec sr;
+    for (uint16_t rc = dos::FindFirst(pattern, mask, sr); rc == 0; rc = dos::FindNext(sr))
+        r.push_back({sr.Name.Str(), sr.Attr, sr.Size, sr.Time});
+    return r;
+}
+
+std::string Names(const std::vector<Found>& v) {
+    std::string s;
+    for (const Found& f : v) s += (s.empty() ? "" : " ") + f.name;
+    return s;
+}
+
+const Found* Entry(const std::vector<Found>& v, const std::string& name) {
+    for (const Found& f : v)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+TEST(DosSearch, EntriesComeInDosNameOrderWithDotsBelowTheRoot) {
+    HostTree tree("f b.txt\nf ab.txt\nf Zeta\nd sub\nf sub/x.c\nf !first\n");
+    tree.MountFresh();
+    EXPECT_EQ(Names(Search("*.*", 0x3F)), "!FIRST AB.TXT B.TXT SUB ZETA");
+    ASSERT_EQ(dos::ChangeDir("SUB"), 0);
+    EXPECT_EQ(Names(Search("*.*", 0x3F)), ". .. X.C");
+    EXPECT_EQ(Names(Search("*.*", 0x27)), "X.C");
+    EXPECT_EQ(Names(Search("C:\\*.TXT", 0x27)), "AB.TXT B.TXT");
+    EXPECT_EQ(Names(Search("..\\B*", 0x27)), "");
+    EXPECT_EQ(Names(Search("..\\B*.*", 0x27)), "B.TXT");
+}
+
+TEST(DosSearch, AttributeMasksSelectEntries) {
+    HostTree tree("f plain\nf .hidden\nd dir\nd .hdir\np fifo\nf ro\nr ro\n");
+    tree.MountFresh('C', "", "MYDISKLABEL");
+    struct Case {
+        uint8_t mask;
+        const char* names;
+    };
+    const Case cases[] = {
+        {0x00, "PLAIN RO"},
+        {0x01, "PLAIN RO"},   // read-only files are normal files
+        {0x02, "HIDDEN~1 PLAIN RO"},
+        {0x04, "FIFO PLAIN RO"},
+        {0x10, "DIR PLAIN RO"},   // a hidden directory needs both bits
+        {0x12, "DIR HDIR~1 HIDDEN~1 PLAIN RO"},
+        {0x27, "FIFO HIDDEN~1 PLAIN RO"},
+        {0x3F, "MYDISKLA.BEL DIR FIFO HDIR~1 HIDDEN~1 PLAIN RO"},
+        {0x08, "MYDISKLA.BEL"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Names(Search("*.*", c.mask)), c.names) << "mask " << int(c.mask);
+    std::vector<Found> all = Search("*.*", 0x3F);
+    struct AttrCase {
+        const char* name;
+        uint8_t attr;
+    };
+    const AttrCase attrs[] = {
+        {"MYDISKLA.BEL", 0x08}, {"DIR", 0x10},      {"FIFO", 0x04}, {"HDIR~1", 0x12},
+        {"HIDDEN~1", 0x22},     {"PLAIN", 0x20},    {"RO", 0x21},
+    };
+    for (const AttrCase& a : attrs) {
+        const Found* f = Entry(all, a.name);
+        ASSERT_NE(f, nullptr) << a.name;
+        EXPECT_EQ(f->attr, a.attr) << a.name;
+    }
+}
+
+TEST(DosSearch, VolumeLabelOnlyInTheRootAsDosStoresIt) {
+    HostTree tree("d sub\n");
+    tree.MountFresh('C', "", "SHORT");
+    tree.MountAlso('D', "", "");
+    EXPECT_EQ(Names(Search("\\*.*", 0x08)), "SHORT");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x08)), "");
+    ASSERT_EQ(dos::ChangeDir("SUB"), 0);
+    EXPECT_EQ(Names(Search("*.*", 0x08)), "");
+    EXPECT_EQ(Names(Search("\\*.*", 0x08)), "SHORT");
+}
+
+TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
+    // 1979, 1980-01-01 00:00:00 UTC + 1 day, far future.
+    HostTree tree("f old\nt old 288000000\nf new\nt new 315662400\nf future\nt future 7258118400\nz big 3000000000\n"
+                  "f five 12345\n");
+    tree.MountFresh();
+    std::vector<Found> v = Search("*.*", 0x27);
+    const int32_t minimum = (1 << 21) | (1 << 16);   // 1980-01-01 00:00:00
+    ASSERT_NE(Entry(v, "OLD"), nullptr);
+    EXPECT_EQ(Entry(v, "OLD")->time, minimum);
+    uint32_t t = static_cast<uint32_t>(Entry(v, "NEW")->time);
+    EXPECT_EQ(t >> 25, 0u);           // 1980
+    EXPECT_EQ((t >> 21) & 15, 1u);    // January
+    uint32_t f = static_cast<uint32_t>(Entry(v, "FUTURE")->time);
+    EXPECT_EQ(f >> 25, 127u);         // 2107, the last year DOS holds
+    EXPECT_EQ(Entry(v, "BIG")->size, 2147483647);
+    EXPECT_EQ(Entry(v, "FIVE")->size, 5);
+}
+
+TEST(DosSearch, HostileNamesGetDistinctDosNames) {
+    HostTree tree(
+        "f readme.txt\nf README.TXT\nf ReadMe.txt\n"
+        "f a\\x20b.txt\nf trail.\nf ...\nf .profile\nf back\\\\slash\nf co:lon\nf st*r\nf qu?st\n"
+        "f bad\\xff\\xfe\nf \\x01ctl\nf caf\\xc3\\xa9\n"
+        "f " + std::string(255, 'n') + "\n");
+    tree.MountFresh();
+    std::vector<Found> v = Search("*.*", 0x27);
+    ASSERT_EQ(v.size(), 15u) << Names(v);
+    std::set<std::string> names;
+    for (const Found& f : v) {
+        names.insert(f.name);
+        std::string canon;
+        EXPECT_LE(f.name.size(), 12u) << f.name;
+        EXPECT_TRUE(f.name.find_first_of(" :\\*?") == std::string::npos) << f.name;
+    }
+    EXPECT_EQ(names.size(), v.size()) << "two entries share a name: " << Names(v);
+    // The host name already in DOS form keeps it; the others get aliases.
+    EXPECT_NE(Entry(v, "README.TXT"), nullptr);
+    EXPECT_NE(Entry(v, "README~1.TXT"), nullptr);
+    EXPECT_NE(Entry(v, "README~2.TXT"), nullptr);
+    EXPECT_NE(Entry(v, "CAF\x82"), nullptr);
+    // Each DOS name acts on its own host entry.
+    for (const Found& f : v) {
+        std::string host = dos::HostPathOf(PString(f.name));
+        EXPECT_FALSE(host.empty()) << f.name;
+        uint8_t attr = 0;
+        EXPECT_EQ(dos::GetFileAttr(PString(f.name), attr), 0) << f.name;
+    }
+    EXPECT_EQ(dos::HostPathOf("README.TXT"), tree.Path("README.TXT"));
+    EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));   // lookups ignore case
+}
+
+TEST(DosSearch, AliasesStayWithTheirEntryAndAreNeverReused) {
+    HostTree tree("f long\\x20name\\x20one.txt\nf long\\x20name\\x20two.txt\n");
+    tree.MountFresh();
+    std::string one = dos::HostPathOf("LONGNA~1.TXT");
+    std::string two = dos::HostPathOf("LONGNA~2.TXT");
+    ASSERT_EQ(one, tree.Path("long name one.txt"));
+    ASSERT_EQ(two, tree.Path("long name two.txt"));
+    // The first vanishes, a third appears: the third never takes ~1.
+    ASSERT_EQ(unlink(one.c_str()), 0);
+    tree.Add("f long\\x20name\\x20three.txt");
+    EXPECT_EQ(Names(Search("*.*", 0x27)), "LONGNA~2.TXT LONGNA~3.TXT");
+    uint8_t attr;
+    EXPECT_EQ(dos::GetFileAttr("LONGNA~1.TXT", attr), dos::ErrFileNotFound);
+    EXPECT_EQ(dos::DeleteFile("LONGNA~1.TXT"), dos::ErrFileNotFound);
+    EXPECT_EQ(dos::HostPathOf("LONGNA~3.TXT"), tree.Path("long name three.txt"));
+    EXPECT_EQ(dos::HostPathOf("LONGNA~2.TXT"), two);
+}
+
+TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
+    HostTree tree;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) {
+        std::string p = tree.Path("a long shared prefix " + std::to_string(i) + ".text");
+        FILE* f = fopen(p.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    tree.MountFresh();
+    std::vector<Found> v = Search("*.*", 0x27);
+    ASSERT_EQ(v.size(), static_cast<size_t>(n));
+    std::set<std::string> names;
+    for (const Found& f : v) names.insert(f.name);
+    EXPECT_EQ(names.size(), v.size());
+    EXPECT_NE(names.count("ALONGS~1.TEX"), 0u);
+    EXPECT_NE(names.count("ALO~3000.TEX"), 0u);
+    for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1].name, v[i].name);
+}
+
+TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
+    HostTree tree(
+        "d drive/dir\nf drive/file.txt hello\nd outside\nf outside/secret.txt\n"
+        "l drive/todir dir\nl drive/tofile file.txt\nl drive/out ../outside\nl drive/outfile ../outside/secret.txt\n"
+        "l drive/dangle nothing\nl drive/loop1 loop2\nl drive/loop2 loop1\nl drive/abs /\n");
+    tree.MountFresh('C', "drive");
+    std::vector<Found> v = Search("*.*", 0x3F);
+    struct Case {
+        const char* name;
+        uint8_t attr;
+    };
+    const Case cases[] = {
+        {"TODIR", 0x10}, {"TOFILE", 0x20}, {"OUT", 0x04},   {"OUTFILE", 0x04},
+        {"DANGLE", 0x04}, {"LOOP1", 0x04}, {"LOOP2", 0x04}, {"ABS", 0x04},
+    };
+    for (const Case& c : cases) {
+        const Found* f = Entry(v, c.name);
+        ASSERT_NE(f, nullptr) << c.name << " in " << Names(v);
+        EXPECT_EQ(f->attr, c.attr) << c.name;
+    }
+    EXPECT_EQ(Entry(v, "TOFILE")->size, 5);
+    EXPECT_EQ(dos::ChangeDir("OUT"), dos::ErrPathNotFound);
+    EXPECT_EQ(dos::ChangeDir("ABS"), dos::ErrPathNotFound);
+    EXPECT_EQ(Names(Search("OUT\\*.*", 0x3F)), "");
+    uint16_t h;
+    EXPECT_EQ(dos::OpenRead("OUTFILE", h), dos::ErrAccessDenied);
+    EXPECT_EQ(dos::OpenRead("LOOP1", h), dos::ErrAccessDenied);
+    ASSERT_EQ(dos::ChangeDir("TODIR"), 0);
+    PString cur;
+    dos::GetCurrentDir(0, cur);
+    EXPECT_EQ(cur.Str(), "C:\\TODIR");
+    // Delete acts on the link, never on what it points to.
+    ASSERT_EQ(dos::ChangeDir("\\"), 0);
+    EXPECT_EQ(dos::DeleteFile("OUTFILE"), 0);
+    EXPECT_TRUE(tree.Exists("outside/secret.txt"));
+    EXPECT_FALSE(tree.Exists("drive/outfile"));
+    EXPECT_EQ(dos::DeleteFile("TOFILE"), 0);
+    EXPECT_TRUE(tree.Exists("drive/file.txt"));
+    EXPECT_EQ(dos::RemoveDir("TODIR"), dos::ErrAccessDenied);
+    EXPECT_TRUE(tree.Exists("drive/dir"));
+}
+
+TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
+    HostTree tree("f one.txt\n");
+    tree.MountFresh();
+    EXPECT_EQ(Names(Search("*.*", 0x3F)), "ONE.TXT");
+    // Another program writes between two searches: a new find-first sees it.
+    tree.Add("f two.txt");
+    EXPECT_EQ(Names(Search("*.*", 0x27)), "ONE.TXT TWO.TXT");
+    // A file that grows without a change to the directory is seen by the
+    // search after the pair.
+    EXPECT_EQ(Names(Search("*.*", 0x3F)), "ONE.TXT TWO.TXT");
+    FILE* f = fopen(tree.Path("one.txt").c_str(), "w");
+    fputs("grown", f);
+    fclose(f);
+    std::vector<Found> second = Search("*.*", 0x27);   // the pair's second pass may reuse
+    std::vector<Found> next = Search("*.*", 0x3F);
+    EXPECT_EQ(Entry(next, "ONE.TXT")->size, 5);
+    // A change made through DOS is seen at once.
+    Search("*.*", 0x3F);
+    ASSERT_EQ(dos::DeleteFile("TWO.TXT"), 0);
+    EXPECT_EQ(Names(Search("*.*", 0x27)), "ONE.TXT");
+}
+
+TEST(DosSearch, FailingSearches) {
+    HostTree tree("f a.txt\n");
+    tree.MountFresh();
+    dos::SearchRec sr;
+    EXPECT_EQ(dos::FindFirst("*.XYZ", 0x27, sr), dos::ErrNoMoreFiles);
+    EXPECT_EQ(dos::FindFirst("NOWHERE\\*.*", 0x27, sr), dos::ErrPathNotFound);
+    EXPECT_EQ(dos::FindFirst("A*\\*.*", 0x27, sr), dos::ErrPathNotFound);   // wildcards in the last part only
+    EXPECT_NE(dos::FindFirst("A|B", 0x27, sr), 0);
+    EXPECT_EQ(dos::FindFirst("Q:*.*", 0x27, sr), dos::ErrInvalidDrive);
+    sr.Search = 12345;
+    EXPECT_EQ(dos::FindNext(sr), dos::ErrNoMoreFiles);
+    // A search ended once stays ended.
+    ASSERT_EQ(dos::FindFirst("*.*", 0x27, sr), 0);
+    EXPECT_EQ(dos::FindNext(sr), dos::ErrNoMoreFiles);
+    EXPECT_EQ(dos::FindNext(sr), dos::ErrNoMoreFiles);
+}
+
+}  // namespace
