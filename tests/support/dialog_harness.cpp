@@ -112,36 +112,42 @@ char CellChar(const Shot& s, int x, int y, int& fg) {
 
 // [SECTION] Screenshots
 
+namespace {
+
+// Reads an open PNG into shot; false on any fault (libpng jumps back here).
+bool ReadPng(FILE* fp, Shot& shot) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, fp);
+        png_read_info(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+            if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
+            png_read_update_info(png, info);
+            shot.Width = static_cast<int>(png_get_image_width(png, info));
+            shot.Height = static_cast<int>(png_get_image_height(png, info));
+            shot.Pixels.resize(static_cast<size_t>(shot.Width) * static_cast<size_t>(shot.Height));
+            std::vector<png_bytep> rows(static_cast<size_t>(shot.Height));
+            for (size_t y = 0; y < rows.size(); ++y) rows[y] = &shot.Pixels[y * static_cast<size_t>(shot.Width)];
+            png_read_image(png, rows.data());
+            png_read_end(png, nullptr);
+            ok = true;
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return ok;
+}
+
+}  // namespace
+
 Shot LoadPalettePng(const std::string& path) {
     Shot shot;
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp) return shot;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(fp);
-        return Shot();
-    }
-    png_init_io(png, fp);
-    png_read_info(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(fp);
-        return shot;
-    }
-    if (png_get_bit_depth(png, info) < 8) png_set_packing(png);
-    png_read_update_info(png, info);
-    shot.Width = static_cast<int>(png_get_image_width(png, info));
-    shot.Height = static_cast<int>(png_get_image_height(png, info));
-    shot.Pixels.resize(static_cast<size_t>(shot.Width * shot.Height));
-    std::vector<png_bytep> rows(static_cast<size_t>(shot.Height));
-    for (int y = 0; y < shot.Height; ++y) rows[static_cast<size_t>(y)] = &shot.Pixels[static_cast<size_t>(y * shot.Width)];
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
+    bool ok = ReadPng(fp, shot);
     std::fclose(fp);
-    return shot;
+    return ok ? shot : Shot();
 }
 
 std::string ReadText(const Shot& shot, int x, int y, int cells) {
@@ -230,6 +236,7 @@ RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vec
     {
         std::ofstream out(scriptPath);
         for (const std::string& line : script) out << line << "\n";
+        out << "wait 5\n";   // a hot key fires one dispatch after its key
     }
     std::string cmd = "cd " + Quote(Path("run")) + " && " + Quote(BinaryDir() + "/fdialog") +
                       " --headless --script " + Quote(scriptPath) + " --mount " + Quote("C:=" + Path("c")) +
