@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ using namespace dlgtest;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+// The program under test, also when this binary runs outside CTest.
+const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 
 // Screen places of the controls with the 5 x 7 font.
 const std::string ClickOpen = "click 79 24";
