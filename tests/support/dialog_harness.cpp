@@ -94,6 +94,42 @@ const std::vector<int>& MatchOrder() {
     return order;
 }
 
+// Pixels of the cell that glyph c in colours fg on bg would get wrong.
+int Mismatches(const Shot& s, int x, int y, int c, int fg, int bg) {
+    const FontBits& f = Font();
+    int bad = 0;
+    for (int r = 0; r < f.H; ++r)
+        for (int col = 0; col < f.W; ++col) bad += s.At(x + col, y + r) != (f.Bit(c, r, col) ? fg : bg);
+    return bad;
+}
+
+// The glyph that fits best when a caret bar or block was XORed into the
+// cell: no more than one column (7 pixels) wrong, in the cell's two most
+// common colours.
+char NearestChar(const Shot& s, int x, int y, int& fg) {
+    int count[256] = {};
+    for (int r = 0; r < 7; ++r)
+        for (int col = 0; col < 5; ++col) ++count[s.At(x + col, y + r)];
+    int a = 0, b = -1;
+    for (int i = 1; i < 256; ++i)
+        if (count[i] > count[a]) a = i;
+    for (int i = 0; i < 256; ++i)
+        if (i != a && count[i] > 0 && (b < 0 || count[i] > count[b])) b = i;
+    if (b < 0) return '?';
+    int best = -1, bestBad = 8;
+    for (int c : MatchOrder())
+        for (int swap = 0; swap < 2; ++swap) {
+            int f = swap ? b : a, g = swap ? a : b;
+            int bad = Mismatches(s, x, y, c, f, g);
+            if (bad < bestBad) {
+                best = c;
+                bestBad = bad;
+                fg = f;
+            }
+        }
+    return best < 0 ? '?' : static_cast<char>(best);
+}
+
 char CellChar(const Shot& s, int x, int y, int& fg) {
     fg = -1;
     if (x < 0 || y < 0 || x + 5 > s.Width || y + 7 > s.Height) return '?';
@@ -103,7 +139,7 @@ char CellChar(const Shot& s, int x, int y, int& fg) {
     uint8_t first = s.At(x, y);
     for (int r = 0; r < 7; ++r)
         for (int col = 0; col < 5; ++col)
-            if (s.At(x + col, y + r) != first) return '?';
+            if (s.At(x + col, y + r) != first) return NearestChar(s, x, y, fg);
     fg = -1;
     return ' ';
 }
@@ -235,6 +271,7 @@ RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vec
     std::string scriptPath = Path("run/script.txt");
     {
         std::ofstream out(scriptPath);
+        out << "wait 3\n";   // the dialog is up and polling from here on
         for (const std::string& line : script) out << line << "\n";
         out << "wait 5\n";   // a hot key fires one dispatch after its key
     }
