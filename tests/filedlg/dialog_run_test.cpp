@@ -137,9 +137,10 @@ TEST(DialogPick, ClickShowsPanelThenAcceptReturnsTheName) {
     Shot held = run.LoadShot("held.png");
     run.Keep("held.png", "highlighted.png");
     EXPECT_EQ(Trim(Row(held, 4)), "Readme.txt");
-    EXPECT_EQ(held.At(at::ListX, at::RowY(4)), 1) << "the held row is highlighted in blue";
+    EXPECT_EQ(Background(held, at::ListX, at::RowY(4), 13), 1) << "the held row is highlighted in blue";
+    EXPECT_EQ(Background(held, at::ListX, at::RowY(3), 13), 0);
     EXPECT_EQ(PanelLine(held, 1), "Readme.txt   ");
-    EXPECT_EQ(PanelLine(held, 2).substr(12), "5") << "size 5 in the last group";
+    EXPECT_EQ(ReadGrouped(held, at::InfoX, at::FileInfoY + 14), "         5");
     EXPECT_EQ(Trim(PanelLine(held, 3)), "Mar  7, 1999");
     EXPECT_EQ(ReadText(held, at::InfoX, at::FileInfoY + 28, 6), " 1:45p");
     EXPECT_EQ(ReadText(held, at::InfoX + 40, at::FileInfoY + 28, 4), "RHSA");
@@ -148,7 +149,7 @@ TEST(DialogPick, ClickShowsPanelThenAcceptReturnsTheName) {
 
     Shot picked = run.LoadShot("picked.png");
     EXPECT_EQ(PromptText(picked), "Readme.txt");
-    EXPECT_EQ(picked.At(at::ListX, at::RowY(4)), 0) << "the released row is drawn plainly";
+    EXPECT_EQ(Background(picked, at::ListX, at::RowY(4), 13), 0) << "the released row is drawn plainly";
 }
 
 TEST(DialogPick, DoubleClickReturnsAtOnce) {
@@ -402,7 +403,8 @@ TEST(DialogScroll, ArrowThumbDragAndAutoScroll) {
     EXPECT_EQ(Trim(Row(up, 1)), "F00.txt");
     Shot down = run.LoadShot("down.png");
     EXPECT_EQ(Trim(Row(down, 23)), "F39.txt");
-    for (int row = 1; row <= 23; ++row) EXPECT_EQ(down.At(at::ListX, at::RowY(row)), 0) << "no row stays highlighted";
+    for (int row = 1; row <= 23; ++row)
+        EXPECT_EQ(Background(down, at::ListX, at::RowY(row), 13), 0) << "row " << row << " stays highlighted";
 }
 
 TEST(DialogScroll, ListingLargerThanTheHeap) {

@@ -202,6 +202,21 @@ int TextColour(const Shot& shot, int x, int y, int cells) {
     return -1;
 }
 
+int Background(const Shot& shot, int x, int y, int cells) {
+    int count[256] = {};
+    for (int r = 0; r < 7; ++r)
+        for (int col = 0; col < 5 * cells; ++col) ++count[shot.At(x + col, y + r)];
+    int best = 0;
+    for (int i = 1; i < 256; ++i)
+        if (count[i] > count[best]) best = i;
+    return best;
+}
+
+std::string ReadGrouped(const Shot& shot, int x, int y) {
+    return ReadText(shot, x + 3, y, 1) + ReadText(shot, x + 5 + 6, y, 3) + ReadText(shot, x + 20 + 9, y, 3) +
+           ReadText(shot, x + 35 + 12, y, 3);
+}
+
 int FindText(const Shot& shot, int y, const std::string& text) {
     int n = static_cast<int>(text.size());
     for (int x = 0; x + 5 * n <= shot.Width; ++x) {

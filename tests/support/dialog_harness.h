@@ -37,6 +37,11 @@ std::string ReadText(const Shot& shot, int x, int y, int cells);
 // The foreground colour of the first cell at (x, y) that is not blank, or
 // -1 when all are blank.
 int TextColour(const Shot& shot, int x, int y, int cells);
+// The colour most pixels of the cells have: a row's background.
+int Background(const Shot& shot, int x, int y, int cells);
+// A number drawn in four groups with 3-pixel gaps (the panel's sizes), read
+// back as its 10 characters.
+std::string ReadGrouped(const Shot& shot, int x, int y);
 // The x at which text starts on row y, at any pixel column; -1 when absent.
 int FindText(const Shot& shot, int y, const std::string& text);
 // Trailing spaces removed.
