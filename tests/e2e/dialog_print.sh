@@ -10,7 +10,7 @@ mkdir -p "$tmp/c/SUB" "$tmp/run"
 echo hello >"$tmp/c/SUB/PICK.ME"
 
 pick() {   # pick SCRIPT-LINES...: runs the dialog, prints what it printed
-  printf '%s\n' "$@" >"$tmp/run/script"
+  printf '%s\n' "wait 3" "$@" "wait 5" >"$tmp/run/script"   # start-up frames; the last key fires
   (cd "$tmp/run" && "$build/fdialog" --headless --script "$tmp/run/script" --print \
       --mount "C:=$tmp/c" --mount Z:=none --mount "Y:=$build,ro")
 }
