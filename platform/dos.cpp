@@ -130,7 +130,7 @@ uint16_t FindTarget(const PString& path, bool allowWild, Target& t) {
     t.Rec = LookupDos(tab, t.ParentHost, last);
     if (t.Rec < 0) return ErrNone;
     t.HostName = tab.Names[t.Rec].Host;
-    t.Info = InspectEntry(JoinHost(t.ParentHost, t.HostName), Drives[t.P.Drive].Root);
+    t.Info = ExamineEntry(JoinHost(t.ParentHost, t.HostName), Drives[t.P.Drive].Root);
     if (t.Info.K == Kind::Missing) t.Rec = -1;
     return ErrNone;
 }
@@ -243,8 +243,8 @@ uint16_t ChangeDir(const PString& path) {
 namespace {
 
 bool Wanted(const ScanEntry& e, const SearchSlot& s) {
-    uint8_t special = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
-    return (special & ~s.Mask) == 0 && MatchTemplate(s.Tmpl, e.Fcb);
+    uint8_t extra = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
+    return (extra & ~s.Mask) == 0 && MatchTemplate(s.Tmpl, e.Fcb);
 }
 
 void FillRec(const ScanEntry& e, SearchRec& sr) {

@@ -128,7 +128,7 @@ int32_t ClampSize(off_t n) { return n > 2147483647 ? 2147483647 : n < 0 ? 0 : st
 
 }  // namespace
 
-EntryInfo InspectEntry(const std::string& path, const std::string& root) {
+EntryInfo ExamineEntry(const std::string& path, const std::string& root) {
     EntryInfo e;
     if (lstat(path.c_str(), &e.St) != 0) return e;
     e.Path = path;
@@ -143,9 +143,34 @@ uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly)
     return AttrWith(hostName, e, fsReadOnly || FsReadOnly(e.Path), CurrentCredentials());
 }
 
+namespace {
+// Broken-down local times of recent 15-minute spans: every zone's offset
+// and change-over falls on a quarter hour, so the minutes and seconds
+// within a span follow from its start.
+constexpr time_t SpanSeconds = 900;
+struct SpanRec {
+    time_t Start = -1;
+    struct tm Local {};
+};
+SpanRec SpanCache[64];   // direct-mapped by span number
+}  // namespace
+
 int32_t PackTime(time_t t) {
-    struct tm lt {};
-    if (!localtime_r(&t, &lt)) lt.tm_year = 80;
+    time_t start = t - ((t % SpanSeconds) + SpanSeconds) % SpanSeconds;
+    SpanRec& span = SpanCache[static_cast<uint64_t>(start / SpanSeconds) % 64];
+    if (span.Start != start) {
+        span.Start = start;
+        if (!localtime_r(&start, &span.Local)) {
+            span.Local = tm{};
+            span.Local.tm_year = 70;
+        }
+    }
+    struct tm lt = span.Local;
+    int within = static_cast<int>(t - start);
+    lt.tm_sec += within % 60;
+    lt.tm_min += within / 60 + lt.tm_sec / 60;
+    lt.tm_sec %= 60;
+    if (lt.tm_min > 59) localtime_r(&t, &lt);   // a zone with leap seconds
     int year = lt.tm_year + 1900;
     uint32_t date, time;
     if (year < 1980) {
@@ -337,9 +362,24 @@ bool ScanOne(int dirFd, const std::string& hostDir, const char* name, const std:
     return true;
 }
 
+// The positions of raw in DOS-name order, entries without a name left out.
+std::vector<uint32_t> SortedPositions(const std::vector<ScanEntry>& raw) {
+    std::vector<uint32_t> order;
+    order.reserve(raw.size());
+    for (uint32_t i = 0; i < raw.size(); ++i)
+        if (raw[i].NameLen) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return std::memcmp(raw[a].Name, raw[b].Name, sizeof raw[a].Name) < 0;
+    });
+    return order;
+}
+
+// Reads the directory with one status call per entry. A directory read in
+// the same order as last time, with no new names, takes its names from the
+// last scan's positions and its order from the last sort, so that a repeated
+// read costs little beyond the host calls.
 std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
                                          bool isRoot, const std::string& root) {
-    auto scan = std::make_shared<ScanRec>();
     DIR* d = fdopendir(fd);
     if (!d) {
         close(fd);
@@ -348,38 +388,61 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
     struct statvfs vfs;
     bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     Credentials cred = CurrentCredentials();
+    std::vector<ScanEntry> raw;
+    std::vector<int32_t> recs;
     std::vector<std::string> fresh;
     std::vector<size_t> freshAt;
-    auto& out = scan->Entries;
+    raw.reserve(t.LastOrder.size() + 2);
+    recs.reserve(t.LastOrder.size());
+    bool sameOrder = true;
     while (dirent* de = readdir(d)) {
         if (IsDotName(de->d_name)) continue;
         ScanEntry e{};
-        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) continue;   // gone meanwhile
-        std::string name(de->d_name);
-        auto it = t.ByHost.find(name);
-        if (it != t.ByHost.end()) {
-            SetName(e, t.Names[it->second].Dos);
-        } else {
-            freshAt.push_back(out.size());
-            fresh.push_back(std::move(name));
+        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {   // gone meanwhile
+            sameOrder = false;
+            continue;
         }
-        out.push_back(e);
+        size_t at = raw.size();
+        int32_t rec = -1;
+        if (sameOrder && at < t.LastOrder.size() && !t.Names[t.LastOrder[at]].Dead &&
+            t.Names[t.LastOrder[at]].Host == de->d_name) {
+            rec = t.LastOrder[at];
+        } else {
+            sameOrder = false;
+            std::string name(de->d_name);
+            auto it = t.ByHost.find(name);
+            if (it != t.ByHost.end()) {
+                rec = it->second;
+            } else {
+                freshAt.push_back(at);
+                fresh.push_back(std::move(name));
+            }
+        }
+        if (rec >= 0) SetName(e, t.Names[rec].Dos);
+        raw.push_back(e);
+        recs.push_back(rec);
     }
     closedir(d);
     if (!fresh.empty()) {
-        std::vector<int32_t> rec = AssignNames(t, fresh);
-        for (size_t i = 0; i < fresh.size(); ++i)
-            if (rec[i] >= 0) SetName(out[freshAt[i]], t.Names[rec[i]].Dos);
-        // An entry left without a name (aliases used up) is not shown.
-        out.erase(std::remove_if(out.begin(), out.end(), [](const ScanEntry& e) { return e.NameLen == 0; }),
-                  out.end());
+        std::vector<int32_t> got = AssignNames(t, fresh);
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            recs[freshAt[i]] = got[i];
+            if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);   // else left out: aliases used up
+        }
     }
     if (!isRoot) {
-        out.push_back(DotEntry(".", dirSt));
-        out.push_back(DotEntry("..", dirSt));
+        raw.push_back(DotEntry(".", dirSt));
+        raw.push_back(DotEntry("..", dirSt));
     }
-    std::sort(out.begin(), out.end(),
-              [](const ScanEntry& a, const ScanEntry& b) { return std::memcmp(a.Name, b.Name, sizeof a.Name) < 0; });
+    bool reuseOrder = sameOrder && fresh.empty() && recs.size() == t.LastOrder.size() &&
+                      t.LastSorted.size() == raw.size();
+    if (!reuseOrder) {
+        t.LastSorted = SortedPositions(raw);
+        t.LastOrder = recs;
+    }
+    auto scan = std::make_shared<ScanRec>();
+    scan->Entries.reserve(t.LastSorted.size());
+    for (uint32_t i : t.LastSorted) scan->Entries.push_back(raw[i]);
     return scan;
 }
 
@@ -400,7 +463,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
         return nullptr;
     }
     DirTable& t = TableOf(hostDir);
-    bool sameDir = t.ScanMtime.tv_sec == st.st_mtim.tv_sec && t.ScanMtime.tv_nsec == st.st_mtim.tv_nsec;
+    bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
     if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
         close(fd);
         ++t.ScanUses;
@@ -414,7 +477,8 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     t.LastScan = scan;
     t.ScanSerial = CallSerial;
     t.ScanUses = 1;
-    t.ScanMtime = st.st_mtim;
+    t.ScanMtimeSec = st.st_mtim.tv_sec;
+    t.ScanMtimeNsec = st.st_mtim.tv_nsec;
     return scan;
 }
 
@@ -473,7 +537,7 @@ uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count
         int32_t rec = LookupDos(t, hostDir, comps[i]);
         if (rec < 0) return ErrPathNotFound;
         std::string path = JoinHost(hostDir, t.Names[rec].Host);
-        EntryInfo e = InspectEntry(path, root);
+        EntryInfo e = ExamineEntry(path, root);
         if (e.K != Kind::Dir) return ErrPathNotFound;
         hostDir = e.Path;
     }

@@ -70,7 +70,9 @@ struct DirTable {
     std::shared_ptr<const ScanRec> LastScan;              // the last scan, for reuse
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
-    struct timespec ScanMtime {};                         // directory mtime at the scan
+    int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
+    std::vector<int32_t> LastOrder;                       // record at each readdir position of the last scan
+    std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
 };
 
 // [SECTION] state shared by the DOS pieces
@@ -101,7 +103,7 @@ bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dos
 // Records that hostName now carries dosName (after a create or rename).
 void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName);
 // The entry's kind, following a symlink only when its target lies in root.
-EntryInfo InspectEntry(const std::string& path, const std::string& root);
+EntryInfo ExamineEntry(const std::string& path, const std::string& root);
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.
 std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,

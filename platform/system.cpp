@@ -32,6 +32,7 @@ termios TermOriginal{};               // its settings before raw mode
 volatile sig_atomic_t TermRaw = 0;    // 1 while TermOriginal must be put back
 volatile sig_atomic_t BreakSignal = 0;   // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
 volatile sig_atomic_t Ending = 0;        // the termination sequence has begun
+constexpr unsigned FaultGraceSeconds = 2;  // time the hooks get after a fault
 
 // Writes a whole string with write(2); safe in a signal handler.
 void RawWrite(int fd, const char* s) {
@@ -82,10 +83,16 @@ uint8_t SignalError(int sig) {
     }
 }
 
+void OnGraceOver(int) {
+    RawWrite(2, "\nfdialog: the termination after a fault did not finish\n");
+    _exit(1);
+}
+
 // A fault of the program itself: the code cannot go on, so the termination
 // runs from here. The terminal comes first, with async-safe calls only, so
 // that it is sound even if a hook then fails; SA_RESETHAND makes a second
-// fault end the process by the default action.
+// fault end the process by the default action, and the alarm ends it should
+// the hooks hang (a fault inside the C library can leave a lock held).
 void OnFault(int sig) {
     if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
     TermRaw = 0;
@@ -93,6 +100,8 @@ void OnFault(int sig) {
         RawWrite(2, "fdialog: fault during termination\n");
         _exit(1);
     }
+    signal(SIGALRM, OnGraceOver);
+    alarm(FaultGraceSeconds);
     RunError(SignalError(sig));
 }
 
@@ -176,6 +185,10 @@ void InstallSignalHandlers() {
     brk.sa_handler = OnBreak;
     sigemptyset(&brk.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &brk, nullptr);
+
+    // A reader that goes away (fdialog --print | head) makes writes fail,
+    // rather than killing the program with the terminal still raw.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 int ParamCount() { return static_cast<int>(Args.size()); }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
+#include "platform/dos_tree.h"
 #include "tests/support/hosttree.h"
 
 namespace {
@@ -116,6 +117,21 @@ TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
     EXPECT_EQ(f >> 25, 127u);         // 2107, the last year DOS holds
     EXPECT_EQ(Entry(v, "BIG")->size, 2147483647);
     EXPECT_EQ(Entry(v, "FIVE")->size, 5);
+}
+
+// The packed time comes from a cache of quarter-hour spans; it must agree
+// with the host's local time everywhere, across days, years and any
+// change-over of the local zone.
+TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
+    for (time_t t = 315532800; t < 4102444800; t += 7777 * 97 + 13) {
+        struct tm lt {};
+        ASSERT_NE(localtime_r(&t, &lt), nullptr);
+        if (lt.tm_year + 1900 < 1980 || lt.tm_year + 1900 > 2107) continue;
+        uint32_t want = (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
+                        (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
+                        (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
+        ASSERT_EQ(static_cast<uint32_t>(dos::PackTime(t)), want) << "time " << t;
+    }
 }
 
 TEST(DosSearch, HostileNamesGetDistinctDosNames) {

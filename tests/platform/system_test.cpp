@@ -99,6 +99,33 @@ TEST(Termination, FatalSignalsBecomeRunErrors) {
     }
 }
 
+void HangingHook() {
+    for (;;) pause();
+}
+
+TEST(Termination, HooksThatHangAfterAFaultAreCutShort) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios original{};
+    tcgetattr(slave, &original);
+    testchild::Outcome o = testchild::Run([&] {
+        sys::InstallSignalHandlers();
+        termios raw = original;
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        sys::RememberTerminal(slave, original);
+        sys::ExitProc = HangingHook;
+        raise(SIGSEGV);
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("did not finish"), std::string::npos);
+    termios after{};
+    tcgetattr(slave, &after);
+    EXPECT_TRUE(after.c_lflag & ICANON);
+    close(master);
+    close(slave);
+}
+
 TEST(Termination, BreakSignalsWaitForASafePoint) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         testchild::Outcome o = testchild::Run([sig] {

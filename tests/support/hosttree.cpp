@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -148,8 +149,8 @@ void HostTree::Add(std::string_view description) {
             struct stat st;
             ok = lstat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
         } else if (kind == "t") {
-            timespec times[2] = {{std::stol(arg), 0}, {std::stol(arg), 0}};
-            ok = utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+            timeval times[2] = {{std::stol(arg), 0}, {std::stol(arg), 0}};
+            ok = utimes(path.c_str(), times) == 0;
         }
         if (!ok) ADD_FAILURE() << "HostTree cannot make: " << line;
     }

@@ -1,0 +1,300 @@
+// Key polling and the event dispatcher. One dispatch handles the left mouse
+// button and the keyboard in one of four branches (pressed now, held,
+// released now, idle), moves the focus and the capture among the controls
+// of the top window, and names at most one fired control in EventId; then
+// it steps the right and middle buttons. Relies on the mouse layer, the
+// BIOS keyboard and tick counter, and the control code.
+
+#include "gui/gui.h"
+#include "gui/internal.h"
+#include "mouse/mouse.h"
+#include "platform/bios.h"
+
+namespace gui {
+
+namespace {
+
+constexpr uint8_t KeyTab = 9, KeyEnter = 13, KeyEsc = 27;
+constexpr uint8_t ScanShiftTab = 15, ScanUp = 72, ScanDown = 80;
+
+int32_t Now() { return static_cast<int32_t>(bios::Ticks()); }
+
+// Press to press within DoubleClickTicks counts as a repeat click; the
+// interval is corrected for the wrap at midnight.
+void CountClick(int b) {
+    int32_t now = Now();
+    int32_t elapsed = now - LastPressTime[b];
+    if (elapsed < 0) elapsed += TicksPerDay;
+    if (elapsed <= DoubleClickTicks)
+        ClickCount[b] = static_cast<uint8_t>(ClickCount[b] + 1);
+    else
+        ClickCount[b] = 1;
+    LastPressTime[b] = now;
+}
+
+void SetFirstRepeat(const ButtonRec* b) {
+    NextRepeatTime = Now() + b->RepeatDelay;
+    if (NextRepeatTime >= TicksPerDay) NextRepeatTime -= TicksPerDay;
+}
+
+// True when the held button's next repeat is due; then the next one is set.
+bool RepeatDue(const ButtonRec* b) {
+    int32_t elapsed = Now() - NextRepeatTime;
+    if (NextRepeatTime >= TicksPerDay) NextRepeatTime -= TicksPerDay;
+    if (elapsed < 0) elapsed += TicksPerDay;
+    if (elapsed >= HalfDayTicks) return false;
+    NextRepeatTime += b->RepeatRate;
+    return true;
+}
+
+void DrawButtonHidden(ButtonRec* b) {
+    mouse::MouseHide();
+    DrawButton(b);
+    mouse::MouseShow();
+}
+
+void DrawPromptHidden(PromptRec* p) {
+    mouse::MouseHide();
+    DrawPrompt(p);
+    mouse::MouseShow();
+}
+
+template <class Rec>
+Rec* HitTest(Rec* head, uint16_t x, uint16_t y) {
+    for (Rec* r = head; r; r = r->Next)
+        if (Inside(r, x, y)) return r;
+    return nullptr;
+}
+
+// Shows whether the pointer is on the held button; true when it is.
+bool TrackPressedLook(ButtonRec* b) {
+    bool inside = Inside(b, mouse::MouseX, mouse::MouseY);
+    if (inside != b->Pressed) {
+        b->Pressed = inside;
+        DrawButtonHidden(b);
+    }
+    return inside;
+}
+
+// [SECTION] The four branches of the left button
+
+void LeftPress(WindowRec* w) {
+    // 1, 2. The press position is the one the driver recorded.
+    MouseBtnState[0] = 1;
+    CountClick(0);
+    KeyChar = 0;
+    ScanCode = 0;
+    MouseBtnDown[0] = true;
+    mouse::MouseGetPresses(0);
+    mouse::MouseX = mouse::MousePressX;
+    mouse::MouseY = mouse::MousePressY;
+    uint16_t x = mouse::MouseX, y = mouse::MouseY;
+    // 3.
+    ReleaseFocus();
+    // 4. A scroll bar: an arrow steps it, the track drags it.
+    if (ScrollBarRec* s = HitTest(w->ScrollBars, x, y)) {
+        ActiveScrollBar = s;
+        if (Inside(s->DecButton, x, y)) {
+            PressedButton = s->DecButton;
+            ScrollBy(s, static_cast<int16_t>(-s->Step));
+        }
+        if (Inside(s->IncButton, x, y)) {
+            PressedButton = s->IncButton;
+            ScrollBy(s, s->Step);
+        }
+        if (PressedButton) {
+            PressedButton->Pressed = true;
+            DrawButtonHidden(PressedButton);
+            SetFirstRepeat(PressedButton);
+        } else {
+            TrackScrollBar(s);
+        }
+        return;
+    }
+    // 5. A button: pressed look; an auto-repeat button fires at once.
+    if (ButtonRec* b = HitTest(w->Buttons, x, y)) {
+        PressedButton = b;
+        b->Pressed = true;
+        DrawButtonHidden(b);
+        if (b->AutoRepeat) {
+            SetFirstRepeat(b);
+            EventId = b->Id;
+        }
+        return;
+    }
+    // 6. A prompt takes the focus with the caret at the press.
+    if (PromptRec* p = HitTest(w->Prompts, x, y)) {
+        ActivePrompt = p;
+        PrevCaretPos = 0;
+        PlaceCaretAtMouse(p);
+    }
+    // 7. A press on nothing is left to the caller.
+}
+
+void LeftHeld() {
+    MouseBtnState[0] = 2;
+    KeyChar = 0;
+    ScanCode = 0;
+    ScrollBarRec* s = ActiveScrollBar;
+    ButtonRec* b = PressedButton;
+    if (s && !b) {
+        TrackScrollBar(s);
+    } else if (s && b) {
+        bool inside = TrackPressedLook(b);
+        if (b->AutoRepeat && RepeatDue(b) && inside)
+            ScrollBy(s, b == s->DecButton ? static_cast<int16_t>(-s->Step) : s->Step);
+    } else if (b) {
+        bool inside = TrackPressedLook(b);
+        if (b->AutoRepeat && RepeatDue(b) && inside) EventId = b->Id;
+    } else if (ActivePrompt) {
+        PlaceCaretAtMouse(ActivePrompt);
+    }
+}
+
+void LeftRelease() {
+    MouseBtnState[0] = 3;
+    KeyChar = 0;
+    ScanCode = 0;
+    MouseBtnDown[0] = false;
+    mouse::MouseGetReleases(0);
+    mouse::MouseX = mouse::MouseReleaseX;
+    mouse::MouseY = mouse::MouseReleaseY;
+    if (ScrollBarRec* s = ActiveScrollBar) {
+        // 1. A press on a bar reports the bar once, wherever the pointer is now.
+        if (ButtonRec* b = PressedButton) {
+            if (b->Pressed) {
+                b->Pressed = false;
+                DrawButtonHidden(b);
+            }
+            PressedButton = nullptr;
+        } else {
+            TrackScrollBar(s);
+        }
+        ActiveScrollBar = nullptr;
+        EventId = s->Id;
+    } else if (ButtonRec* b = PressedButton) {
+        // 2. An ordinary button fires when released over it.
+        if (Inside(b, mouse::MouseX, mouse::MouseY) && !b->AutoRepeat) EventId = b->Id;
+        if (b->Pressed) {
+            b->Pressed = false;
+            DrawButtonHidden(b);
+        }
+        PressedButton = nullptr;
+    } else if (PromptRec* p = ActivePrompt) {
+        // 3. The click that focused the prompt ends: insert caret, new undo text.
+        CaretShown = true;
+        InsertMode = true;
+        PromptUndoText = p->Text;
+        DrawPromptHidden(p);
+    }
+}
+
+// Tab, Shift-Tab, Up and Down: P reports itself and Q takes the focus.
+void MoveFocus(PromptRec* p, PromptRec* q) {
+    EventId = p->Id;
+    PromptEntered = false;
+    ActivePrompt = nullptr;
+    DrawPromptHidden(p);
+    CaretPos = 1;
+    FirstVisible = 1;
+    CaretShown = false;
+    InsertMode = true;
+    ActivePrompt = q;
+    PromptUndoText = q->Text;
+    DrawPromptHidden(q);
+}
+
+void Idle(WindowRec* w) {
+    MouseBtnState[0] = 0;
+    if (PromptRec* p = ActivePrompt) {
+        if (KeyChar == KeyEnter) {
+            EventId = p->Id;
+            PromptEntered = true;
+            ActivePrompt = nullptr;
+            DrawPromptHidden(p);
+            KeyChar = 0;
+        } else if (KeyChar == KeyEsc) {
+            p->Text = PromptUndoText;
+            ActivePrompt = nullptr;
+            DrawPromptHidden(p);
+            KeyChar = 0;
+        } else if (ScanCode == ScanShiftTab || ScanCode == ScanUp) {
+            MoveFocus(p, p->Next ? p->Next : w->Prompts);
+            ScanCode = 0;
+        } else if (KeyChar == KeyTab || ScanCode == ScanDown) {
+            PromptRec* q = p->Prev;
+            if (!q)
+                for (q = w->Prompts; q->Next; q = q->Next) {}
+            MoveFocus(p, q);
+            KeyChar = 0;
+            ScanCode = 0;
+        } else {
+            EditPromptKey();
+        }
+    }
+    // A hot key fires its button at the next dispatch.
+    if (ScanCode != 0) {
+        if (ButtonRec* b = FindHotKeyButton(ScanCode)) {
+            ReleaseFocus();
+            PendingId = b->Id;
+        }
+    }
+}
+
+// Right and middle buttons: the state machine and the click count only.
+void StepOtherButton(int b) {
+    bool down = (mouse::MouseButtons >> b) & 1;
+    if (down && !MouseBtnDown[b]) {
+        MouseBtnState[b] = 1;
+        CountClick(b);
+        MouseBtnDown[b] = true;
+    } else if (down) {
+        MouseBtnState[b] = 2;
+    } else if (MouseBtnDown[b]) {
+        MouseBtnState[b] = 3;
+        MouseBtnDown[b] = false;
+    } else {
+        MouseBtnState[b] = 0;
+    }
+}
+
+}  // namespace
+
+// [SECTION] Polling and dispatch
+
+void PollKey() {
+    KeyChar = 0;
+    ScanCode = 0;
+    if (!bios::KeyPressed()) return;
+    KeyChar = bios::ReadKey();
+    if (KeyChar == 0) ScanCode = bios::ReadKey();
+}
+
+void DispatchEvents() {
+    // 1. A queued hot key is this dispatch's only business.
+    if (!PendingId.Empty()) {
+        EventId = PendingId;
+        PendingId.Clear();
+        return;
+    }
+    // 2.
+    EventId.Clear();
+    WindowRec* w = TopWindow;
+    GUI_CHECK(w != nullptr);
+    mouse::MouseGetState();
+    bool left = mouse::MouseButtons & 1;
+    // 3-6.
+    if (left && !MouseBtnDown[0])
+        LeftPress(w);
+    else if (left)
+        LeftHeld();
+    else if (MouseBtnDown[0])
+        LeftRelease();
+    else
+        Idle(w);
+    // 7.
+    StepOtherButton(1);
+    StepOtherButton(2);
+}
+
+}  // namespace gui

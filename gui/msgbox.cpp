@@ -1,0 +1,59 @@
+// The message box: a one-line message in a small modal window centred on
+// the screen, titled "System Message", with a single " Okay " button. Built
+// from a window with a saved background, a button and the polling loop, so
+// the screen, the text state and EventId come back as they were.
+
+#include "gfx/gfx.h"
+#include "gui/gui.h"
+#include "gui/internal.h"
+#include "mouse/mouse.h"
+
+namespace gui {
+
+void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
+    // 1, 2.
+    PString msg = Msg;
+    gfx::FontRec font = Font;
+    int cw = font.Width, ch = font.Height;
+    int lineH = ch + 2;
+    TextState saved = SaveTextState();
+    // 3, 4. W x H pixels centred on (159.5, 99.5); an odd pixel goes left and up.
+    int cols = msg.Length() < 20 ? 20 : msg.Length();
+    cols += 2;
+    int w = cols * cw + 4, h = 3 * lineH + 6;
+    // 5.
+    CreateWindow(static_cast<int16_t>(160 - (w + 1) / 2), static_cast<int16_t>(100 - (h + 1) / 2),
+                 static_cast<int16_t>(w / 2 + 159), static_cast<int16_t>(h / 2 + 99), true);
+    if (TakeGuiError() != 0) {
+        RestoreTextState(saved);
+        return;
+    }
+    // 6-12. Frame, title, message and separator, in the window's own coordinates.
+    const WindowRec& win = *TopWindow;
+    mouse::MouseHide();
+    gfx::FrameRect(win.X1, win.Y1, win.X2, win.Y2, 8);
+    FillArea(win.X1 + 1, win.Y1 + 1, win.X2 - 1, win.Y2 - 1, 0);
+    gfx::SetTextColors(15, 0);
+    gfx::SetTextJustify(0, 255);
+    gfx::DrawText(159, win.Y1 + 2, PString("System Message"), font);
+    gfx::SetTextColors(14, 0);
+    gfx::DrawText(159, win.Y1 + 2 + lineH, msg, font);
+    gfx::HLine(win.X1, win.X2, win.Y1 + lineH, 8);
+    // 13. " Okay ", fired by Alt+O.
+    CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), static_cast<int16_t>(win.Y1 + 2 + 2 * lineH), 0,
+                 0, PString(" Okay "), 2, font, 0, 4, false, 0, 0);
+    // 14, 15.
+    mouse::MouseShow();
+    if (TakeGuiError() == 0) {
+        do {
+            gfx::WaitRetrace();
+            PollKey();
+            DispatchEvents();
+        } while (EventId.Empty() && KeyChar != 13 && KeyChar != 27);
+    }
+    // 16, 17.
+    DeleteWindow();
+    RestoreTextState(saved);
+}
+
+}  // namespace gui

@@ -1,0 +1,252 @@
+// Scroll bars: an arrow button at each end, a track between them and a
+// raised thumb whose place and length stand for the first visible item and
+// the page. The arrows are ordinary buttons of the window. Relies on gfx
+// lines, the mouse layer and the button code.
+
+#include <cmath>
+
+#include "gfx/gfx.h"
+#include "gui/gui.h"
+#include "gui/internal.h"
+#include "mouse/mouse.h"
+#include "platform/heap.h"
+
+namespace gui {
+
+namespace {
+
+// Rounds to the nearest integer, halves away from zero.
+int32_t RoundHalfAway(double v) { return static_cast<int32_t>(std::lround(v)); }
+
+int32_t LastPage(const ScrollBarRec* s) { return int32_t{s->MaxPos} - s->PageSize + 1; }
+
+// A vertical run that may be empty.
+void VRun(int y1, int y2, int x, uint8_t colour) {
+    if (y1 <= y2) gfx::VLine(static_cast<int16_t>(y1), static_cast<int16_t>(y2), static_cast<int16_t>(x), colour);
+}
+
+void RedrawHidden(ScrollBarRec* s) {
+    mouse::MouseHide();
+    DrawScrollBar(s);
+    mouse::MouseShow();
+}
+
+// The arrow id: the bar's id padded to 8, its 8th character replaced.
+IdStr ArrowId(const IdStr& id, uint8_t last) {
+    IdStr a = id;
+    a.SetLength(8, ' ');
+    a[8] = last;
+    return a;
+}
+
+// Fills one side of the thumb, from..to along the long axis (may be empty).
+void FillTrackPart(const ScrollBarRec* s, int from, int to) {
+    if (s->Horizontal) {
+        FillArea(from, s->Y1, to, s->Y1, TrackEdgeColor);
+        FillArea(from, s->Y1 + 1, to, s->Y2 - 1, TrackColor);
+        FillArea(from, s->Y2, to, s->Y2, TrackFarEdgeColor);
+    } else {
+        FillArea(s->X1, from, s->X1, to, TrackEdgeColor);
+        FillArea(s->X1 + 1, from, s->X2 - 1, to, TrackColor);
+        FillArea(s->X2, from, s->X2, to, TrackFarEdgeColor);
+    }
+}
+
+}  // namespace
+
+// [SECTION] Creation and lookup
+
+void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
+                     int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize,
+                     int16_t Step, const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay,
+                     uint8_t RepeatRate) {
+    // 1, 2.
+    IdStr id = Id;
+    gfx::FontRec font = Font;
+    if (GuiError != 0) return;
+    GUI_CHECK(TopWindow != nullptr);
+    // 3, 4.
+    ScrollBarRec* s = heap::NewRec<ScrollBarRec>();
+    if (!s) {
+        GuiError = 255;
+        return;
+    }
+    LinkAtHead(TopWindow->ScrollBars, s);
+    // 5. Orientation, arrow size and track.
+    s->X1 = X1;
+    s->Y1 = Y1;
+    s->X2 = X2;
+    s->Y2 = Y2;
+    int w = X2 - X1 + 1, h = Y2 - Y1 + 1;
+    s->Horizontal = w > h;
+    int size = s->Horizontal ? h : w;
+    if (s->Horizontal) {
+        s->TrackLen = static_cast<int16_t>(w - 2 * size);
+        s->TrackStart = static_cast<int16_t>(X1 + size);
+        s->TrackEnd = static_cast<int16_t>(X2 - size);
+    } else {
+        s->TrackLen = static_cast<int16_t>(h - 2 * size);
+        s->TrackStart = static_cast<int16_t>(Y1 + size);
+        s->TrackEnd = static_cast<int16_t>(Y2 - size);
+    }
+    // 6-8. The arrows; a failed arrow leaves its pointer nil rather than
+    // naming some other button of the window.
+    PString dec, inc;
+    dec.Append(s->Horizontal ? 17 : 30);
+    inc.Append(s->Horizontal ? 16 : 31);
+    CreateButton(ArrowId(id, '1'), X1, Y1, X1 + size - 1, Y1 + size - 1, dec, 0, font, ArrowTextColor,
+                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
+    s->DecButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
+    CreateButton(ArrowId(id, '2'), X2 - size + 1, Y2 - size + 1, X2, Y2, inc, 0, font, ArrowTextColor,
+                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
+    s->IncButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
+    // 9, 10. Range and a position inside it.
+    s->MinPos = MinPos;
+    s->MaxPos = MaxPos;
+    s->PageSize = PageSize == 0 ? 1 : PageSize;
+    s->ItemCount = static_cast<uint16_t>(MaxPos - MinPos + 1);
+    if (s->ItemCount < s->PageSize)
+        s->Position = 1;
+    else if (Position < MinPos)
+        s->Position = MinPos;
+    else if (Position > LastPage(s))
+        s->Position = static_cast<int16_t>(LastPage(s));
+    else
+        s->Position = Position;
+    s->PrevPosition = s->Position;
+    // 11, 12.
+    s->Step = Step;
+    s->Changed = false;
+    s->Id = id;
+    DrawScrollBar(s);
+}
+
+ScrollBarRec* GetScrollPtr(const PString& Id) {
+    IdStr id = Id;
+    GUI_CHECK(TopWindow != nullptr);
+    if (!TopWindow->ScrollBars) GuiFatal(PString("GetScrollPtr\rNo scroll bars setup."));
+    for (ScrollBarRec* s = TopWindow->ScrollBars; s; s = s->Next)
+        if (s->Id == id) return s;
+    PString reason("GetScrollPtr\rId String not found.\r\"");
+    reason.Append(id);
+    reason.Append('"');
+    GuiFatal(reason);
+}
+
+// [SECTION] Moving the position
+
+void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize) {
+    Bar->MinPos = MinPos;
+    Bar->MaxPos = MaxPos;
+    Bar->Position = Position;
+    Bar->PrevPosition = Position;
+    Bar->PageSize = PageSize;
+    Bar->ItemCount = static_cast<uint16_t>(MaxPos - MinPos + 1);
+    Bar->Changed = true;
+    DrawScrollBar(Bar);
+}
+
+void ScrollBy(ScrollBarRec* Bar, int16_t Delta) {
+    ScrollBarRec* s = Bar;
+    // 1.
+    if (s->ItemCount < s->PageSize) return;
+    // 2, 3.
+    int16_t old = s->Position;
+    int32_t pos = int32_t{s->Position} + Delta;
+    if (pos < s->MinPos)
+        pos = s->MinPos;
+    else if (pos > LastPage(s))
+        pos = LastPage(s);
+    s->Position = static_cast<int16_t>(pos);
+    // 4.
+    if (s->Position != old) {
+        s->Changed = true;
+        RedrawHidden(s);
+    }
+}
+
+void TrackScrollBar(ScrollBarRec* Bar) {
+    ScrollBarRec* s = Bar;
+    // 1. A track of fewer than 2 pixels has no scale to drag along.
+    if (s->ItemCount <= s->PageSize) return;
+    if (s->TrackLen < 2) return;
+    // 2, 3. The item under the pointer goes to the middle of the page.
+    int32_t m = s->Horizontal ? mouse::MouseX : mouse::MouseY;
+    double span = static_cast<uint16_t>(s->TrackLen - 1);
+    double v = static_cast<double>(m - s->TrackStart) / span;
+    v = v * s->ItemCount;
+    v = v + s->MinPos;
+    v = v - s->PageSize / 2.0;
+    int32_t pos = RoundHalfAway(v);
+    // 4.
+    if (pos < s->MinPos)
+        pos = s->MinPos;
+    else if (pos > LastPage(s))
+        pos = LastPage(s);
+    // 5.
+    if (pos != s->Position) {
+        s->Position = static_cast<int16_t>(pos);
+        s->Changed = true;
+        RedrawHidden(s);
+    }
+}
+
+void AckScrollBar(ScrollBarRec* Bar) {
+    Bar->PrevPosition = Bar->Position;
+    Bar->Changed = false;
+}
+
+// [SECTION] Drawing
+
+void DrawScrollBar(ScrollBarRec* Bar) {
+    const ScrollBarRec* s = Bar;
+    // 1. Nothing to scroll: the whole track idle.
+    if (s->PageSize > s->ItemCount) {
+        if (s->Horizontal)
+            FillArea(s->TrackStart, s->Y1, s->TrackEnd, s->Y2, TrackIdleColor);
+        else
+            FillArea(s->X1, s->TrackStart, s->X2, s->TrackEnd, TrackIdleColor);
+        return;
+    }
+    if (s->TrackLen < 1) return;
+    // 2. The thumb's extent, at least 3 pixels long.
+    int a, b;
+    if (s->PageSize == s->ItemCount) {
+        a = s->TrackStart;
+        b = s->TrackEnd;
+    } else {
+        double span = static_cast<uint16_t>(s->TrackLen - 1);
+        int16_t first = static_cast<int16_t>(s->Position - s->MinPos);
+        a = s->TrackStart + RoundHalfAway(static_cast<double>(first) / s->ItemCount * span);
+        b = s->TrackStart + RoundHalfAway(static_cast<double>(first + s->PageSize) / s->ItemCount * span);
+        if (b - a + 1 == 1) {
+            if (b == s->TrackEnd) --a; else ++b;
+            if (a == s->TrackStart) ++b; else --a;
+        } else if (b - a + 1 == 2) {
+            if (b == s->TrackEnd) --a; else ++b;
+        }
+    }
+    // Never past the track: a position outside the range or a track of
+    // fewer than 3 pixels would otherwise paint over the arrows.
+    if (a < s->TrackStart) a = s->TrackStart;
+    if (b > s->TrackEnd) b = s->TrackEnd;
+    if (a > s->TrackEnd) a = s->TrackEnd;
+    if (b < a) b = a;
+    // 3. Track before the thumb, the thumb, track after it.
+    FillTrackPart(s, s->TrackStart, a - 1);
+    if (s->Horizontal)
+        DrawThumb(a, s->Y1, b, s->Y2);
+    else
+        DrawThumb(s->X1, a, s->X2, b);
+    FillTrackPart(s, b + 1, s->TrackEnd);
+}
+
+void DrawThumb(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
+    FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, ThumbFaceColor);
+    if (X1 <= X2) gfx::HLine(X1, X2 - 1, Y1, ThumbLightColor);
+    VRun(Y1 + 1, Y2 - 1, X1, ThumbLightColor);
+    if (X1 <= X2) gfx::HLine(X1, X2, Y2, ThumbShadowColor);
+    VRun(Y1, Y2, X2, ThumbShadowColor);
+}
+
+}  // namespace gui

@@ -1,0 +1,250 @@
+// Drives, current directories and paths on temporary host trees: paths that
+// try to leave a drive, the 64-character directory limit, drives that are
+// not ready, disk figures, reading files (and refusing what is not one),
+// unreadable directories, and the host paths behind DOS names.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "tests/support/hosttree.h"
+
+namespace {
+
+std::string CurDir(uint8_t drive = 0) {
+    PString s;
+    EXPECT_EQ(dos::GetCurrentDir(drive, s), 0);
+    return s.Str();
+}
+
+TEST(DosPaths, NothingLeavesTheDrive) {
+    HostTree tree("d drive/sub\nf drive/sub/in.txt\nf secret.txt\nd drive2\n");
+    tree.MountFresh('C', "drive");
+    tree.MountAlso('D', "drive2");
+    ASSERT_EQ(dos::ChangeDir("SUB"), 0);
+    const char* ways[] = {"..\\..\\SECRET.TXT", "\\..\\SECRET.TXT", "\\..\\..\\SECRET.TXT",
+                          "C:..\\..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "../../secret.txt",
+                          "D:..\\SECRET.TXT", "...\\SECRET.TXT", "\\\\SECRET.TXT"};
+    for (const char* p : ways) {
+        uint8_t attr;
+        uint16_t h;
+        EXPECT_NE(dos::GetFileAttr(p, attr), 0) << p;
+        EXPECT_NE(dos::OpenRead(p, h), 0) << p;
+        EXPECT_EQ(dos::HostPathOf(p), "") << p;
+        EXPECT_NE(dos::ChangeDir(p), 0) << p;
+    }
+    EXPECT_EQ(dos::ChangeDir("..\\.."), dos::ErrPathNotFound);   // ".." at the root fails
+    EXPECT_EQ(CurDir(), "C:\\SUB");
+    EXPECT_EQ(dos::ChangeDir(".."), 0);
+    EXPECT_EQ(dos::ChangeDir(".."), dos::ErrPathNotFound);
+    EXPECT_EQ(CurDir(), "C:\\");
+    EXPECT_EQ(dos::HostPathOf("SUB\\IN.TXT"), tree.Path("drive/sub/in.txt"));
+}
+
+TEST(DosPaths, EachDriveKeepsItsCurrentDirectory) {
+    HostTree tree("d c/work\nd d/data/more\n");
+    tree.MountFresh('C', "c");
+    tree.MountAlso('D', "d");
+    EXPECT_EQ(CurDir(), "C:\\");
+    EXPECT_EQ(dos::ChangeDir("work"), 0);
+    EXPECT_EQ(dos::ChangeDir("D:\\DATA"), 0);   // a drive letter also selects that drive
+    EXPECT_EQ(dos::GetCurrentDrive(), 3);
+    EXPECT_EQ(CurDir(), "D:\\DATA");
+    EXPECT_EQ(CurDir(3), "C:\\WORK");
+    EXPECT_EQ(CurDir(4), "D:\\DATA");
+    EXPECT_EQ(dos::ChangeDir("C:"), 0);
+    EXPECT_EQ(CurDir(), "C:\\WORK");
+    dos::SelectDrive(3);
+    EXPECT_EQ(dos::GetCurrentDrive(), 3);
+    dos::SelectDrive(7);   // H: does not exist
+    EXPECT_EQ(dos::GetCurrentDrive(), 3);
+    PString s;
+    EXPECT_EQ(dos::GetCurrentDir(8, s), dos::ErrInvalidDrive);
+    EXPECT_EQ(dos::ChangeDir("H:\\"), dos::ErrInvalidDrive);
+    EXPECT_EQ(dos::ChangeDir("D:\\NOPE"), dos::ErrPathNotFound);
+    EXPECT_EQ(dos::ChangeDir(""), dos::ErrPathNotFound);
+    EXPECT_EQ(dos::ChangeDir("*"), dos::ErrPathNotFound);
+}
+
+TEST(DosPaths, DirectoryPartIsAtMost64Characters) {
+    // 7 levels of 8 characters: "\AAAAAAAA" x 7 = 63 characters, the 8th is 72.
+    std::string rel, dos;
+    for (int i = 0; i < 8; ++i) {
+        rel += (i ? "/" : "") + std::string(8, static_cast<char>('a' + i));
+        dos += "\\" + std::string(8, static_cast<char>('A' + i));
+    }
+    HostTree tree("d " + rel + "\n");
+    tree.MountFresh();
+    std::string seven = dos.substr(0, 63);
+    EXPECT_EQ(dos::ChangeDir(PString(seven)), 0);
+    EXPECT_EQ(CurDir(), "C:" + seven);
+    EXPECT_EQ(dos::ChangeDir(PString(dos)), dos::ErrPathNotFound);
+    EXPECT_EQ(dos::ChangeDir("HHHHHHHH"), dos::ErrPathNotFound);
+    EXPECT_EQ(CurDir(), "C:" + seven);
+    dos::SearchRec sr;
+    EXPECT_EQ(dos::FindFirst("*.*", 0x10, sr), 0);   // the deeper directory is still listed
+}
+
+TEST(DosPaths, DriveThatIsNotReady) {
+    HostTree tree("d present\n");
+    tree.MountFresh();
+    tree.MountAlso('E', "missing");
+    EXPECT_EQ(dos::DiskFree(5), -1);
+    EXPECT_EQ(dos::DiskSize(5), -1);
+    EXPECT_EQ(dos::DiskFree(6), -1);   // F: does not exist
+    EXPECT_GT(dos::DiskSize(3), 0);
+    EXPECT_GE(dos::DiskFree(0), 0);
+    dos::SearchRec sr;
+    EXPECT_EQ(dos::FindFirst("E:*.*", 0x3F, sr), dos::ErrNotReady);
+    EXPECT_EQ(dos::ChangeDir("E:\\"), dos::ErrNotReady);
+    EXPECT_EQ(dos::GetCurrentDrive(), 2);
+    EXPECT_EQ(CurDir(5), "E:\\");
+    EXPECT_EQ(dos::MakeDir("E:\\X"), dos::ErrNotReady);
+    // The directory appears: the drive becomes ready.
+    tree.Add("d missing/now\n");
+    EXPECT_EQ(dos::ChangeDir("E:\\NOW"), 0);
+    EXPECT_GT(dos::DiskSize(0), 0);
+}
+
+TEST(DosPaths, CurrentDirectoryRemovedBehindOurBack) {
+    HostTree tree("d a/b/c\n");
+    tree.MountFresh();
+    ASSERT_EQ(dos::ChangeDir("A\\B\\C"), 0);
+    ASSERT_EQ(rmdir(tree.Path("a/b/c").c_str()), 0);
+    ASSERT_EQ(rmdir(tree.Path("a/b").c_str()), 0);
+    dos::SearchRec sr;
+    EXPECT_NE(dos::FindFirst("*.*", 0x3F, sr), 0);
+    EXPECT_EQ(CurDir(), "C:\\A");   // the deepest part that still exists
+    EXPECT_EQ(dos::FindFirst("*.*", 0x3F, sr), 0);
+}
+
+TEST(DosFiles, ReadRegularFilesOnly) {
+    HostTree tree("f font.dat 0123456789\nd dir\np fifo\ns sock\nz big 3000000000\n");
+    tree.MountFresh();
+    uint16_t h = 0;
+    ASSERT_EQ(dos::OpenRead("FONT.DAT", h), 0);
+    int32_t size = 0;
+    EXPECT_EQ(dos::GetFileSize(h, size), 0);
+    EXPECT_EQ(size, 10);
+    char buf[16] = {};
+    uint16_t done = 0;
+    EXPECT_EQ(dos::ReadFile(h, buf, 4, done), 0);
+    EXPECT_EQ(std::string(buf, done), "0123");
+    EXPECT_EQ(dos::ReadFile(h, buf, 16, done), 0);
+    EXPECT_EQ(std::string(buf, done), "456789");   // a short read at the end
+    EXPECT_EQ(dos::CloseFile(h), 0);
+    EXPECT_EQ(dos::CloseFile(h), dos::ErrInvalidHandle);
+    EXPECT_EQ(dos::ReadFile(h, buf, 1, done), dos::ErrInvalidHandle);
+    EXPECT_EQ(dos::GetFileSize(99, size), dos::ErrInvalidHandle);
+    // Anything but a regular file is refused at once (a FIFO never blocks).
+    for (const char* n : {"DIR", "FIFO", "SOCK", "\\"}) EXPECT_NE(dos::OpenRead(n, h), 0) << n;
+    EXPECT_EQ(dos::OpenRead("FIFO", h), dos::ErrAccessDenied);
+    EXPECT_EQ(dos::OpenRead("NONE.DAT", h), dos::ErrFileNotFound);
+    EXPECT_EQ(dos::OpenRead("*.DAT", h), dos::ErrFileNotFound);
+    ASSERT_EQ(dos::OpenRead("BIG", h), 0);
+    EXPECT_EQ(dos::GetFileSize(h, size), 0);
+    EXPECT_EQ(size, 2147483647);
+    EXPECT_EQ(dos::CloseFile(h), 0);
+    // The handle table is small and says so.
+    std::vector<uint16_t> open;
+    uint16_t rc;
+    while ((rc = dos::OpenRead("FONT.DAT", h)) == 0) open.push_back(h);
+    EXPECT_EQ(rc, dos::ErrTooManyOpenFiles);
+    EXPECT_GE(open.size(), 8u);
+    for (uint16_t x : open) EXPECT_EQ(dos::CloseFile(x), 0);
+}
+
+TEST(DosFiles, AttributesOfNames) {
+    HostTree tree("f plain\nf .dot\nd dir\nf ro\nr ro\n");
+    tree.MountFresh();
+    struct Case {
+        const char* name;
+        uint16_t code;
+        uint8_t attr;
+    };
+    const Case cases[] = {
+        {"PLAIN", 0, 0x20}, {"plain", 0, 0x20},  {"DOT~1", 0, 0x22},  {"DIR", 0, 0x10},
+        {"RO", 0, 0x21},    {"NONE", 2, 0},      {"P*", 2, 0},        {"NODIR\\X", 3, 0},
+        {"\\", 3, 0},
+    };
+    for (const Case& c : cases) {
+        uint8_t attr = 0;
+        EXPECT_EQ(dos::GetFileAttr(c.name, attr), c.code) << c.name;
+        if (c.code == 0) {
+            EXPECT_EQ(attr, c.attr) << c.name;
+        }
+    }
+}
+
+// As root every directory can be read, so the check runs as "nobody" in a
+// child process; it is skipped only when that cannot be arranged.
+TEST(DosPaths, UnreadableDirectories) {
+    HostTree tree("d noread\nf noread/x\nd nosearch\nf nosearch/y\nf ok\n");
+    chmod(tree.Path("noread").c_str(), 0311);    // search, but no read
+    chmod(tree.Path("nosearch").c_str(), 0600);  // read, but no search
+    chmod(tree.Root().c_str(), 0777);
+    if (geteuid() != 0 && access(tree.Path("noread").c_str(), R_OK) == 0) GTEST_SKIP() << "directories stay readable";
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+        int fails = 0;
+        dos::ResetDrives();
+        dos::MountDrive('C', tree.Root(), "", false);
+        dos::SearchRec sr;
+        int n = 0;
+        for (uint16_t rc = dos::FindFirst("*.*", 0x3F, sr); rc == 0; rc = dos::FindNext(sr)) ++n;
+        fails |= n != 3 ? 1 : 0;                                               // both still listed
+        fails |= dos::FindFirst("NOREAD\\*.*", 0x3F, sr) == 0 ? 2 : 0;         // finds nothing
+        fails |= dos::ChangeDir("NOREAD") == 0 ? 4 : 0;
+        fails |= dos::ChangeDir("NOSEARCH") == 0 ? 8 : 0;
+        uint16_t h;
+        fails |= dos::OpenRead("NOSEARCH\\Y", h) == 0 ? 16 : 0;
+        fails |= dos::OpenRead("OK", h) != 0 ? 32 : 0;
+        _exit(fails);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "cannot drop root to test unreadable directories";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks, bit mask";
+}
+
+TEST(DosPaths, ProgramPathThroughTheShortestDrive) {
+    HostTree tree("d a/b/prog\nf a/b/prog/fdialog.bin\nd other\n");
+    tree.MountFresh('C', "");
+    tree.MountAlso('D', "a/b");
+    tree.MountAlso('E', "other");
+    EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b/prog/fdialog.bin")).Str(), "D:\\PROG\\FDIALOG.BIN");
+    EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b")).Str(), "D:\\");
+    EXPECT_EQ(dos::DosPathOfHost("/proc/self/nonexistent").Str(), "");
+    dos::UnmountDrive('D');
+    EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b/prog/fdialog.bin")).Str(), "C:\\A\\B\\PROG\\FDIALOG.BIN");
+    dos::UnmountDrive('C');
+    EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b/prog/fdialog.bin")).Str(), "");
+    EXPECT_EQ(dos::GetCurrentDrive(), 4);   // the current drive went: the lowest one left
+}
+
+TEST(DosPaths, DefaultDrives) {
+    HostTree tree("f here.txt\n");
+    dos::ResetDrives();
+    dos::MountDefaultDrives(tree.Root());
+    EXPECT_EQ(dos::GetCurrentDrive(), 2);
+    EXPECT_EQ(dos::HostPathOf("HERE.TXT"), tree.Path("here.txt"));
+    EXPECT_EQ(dos::MakeDir("Z:\\FDIALOG.TST"), dos::ErrAccessDenied);   // Z: is the host root, read-only
+    EXPECT_EQ(CurDir(26), "Z:\\");
+    dos::ResetDrives();
+}
+
+TEST(DosTime, TimeOfDayFromTheClock) {
+    uint8_t h = 99, m = 99, s = 99, hs = 199;
+    dos::GetTime(h, m, s, hs);
+    EXPECT_LT(h, 24);
+    EXPECT_LT(m, 60);
+    EXPECT_LT(s, 60);
+    EXPECT_LT(hs, 100);
+}
+
+}  // namespace
