@@ -8,7 +8,6 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/system.h"
