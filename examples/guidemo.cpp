@@ -130,7 +130,7 @@ void RunDialog() {
         Report();
         mouse::MouseShow();
         if (gui::EventId == "quit") break;
-        if (gui::EventId == "message") gui::SystemMessage("Hello from the message box.", Font);
+        if (gui::EventId == "message") gui::SystemMessage("Hello from the box.", Font);
         if (gui::EventId == "fatal") gui::GetPromptPtr("missing");   // misuse: never returns
         if (gui::EventId == "count" || gui::EventId == "mark") {
             if (gui::EventId == "count") ++Counter;
