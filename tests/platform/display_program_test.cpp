@@ -1,0 +1,101 @@
+// The whole program under its displays, run as a user would: a headless
+// script gives the same screenshots twice, a faulty script stops before the
+// start with its line, and without any display "/VGA" runs invisibly until
+// it ends like a used-up script.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/png_read.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string program = std::string(FDIALOG_BINARY_DIR) + "/fdialog";
+
+    void SetUp() override {
+        if (!fs::exists(program)) GTEST_SKIP() << "no " << program;
+        char tmpl[] = "/tmp/fd_program_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+
+    // Runs the program in sub (made in dir) with the host root not mounted
+    // (its own directory is, read-only, for the font); returns the exit
+    // code, and its standard error in err.
+    int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "") {
+        fs::create_directories(sub);
+        std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
+                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args + " </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
+        int status = std::system(cmd.c_str());
+        std::ifstream f(dir / "stderr");
+        std::stringstream ss;
+        ss << f.rdbuf();
+        err = ss.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(Program, TwoHeadlessRunsOfOneScriptGiveIdenticalScreenshots) {
+    const std::string text = "clock 08:30:00\nwait 3\nmove 40 30\nwait 2\nshot a.png\nview b.png\nwait 2\n";
+    std::vector<uint8_t> shots[2], views[2];
+    for (int run = 0; run < 2; ++run) {
+        fs::path sub = dir / ("run" + std::to_string(run));
+        fs::create_directories(sub);
+        std::ofstream(sub / "s.txt") << text;
+        std::string err;
+        RunIn(sub, "--headless --script s.txt", err);
+        shots[run] = testpng::FileBytes((sub / "a.png").string());
+        views[run] = testpng::FileBytes((sub / "b.png").string());
+        ASSERT_FALSE(shots[run].empty()) << "run " << run << ": " << err;
+        ASSERT_FALSE(views[run].empty()) << "run " << run << ": " << err;
+    }
+    EXPECT_EQ(shots[0], shots[1]);
+    EXPECT_EQ(views[0], views[1]);
+    testpng::Image shot;
+    std::string err;
+    ASSERT_TRUE(testpng::ReadPng((dir / "run0" / "a.png").string(), shot, err)) << err;
+    int colours[256] = {};
+    for (uint8_t p : shot.pixels) colours[p] = 1;
+    int used = 0;
+    for (int c : colours) used += c;
+    EXPECT_GT(used, 2) << "the screen after start-up is not drawn";
+}
+
+TEST_F(Program, AFaultyScriptStopsBeforeTheStartWithItsLine) {
+    std::ofstream(dir / "bad.txt") << "wait 1\n# fine\nkey nothing\n";
+    std::string err;
+    EXPECT_EQ(RunIn(dir, "--headless --script bad.txt", err), 2);
+    EXPECT_NE(err.find("line 3"), std::string::npos) << err;
+    EXPECT_NE(err.find("unknown key"), std::string::npos) << err;
+}
+
+TEST_F(Program, AScriptThatRunsOutEndsWithCode3) {
+    std::ofstream(dir / "s.txt") << "wait 5\n";
+    std::string err;
+    EXPECT_EQ(RunIn(dir, "--headless --script s.txt", err), 3);
+    EXPECT_NE(err.find("no more commands"), std::string::npos) << err;
+}
+
+TEST_F(Program, WithoutAnyDisplayVgaRunsInvisiblyAndEndsAsAUsedUpScript) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    std::string err;
+    EXPECT_EQ(RunIn(dir, "/VGA", err, noDisplay), 3) << err;
+    EXPECT_NE(err.find("no more commands"), std::string::npos) << err;
+    EXPECT_EQ(RunIn(dir, "", err, noDisplay), 1) << "the VGA check passed without a display: " << err;
+}
+
+}  // namespace

@@ -1,0 +1,325 @@
+// The real window under a private Xvfb server: what it shows, scaled back to
+// 320 x 200, is exactly the view (picture, colour registers and pointer);
+// xdotool's pointer, clicks and keys reach the driver and the BIOS; closing
+// it ends the program with its exit code. Skipped where Xvfb or xdotool is
+// missing. libX11 is opened at run time (it comes with SDL) to read the
+// screen back and to send the close request as a window manager would.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+#include "platform/display.h"
+#include "platform/internal.h"
+#include "platform/mousedrv.h"
+#include "platform/vga.h"
+
+// Last: its macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// [SECTION] Helpers: an X server, xdotool, libX11
+
+bool HaveProgram(const char* name) {
+    std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// Xvfb on a free display number (it picks one and names it on a pipe).
+struct XServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string num;
+        pollfd p{fds[0], POLLIN, 0};
+        while (num.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+            char buf[16];
+            ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            num.append(buf, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (num.empty() || num.find('\n') == std::string::npos) return false;
+        display = ":" + num.substr(0, num.find('\n'));
+        return true;
+    }
+    void Stop() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+};
+
+// Runs a shell command and returns its standard output.
+std::string Shell(const std::string& cmd) {
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    pclose(f);
+    return out;
+}
+
+struct WindowPlace {
+    unsigned long id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The fdialog window as xdotool finds it.
+bool FindWindow(WindowPlace& place) {
+    std::string out = Shell("xdotool search --name '^fdialog$' getwindowgeometry 2>/dev/null");
+    return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id, &place.x,
+                       &place.y, &place.w, &place.h) == 5;
+}
+
+// The few libX11 calls the test needs, opened at run time.
+struct Xlib {
+    void* lib = nullptr;
+    Display* (*OpenDisplay)(const char*) = nullptr;
+    int (*CloseDisplay)(Display*) = nullptr;
+    XImage* (*GetImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Atom (*InternAtom)(Display*, const char*, Bool) = nullptr;
+    Status (*SendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*Flush)(Display*) = nullptr;
+
+    bool Load() {
+        lib = dlopen("libX11.so.6", RTLD_NOW);
+        if (!lib) return false;
+        OpenDisplay = reinterpret_cast<decltype(OpenDisplay)>(dlsym(lib, "XOpenDisplay"));
+        CloseDisplay = reinterpret_cast<decltype(CloseDisplay)>(dlsym(lib, "XCloseDisplay"));
+        GetImage = reinterpret_cast<decltype(GetImage)>(dlsym(lib, "XGetImage"));
+        InternAtom = reinterpret_cast<decltype(InternAtom)>(dlsym(lib, "XInternAtom"));
+        SendEvent = reinterpret_cast<decltype(SendEvent)>(dlsym(lib, "XSendEvent"));
+        Flush = reinterpret_cast<decltype(Flush)>(dlsym(lib, "XFlush"));
+        return OpenDisplay && CloseDisplay && GetImage && InternAtom && SendEvent && Flush;
+    }
+
+    // RGB of a screen area, rows top first.
+    std::vector<uint8_t> Grab(const WindowPlace& p) {
+        std::vector<uint8_t> rgb;
+        Display* d = OpenDisplay(nullptr);
+        if (!d) return rgb;
+        XImage* img = GetImage(d, DefaultRootWindow(d), p.x, p.y, static_cast<unsigned>(p.w),
+                               static_cast<unsigned>(p.h), AllPlanes, ZPixmap);
+        if (img) {
+            rgb.reserve(static_cast<size_t>(p.w) * p.h * 3);
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    unsigned long v = XGetPixel(img, x, y);
+                    rgb.push_back(static_cast<uint8_t>((v & img->red_mask) >> 16));
+                    rgb.push_back(static_cast<uint8_t>((v & img->green_mask) >> 8));
+                    rgb.push_back(static_cast<uint8_t>(v & img->blue_mask));
+                }
+            XDestroyImage(img);
+        }
+        CloseDisplay(d);
+        return rgb;
+    }
+
+    // The close request a window manager sends when the user closes a window.
+    void RequestClose(unsigned long window) {
+        Display* d = OpenDisplay(nullptr);
+        if (!d) return;
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = window;
+        e.xclient.message_type = InternAtom(d, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(InternAtom(d, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        SendEvent(d, window, False, NoEventMask, &e);
+        Flush(d);
+        CloseDisplay(d);
+    }
+};
+
+// [SECTION] The fixture
+
+class WindowUnderX : public ::testing::Test {
+protected:
+    static XServer Server;
+    static bool Ready;
+    Xlib X;
+
+    static void SetUpTestSuite() {
+        Ready = HaveProgram("Xvfb") && HaveProgram("xdotool") && Server.Start();
+        if (Ready) setenv("DISPLAY", Server.display.c_str(), 1);
+    }
+    static void TearDownTestSuite() {
+        Server.Stop();
+        unsetenv("DISPLAY");
+    }
+    void SetUp() override {
+        if (!Ready) GTEST_SKIP() << "no Xvfb or xdotool here: the window is not tried";
+        ASSERT_TRUE(X.Load()) << "libX11 cannot be opened";
+        mousedrv::EnableDriver(true);
+        bios::FlushKeys();
+    }
+    void TearDown() override { display::CloseDisplay(); }
+
+    // Opens the window and switches to graphics mode; place is where it is.
+    void OpenWindow(WindowPlace& place) {
+        display::DisplaySettings s;
+        std::string err;
+        ASSERT_TRUE(display::OpenDisplay(s, err)) << err;
+        ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+        EXPECT_TRUE(display::DisplayAvailable());
+        vga::SetVideoMode(vga::ModeGraphics);
+        mousedrv::Regs r;
+        r.ax = 0;
+        mousedrv::Int33(r);
+        bool found = false;
+        for (int i = 0; i < 140 && !found; ++i) {   // at most two seconds for the window to map
+            display::EndFrame();
+            found = FindWindow(place);
+        }
+        ASSERT_TRUE(found) << "xdotool does not find the window";
+    }
+
+    // Frames pass until done() holds or about three seconds have gone.
+    template <class F>
+    static bool FramesUntil(F done) {
+        for (int i = 0; i < 210; ++i) {
+            display::EndFrame();
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    static mousedrv::Regs Service(uint16_t ax, uint16_t bx = 0) {
+        mousedrv::Regs r;
+        r.ax = ax;
+        r.bx = bx;
+        mousedrv::Int33(r);
+        return r;
+    }
+
+    // The window point at the centre of screen pixel (x, y), in root coordinates.
+    static std::string PointOf(const WindowPlace& p, int x, int y) {
+        display::Rect r = display::LetterboxRect(p.w, p.h);
+        return std::to_string(p.x + r.x + (2 * x + 1) * r.w / 640) + " " +
+               std::to_string(p.y + r.y + (2 * y + 1) * r.h / 400);
+    }
+};
+XServer WindowUnderX::Server;
+bool WindowUnderX::Ready = false;
+
+// [SECTION] Tests
+
+TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
+    WindowPlace place;
+    OpenWindow(place);
+    EXPECT_EQ(place.w, 960);   // scale 3 by default, 4:3
+    EXPECT_EQ(place.h, 720);
+    for (int y = 0; y < 200; ++y)   // every colour, and edges one pixel wide
+        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
+    vga::Dac[7][0] = 33;   // a colour register changed from the default
+    display::HostMove(200, 60);
+    Service(1);
+    for (int i = 0; i < 3; ++i) display::EndFrame();
+    std::vector<uint8_t> shown = X.Grab(place);
+    ASSERT_EQ(shown.size(), 960u * 720 * 3);
+    std::vector<uint8_t> view(320 * 200 * 3);
+    display::ComposeView(view.data());
+    display::Rect r = display::LetterboxRect(place.w, place.h);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int wx = r.x + (2 * x + 1) * r.w / 640, wy = r.y + (2 * y + 1) * r.h / 400;
+            const uint8_t* got = &shown[(static_cast<size_t>(wy) * place.w + wx) * 3];
+            const uint8_t* want = &view[(y * 320 + x) * 3];
+            if (std::memcmp(got, want, 3) != 0 && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": window " << int(got[0]) << "," << int(got[1]) << ","
+                              << int(got[2]) << " view " << int(want[0]) << "," << int(want[1]) << ","
+                              << int(want[2]);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowUnderX, RealPointerClicksAndKeysReachTheDriverAndTheBios) {
+    WindowPlace place;
+    OpenWindow(place);
+    Service(1);
+    Shell("xdotool mousemove " + PointOf(place, 100, 50));
+    ASSERT_TRUE(FramesUntil([] { return mousedrv::HostX() == 200 && mousedrv::HostY() == 50; }))
+        << "pointer at " << mousedrv::HostX() << "," << mousedrv::HostY();
+
+    // A click from xdotool is a press and a release within microseconds:
+    // one frame must still see the button down.
+    Shell("xdotool mousemove " + PointOf(place, 30, 40) + " click 1");
+    bool sawDown = false;
+    ASSERT_TRUE(FramesUntil([&] {
+        sawDown = sawDown || (Service(3).bx & 1);
+        return Service(3).bx == 0 && sawDown;
+    }));
+    mousedrv::Regs press = Service(5, 0), release = Service(6, 0);
+    EXPECT_EQ(press.bx, 1);
+    EXPECT_EQ(press.cx, 60);
+    EXPECT_EQ(press.dx, 40);
+    EXPECT_EQ(release.bx, 1);
+    EXPECT_EQ(release.cx, 60);
+
+    Shell("xdotool key alt+r Return shift+Tab Up && xdotool type 'a#'");
+    std::vector<uint8_t> keys;
+    FramesUntil([&] {
+        while (bios::KeyPressed()) keys.push_back(bios::ReadKey());
+        return keys.size() >= 9;
+    });
+    EXPECT_EQ(keys, (std::vector<uint8_t>{0, 19, 13, 0, 15, 0, 72, 'a', '#'}));
+}
+
+TEST_F(WindowUnderX, TextModeHidesTheWindow) {
+    WindowPlace place;
+    OpenWindow(place);
+    vga::SetVideoMode(vga::ModeText);
+    ASSERT_TRUE(FramesUntil([] { return Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+    vga::SetVideoMode(vga::ModeGraphics);
+    EXPECT_TRUE(FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+}
+
+using WindowUnderXDeath = WindowUnderX;
+
+TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramWithCode4) {
+    // Forked, so that the child uses this test's X server.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            WindowPlace place;
+            OpenWindow(place);
+            X.RequestClose(place.id);
+            FramesUntil([] { return false; });
+            std::exit(0);   // not reached
+        },
+        testing::ExitedWithCode(display::ExitWindowClosed), "window was closed");
+}
+
+}  // namespace
