@@ -410,24 +410,27 @@ TEST(DialogModes, PointersAndHowModesEnd) {
     run.File("c/ONE.TXT");
     // Rows: \SUB, One.txt; the list is black from row 3 down.
     const std::string over = "move 120 120";
-    RunResult r = run.Play({ClickDelete, Pause, over, "wait 1", "view del.png",
-                            // Rename while deleting switches to renaming.
-                            ClickRename, Pause, over, "wait 1", "view ren.png", ClickRow(2), "wait 2",
-                            "shot renaming.png", "key esc", "key esc", "wait 2", over, "wait 1", "view after.png",
-                            // Any other control ends a mode: a click on the file then only picks it.
-                            ClickRename, Pause, ClickAllFiles, Pause, ClickRow(2), Pause, "shot picked.png",
-                            // RmDir: a file is picked as without the mode, which stays on.
-                            ClickRmDir, Pause, ClickRow(2), Pause, over, "wait 1", "view rd.png", ClickRow(1),
-                            "wait 2", "shot rmdir.png", "key esc", "key esc", "wait 2", "key alt+c"});
+    RunResult r =
+        run.Play({ClickDelete, Pause, over, "wait 1", "view del.png",
+                  // Rename while deleting switches to renaming.
+                  ClickRename, Pause, over, "wait 1", "view ren.png", ClickRow(2), "wait 2",
+                  "shot renaming.png", "key esc", "key esc", "wait 2", over, "wait 1", "view after.png",
+                  // Any other control ends a mode: a click on the file then only picks it.
+                  ClickRename, Pause, ClickAllFiles, Pause, ClickRow(2), Pause, "shot picked.png",
+                  // RmDir: a file is picked as without the mode, which stays on.
+                  ClickRmDir, Pause, ClickRow(2), Pause, over, "wait 1", "view rd.png", ClickRow(1), "wait 2",
+                  "shot rmdir.png", "key esc", "key esc", "wait 2", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     ExpectPointer(run.Path("run/del.png"), 120, 120, filedlg::DeleteMouseShape, "delete mode");
     ExpectPointer(run.Path("run/ren.png"), 120, 120, filedlg::RenameMouseShape, "rename mode");
     EXPECT_EQ(ReadText(run.LoadShot("renaming.png"), 142, 102, 12), "Rename File:");
-    ExpectPointer(run.Path("run/after.png"), 120, 120, mouse::DefaultMouseShape, "the sub-dialog ended the mode");
+    ExpectPointer(run.Path("run/after.png"), 120, 120, mouse::DefaultMouseShape,
+                  "the sub-dialog ended the mode");
     Shot picked = run.LoadShot("picked.png");
     EXPECT_NE(ReadText(picked, 142, 102, 12), "Rename File:");
     EXPECT_EQ(PromptText(picked), "One.txt");
-    ExpectPointer(run.Path("run/rd.png"), 120, 120, filedlg::RmDirMouseShape, "remove-directory mode stays on");
+    ExpectPointer(run.Path("run/rd.png"), 120, 120, filedlg::RmDirMouseShape,
+                  "remove-directory mode stays on");
     EXPECT_EQ(ReadText(run.LoadShot("rmdir.png"), 142, 102, 17), "Remove Directory:");
 }
 
