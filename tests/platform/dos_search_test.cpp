@@ -272,6 +272,27 @@ TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
     EXPECT_EQ(Names(Search("*.*", 0x27)), "ONE.TXT");
 }
 
+// A repeated scan recognises unchanged entries by their place in the host's
+// order; names changed or swapped by another program must still come out
+// under the right DOS names, with the right sizes.
+TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
+    HostTree tree("f a.txt 1\nf b.txt 22\nf c.txt 333\n");
+    tree.MountFresh();
+    auto sizes = [] {
+        std::string r;
+        for (const Found& f : Search("*.*", 0x27)) r += f.name + "=" + std::to_string(f.size) + " ";
+        return r;
+    };
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    ASSERT_EQ(rename(tree.Path("a.txt").c_str(), tree.Path("tmp").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("c.txt").c_str(), tree.Path("a.txt").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("tmp").c_str(), tree.Path("c.txt").c_str()), 0);
+    EXPECT_EQ(sizes(), "A.TXT=3 B.TXT=2 C.TXT=1 ");
+    ASSERT_EQ(rename(tree.Path("b.txt").c_str(), tree.Path("d.txt").c_str()), 0);   // same inode, new name
+    EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
+}
+
 TEST(DosSearch, FailingSearches) {
     HostTree tree("f a.txt\n");
     tree.MountFresh();
