@@ -159,14 +159,21 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
     EXPECT_NE(Entry(v, "README~2.TXT"), nullptr);
     EXPECT_NE(Entry(v, "CAF\x82"), nullptr);
     // Each DOS name acts on its own host entry.
+    std::set<std::string> hosts;
     for (const Found& f : v) {
         std::string host = dos::HostPathOf(PString(f.name));
-        EXPECT_FALSE(host.empty()) << f.name;
+        EXPECT_TRUE(hosts.insert(host).second) << f.name << " names " << host << " as well";
+        EXPECT_EQ(host.rfind(tree.Root() + "/", 0), 0u) << f.name;
         uint8_t attr = 0;
         EXPECT_EQ(dos::GetFileAttr(PString(f.name), attr), 0) << f.name;
     }
     EXPECT_EQ(dos::HostPathOf("README.TXT"), tree.Path("README.TXT"));
     EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));  // lookups ignore case
+    // Aliases go out in byte order of the host names, whatever readdir says.
+    EXPECT_EQ(dos::DeleteFile("readme~1.txt"), 0);
+    EXPECT_FALSE(tree.Exists("ReadMe.txt"));
+    EXPECT_TRUE(tree.Exists("readme.txt"));
+    EXPECT_TRUE(tree.Exists("README.TXT"));
 }
 
 TEST(DosSearch, AliasesStayWithTheirEntryAndAreNeverReused) {
