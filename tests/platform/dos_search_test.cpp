@@ -300,6 +300,17 @@ TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
     EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
 }
 
+// Overlapping drives read one host directory once as a root and once as a
+// subdirectory: the dot entries belong to the second view only.
+TEST(DosSearch, OverlappingDrivesShareNamesButNotDotEntries) {
+    HostTree tree("d top/inner\nf top/inner/x.txt\n");
+    tree.MountFresh('C', "top");
+    tree.MountAlso('D', "top/inner");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
+    EXPECT_EQ(Names(Search("C:\\INNER\\*.*", 0x3F)), ". .. X.TXT");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
+}
+
 TEST(DosSearch, FailingSearches) {
     HostTree tree("f a.txt\n");
     tree.MountFresh();
