@@ -495,7 +495,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     }
     DirTable& t = TableOf(hostDir);
     bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
-    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
+    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir && t.ScanAsRoot == isRoot) {
         close(fd);
         ++t.ScanUses;
         return t.LastScan;
@@ -508,6 +508,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     t.LastScan = scan;
     t.ScanSerial = CallSerial;
     t.ScanUses = 1;
+    t.ScanAsRoot = isRoot;
     t.ScanMtimeSec = st.st_mtim.tv_sec;
     t.ScanMtimeNsec = st.st_mtim.tv_nsec;
     return scan;

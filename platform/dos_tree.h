@@ -81,6 +81,7 @@ struct DirTable {
     std::shared_ptr<const ScanRec> LastScan;              // the last scan, for reuse
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
+    bool ScanAsRoot = false;                              // read as a drive's root (no dot entries)
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
     std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
     std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order

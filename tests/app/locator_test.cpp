@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/internal.h"
 #include "tests/gfx/tempdir.h"
 
 namespace {
@@ -113,6 +114,27 @@ TEST_F(LocatorTest, ALongProgramDirectoryCutsTheListShort) {
     // The last entry no longer fits whole (its ";" aside).
     ASSERT_GT(ProgramDir.Length() + 2 + listLength, 255u);
     EXPECT_EQ(Locate("FONT.DAT"), Found(false, "FONT.DAT"));
+}
+
+TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
+    const std::string deep = "C:\\" + std::string(70, 'D') + "\\FDIALOG.EXE";
+    const struct {
+        std::string path, dir;
+    } cases[] = {
+        {"C:\\WORK\\BIN\\FDIALOG.EXE", "C:\\WORK\\BIN\\"},
+        {"Z:\\FDIALOG", "Z:\\"},
+        {"C:FDIALOG.EXE", "C:"},
+        {"FDIALOG.EXE", ""},
+        {"", ""},   // the program lies on no drive
+        {"C:\\A.B\\FDIALOG", "C:\\A.B\\"},
+        {deep, deep.substr(0, 67)},
+    };
+    for (const auto& c : cases) {
+        sys::SetArguments(PString(std::string_view(c.path)), {});
+        app::LocatorInit();
+        EXPECT_EQ(ProgramDir.Str(), c.dir) << c.path;
+    }
+    ProgramDir = "";
 }
 
 }  // namespace

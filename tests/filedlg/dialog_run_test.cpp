@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "filedlg/filedlg.h"
+#include "mouse/mouse.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/png_read.h"
 
 using namespace dlgtest;
 using Lines = std::vector<std::string>;
@@ -377,6 +380,58 @@ TEST(DialogNavigate, TypedSubdirectoryAndMissingDirectory) {
     EXPECT_EQ(PathLine(after), "C:\\DATA") << "the name part still applies where the dialog is";
     EXPECT_EQ(PromptText(after), "*.DOC");
     EXPECT_EQ(Rows(after, 1, 3), (std::vector<std::string>{"\\..", "Notes.doc", ""}));
+}
+
+// [SECTION] Modes and their pointers
+
+namespace {
+
+// The pointer in a "view" picture, hot spot at (x, y) over black: a pixel is
+// white exactly where the shape's cursor mask has a bit.
+void ExpectPointer(const std::string& file, int x, int y, const mouse::MouseShape& shape, const char* what) {
+    testpng::Image img;
+    std::string err;
+    ASSERT_TRUE(testpng::ReadPng(file, img, err)) << err;
+    int wrong = 0;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col) {
+            bool white = img.Rgb(x - shape.HotX + col, y - shape.HotY + row)[0] == 255;
+            bool want = (shape.CursorMask[row] >> (15 - col)) & 1;
+            wrong += white != want;
+        }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+}  // namespace
+
+TEST(DialogModes, PointersAndHowModesEnd) {
+    DialogRun run;
+    run.Dir("c/SUB");
+    run.File("c/ONE.TXT");
+    // Rows: \SUB, One.txt; the list is black from row 3 down.
+    const std::string over = "move 120 120";
+    RunResult r =
+        run.Play({ClickDelete, Pause, over, "wait 1", "view del.png",
+                  // Rename while deleting switches to renaming.
+                  ClickRename, Pause, over, "wait 1", "view ren.png", ClickRow(2), "wait 2",
+                  "shot renaming.png", "key esc", "key esc", "wait 2", over, "wait 1", "view after.png",
+                  // Any other control ends a mode: a click on the file then only picks it.
+                  ClickRename, Pause, ClickAllFiles, Pause, ClickRow(2), Pause, "shot picked.png",
+                  // RmDir: a file is picked as without the mode, which stays on.
+                  ClickRmDir, Pause, ClickRow(2), Pause, over, "wait 1", "view rd.png", ClickRow(1), "wait 2",
+                  "shot rmdir.png", "key esc", "key esc", "wait 2", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectPointer(run.Path("run/del.png"), 120, 120, filedlg::DeleteMouseShape, "delete mode");
+    ExpectPointer(run.Path("run/ren.png"), 120, 120, filedlg::RenameMouseShape, "rename mode");
+    EXPECT_EQ(ReadText(run.LoadShot("renaming.png"), 142, 102, 12), "Rename File:");
+    ExpectPointer(run.Path("run/after.png"), 120, 120, mouse::DefaultMouseShape,
+                  "the sub-dialog ended the mode");
+    Shot picked = run.LoadShot("picked.png");
+    EXPECT_NE(ReadText(picked, 142, 102, 12), "Rename File:");
+    EXPECT_EQ(PromptText(picked), "One.txt");
+    ExpectPointer(run.Path("run/rd.png"), 120, 120, filedlg::RmDirMouseShape,
+                  "remove-directory mode stays on");
+    EXPECT_EQ(ReadText(run.LoadShot("rmdir.png"), 142, 102, 17), "Remove Directory:");
 }
 
 // [SECTION] File operations
