@@ -28,12 +28,12 @@
 namespace dos {
 
 // [SECTION] state
-DriveRec Drives[DriveCount];   // index 0 = A:; unmounted entries are empty
-int CurrentDrive = 2;          // 0..25; C: at start
-uint64_t CallSerial = 1;       // counts every DOS call but find-first/next
+DriveRec Drives[DriveCount];  // index 0 = A:; unmounted entries are empty
+int CurrentDrive = 2;         // 0..25; C: at start
+uint64_t CallSerial = 1;      // counts every DOS call but find-first/next
 
 namespace {
-std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;   // host directory -> its table
+std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
 
 // Who we are, for the read-only bit: what access(W_OK) would decide.
 struct Credentials {
@@ -63,7 +63,9 @@ bool DriveReady(int d) {
     return true;
 }
 
-void ForgetTables() { Tables.clear(); }
+void ForgetTables() {
+    Tables.clear();
+}
 
 // [SECTION] entries and attributes
 
@@ -85,7 +87,8 @@ Credentials CurrentCredentials() {
 bool MayWrite(const struct stat& st, const Credentials& c) {
     if (c.Uid == 0) return true;
     if (c.Uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-    bool inGroup = c.Gid == st.st_gid || std::find(c.Groups.begin(), c.Groups.end(), st.st_gid) != c.Groups.end();
+    bool inGroup =
+        c.Gid == st.st_gid || std::find(c.Groups.begin(), c.Groups.end(), st.st_gid) != c.Groups.end();
     if (inGroup) return (st.st_mode & S_IWGRP) != 0;
     return (st.st_mode & S_IWOTH) != 0;
 }
@@ -97,7 +100,9 @@ bool Inside(const std::string& root, const char* path) {
     return path[n] == 0 || path[n] == '/';
 }
 
-Kind KindOfMode(mode_t m) { return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other; }
+Kind KindOfMode(mode_t m) {
+    return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other;
+}
 
 // Completes e for a symlink at path: followed when its target resolves
 // inside root, otherwise an entry of its own (04h).
@@ -120,15 +125,18 @@ bool FsReadOnly(const std::string& path) {
 uint8_t AttrWith(const std::string& hostName, const EntryInfo& e, bool fsReadOnly, const Credentials& c) {
     uint8_t a = e.K == Kind::Dir ? AttrDirectory : e.K == Kind::File ? AttrArchive : AttrSystem;
     if (!hostName.empty() && hostName[0] == '.') a |= AttrHidden;
-    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly)) a |= AttrReadOnly;
+    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly))
+        a |= AttrReadOnly;
     return a;
 }
 
-int32_t ClampSize(off_t n) { return n > 2147483647 ? 2147483647 : n < 0 ? 0 : static_cast<int32_t>(n); }
+int32_t ClampSize(off_t n) {
+    return n > 2147483647 ? 2147483647 : n < 0 ? 0 : static_cast<int32_t>(n);
+}
 
 }  // namespace
 
-EntryInfo InspectEntry(const std::string& path, const std::string& root) {
+EntryInfo ExamineEntry(const std::string& path, const std::string& root) {
     EntryInfo e;
     if (lstat(path.c_str(), &e.St) != 0) return e;
     e.Path = path;
@@ -152,7 +160,7 @@ struct SpanRec {
     time_t Start = -1;
     struct tm Local {};
 };
-SpanRec SpanCache[64];   // direct-mapped by span number
+SpanRec SpanCache[64];  // direct-mapped by span number
 }  // namespace
 
 int32_t PackTime(time_t t) {
@@ -170,7 +178,7 @@ int32_t PackTime(time_t t) {
     lt.tm_sec += within % 60;
     lt.tm_min += within / 60 + lt.tm_sec / 60;
     lt.tm_sec %= 60;
-    if (lt.tm_min > 59) localtime_r(&t, &lt);   // a zone with leap seconds
+    if (lt.tm_min > 59) localtime_r(&t, &lt);  // a zone with leap seconds
     int year = lt.tm_year + 1900;
     uint32_t date, time;
     if (year < 1980) {
@@ -191,17 +199,24 @@ int32_t PackTime(time_t t) {
 
 uint16_t ErrorOfErrno(int err, uint16_t notFound) {
     switch (err) {
-        case ENOENT: return notFound;
+        case ENOENT:
+            return notFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return ErrPathNotFound;
-        case EROFS: return ErrWriteProtected;
+        case ELOOP:
+            return ErrPathNotFound;
+        case EROFS:
+            return ErrWriteProtected;
         case ENOSPC:
-        case EDQUOT: return ErrDiskFull;
-        case EXDEV: return ErrNotSameDevice;
+        case EDQUOT:
+            return ErrDiskFull;
+        case EXDEV:
+            return ErrNotSameDevice;
         case EMFILE:
-        case ENFILE: return ErrTooManyOpenFiles;
-        default: return ErrAccessDenied;   // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EIO, ...
+        case ENFILE:
+            return ErrTooManyOpenFiles;
+        default:
+            return ErrAccessDenied;  // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EIO, ...
     }
 }
 
@@ -272,7 +287,9 @@ std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& ho
     return rec;
 }
 
-bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+bool IsDotName(const char* n) {
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
 
 }  // namespace
 
@@ -324,6 +341,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     if (auto it = t.ByDos.find(dosName); it != t.ByDos.end()) kill(it->second);
     if (auto it = t.ByHost.find(hostName); it != t.ByHost.end()) kill(it->second);
     Register(t, hostName, dosName);
+    t.LastOrder.clear();  // positions may name a record that is now dead
 }
 
 // [SECTION] scans
@@ -378,8 +396,14 @@ std::vector<uint32_t> SortedPositions(const std::vector<ScanEntry>& raw) {
 // the same order as last time, with no new names, takes its names from the
 // last scan's positions and its order from the last sort, so that a repeated
 // read costs little beyond the host calls.
-std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
-                                         bool isRoot, const std::string& root) {
+uint64_t HashName(const char* s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (; *s; ++s) h = (h ^ static_cast<uint8_t>(*s)) * 1099511628211ull;
+    return h;
+}
+
+std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt,
+                                         const std::string& hostDir, bool isRoot, const std::string& root) {
     DIR* d = fdopendir(fd);
     if (!d) {
         close(fd);
@@ -389,56 +413,63 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
     bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     Credentials cred = CurrentCredentials();
     std::vector<ScanEntry> raw;
-    std::vector<int32_t> recs;
+    std::vector<ScanPos> pos;
     std::vector<std::string> fresh;
     std::vector<size_t> freshAt;
     raw.reserve(t.LastOrder.size() + 2);
-    recs.reserve(t.LastOrder.size());
+    pos.reserve(t.LastOrder.size());
     bool sameOrder = true;
     while (dirent* de = readdir(d)) {
         if (IsDotName(de->d_name)) continue;
         ScanEntry e{};
-        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {   // gone meanwhile
+        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {  // gone meanwhile
             sameOrder = false;
             continue;
         }
         size_t at = raw.size();
-        int32_t rec = -1;
-        if (sameOrder && at < t.LastOrder.size() && !t.Names[t.LastOrder[at]].Dead &&
-            t.Names[t.LastOrder[at]].Host == de->d_name) {
-            rec = t.LastOrder[at];
+        ScanPos p{HashName(de->d_name), de->d_ino, -1, 0, {}, {}};
+        if (sameOrder && at < t.LastOrder.size() && t.LastOrder[at].Hash == p.Hash &&
+            t.LastOrder[at].Ino == p.Ino) {
+            p = t.LastOrder[at];
+            e.NameLen = p.NameLen;
+            std::memcpy(e.Name, p.Name, sizeof e.Name);
+            e.Fcb = p.Fcb;
         } else {
             sameOrder = false;
             std::string name(de->d_name);
             auto it = t.ByHost.find(name);
             if (it != t.ByHost.end()) {
-                rec = it->second;
+                p.Rec = it->second;
+                SetName(e, t.Names[p.Rec].Dos);
             } else {
                 freshAt.push_back(at);
                 fresh.push_back(std::move(name));
             }
         }
-        if (rec >= 0) SetName(e, t.Names[rec].Dos);
         raw.push_back(e);
-        recs.push_back(rec);
+        pos.push_back(p);
     }
     closedir(d);
     if (!fresh.empty()) {
         std::vector<int32_t> got = AssignNames(t, fresh);
         for (size_t i = 0; i < fresh.size(); ++i) {
-            recs[freshAt[i]] = got[i];
-            if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);   // else left out: aliases used up
+            pos[freshAt[i]].Rec = got[i];
+            if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);  // else left out: aliases used up
         }
+    }
+    bool reuseOrder = sameOrder && pos.size() == t.LastOrder.size();
+    for (size_t i = 0; i < pos.size() && !reuseOrder; ++i) {
+        pos[i].NameLen = raw[i].NameLen;
+        std::memcpy(pos[i].Name, raw[i].Name, sizeof raw[i].Name);
+        pos[i].Fcb = raw[i].Fcb;
     }
     if (!isRoot) {
         raw.push_back(DotEntry(".", dirSt));
         raw.push_back(DotEntry("..", dirSt));
     }
-    bool reuseOrder = sameOrder && fresh.empty() && recs.size() == t.LastOrder.size() &&
-                      t.LastSorted.size() == raw.size();
-    if (!reuseOrder) {
+    if (!reuseOrder || t.LastSorted.size() != raw.size()) {
         t.LastSorted = SortedPositions(raw);
-        t.LastOrder = recs;
+        t.LastOrder = std::move(pos);
     }
     auto scan = std::make_shared<ScanRec>();
     scan->Entries.reserve(t.LastSorted.size());
@@ -463,8 +494,8 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
         return nullptr;
     }
     DirTable& t = TableOf(hostDir);
-    bool sameDir = t.ScanMtime.tv_sec == st.st_mtim.tv_sec && t.ScanMtime.tv_nsec == st.st_mtim.tv_nsec;
-    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
+    bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
+    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir && t.ScanAsRoot == isRoot) {
         close(fd);
         ++t.ScanUses;
         return t.LastScan;
@@ -477,7 +508,9 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     t.LastScan = scan;
     t.ScanSerial = CallSerial;
     t.ScanUses = 1;
-    t.ScanMtime = st.st_mtim;
+    t.ScanAsRoot = isRoot;
+    t.ScanMtimeSec = st.st_mtim.tv_sec;
+    t.ScanMtimeNsec = st.st_mtim.tv_nsec;
     return scan;
 }
 
@@ -536,7 +569,7 @@ uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count
         int32_t rec = LookupDos(t, hostDir, comps[i]);
         if (rec < 0) return ErrPathNotFound;
         std::string path = JoinHost(hostDir, t.Names[rec].Host);
-        EntryInfo e = InspectEntry(path, root);
+        EntryInfo e = ExamineEntry(path, root);
         if (e.K != Kind::Dir) return ErrPathNotFound;
         hostDir = e.Path;
     }

@@ -18,16 +18,16 @@
 namespace dos {
 
 constexpr int DriveCount = 26;
-constexpr size_t MaxDirChars = 64;   // directory part of a path after "X:"
+constexpr size_t MaxDirChars = 64;  // directory part of a path after "X:"
 
 struct DriveRec {
     bool Mounted = false;
-    std::string MountPath;             // absolute host directory as mounted
-    std::string Root;                  // its real path once resolvable, else MountPath
-    std::string Label;                 // volume label, 0..11 DOS characters
-    bool ReadOnly = false;             // every change fails with access denied
-    std::vector<std::string> CurDir;   // canonical DOS components below the root
-    int32_t LabelTime = 0;             // packed time the drive was mounted
+    std::string MountPath;            // absolute host directory as mounted
+    std::string Root;                 // its real path once resolvable, else MountPath
+    std::string Label;                // volume label, 0..11 DOS characters
+    bool ReadOnly = false;            // every change fails with access denied
+    std::vector<std::string> CurDir;  // canonical DOS components below the root
+    int32_t LabelTime = 0;            // packed time the drive was mounted
 };
 
 // One host entry under its DOS name. A dead record names nothing but keeps
@@ -44,13 +44,13 @@ enum class Kind : uint8_t { Missing, File, Dir, Other };
 struct EntryInfo {
     Kind K = Kind::Missing;
     bool IsLink = false;
-    std::string Path;   // the host path to act on for reading or entering
+    std::string Path;  // the host path to act on for reading or entering
     struct stat St {};
 };
 
 // One entry of a directory scan, in the form the searches return.
 struct ScanEntry {
-    char Name[12];     // DOS name, zero padded
+    char Name[12];  // DOS name, zero padded
     uint8_t NameLen;
     uint8_t Attr;
     FcbName Fcb;
@@ -58,8 +58,19 @@ struct ScanEntry {
     int32_t Size;
 };
 
+// What the last scan found at one readdir position, to recognise the same
+// entry there next time without touching the name table.
+struct ScanPos {
+    uint64_t Hash;  // of the host name
+    uint64_t Ino;
+    int32_t Rec;  // name record
+    uint8_t NameLen;
+    char Name[12];
+    FcbName Fcb;
+};
+
 struct ScanRec {
-    std::vector<ScanEntry> Entries;   // ascending DOS-name order
+    std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
 
 struct DirTable {
@@ -70,16 +81,17 @@ struct DirTable {
     std::shared_ptr<const ScanRec> LastScan;              // the last scan, for reuse
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
-    struct timespec ScanMtime {};                         // directory mtime at the scan
-    std::vector<int32_t> LastOrder;                       // record at each readdir position of the last scan
+    bool ScanAsRoot = false;                              // read as a drive's root (no dot entries)
+    int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
+    std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
     std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
 };
 
 // [SECTION] state shared by the DOS pieces
-extern DriveRec Drives[DriveCount];   // index 0 = A:
-extern int CurrentDrive;              // 0..25
-extern uint64_t CallSerial;           // counts every DOS call but find-first/next
-extern bool RenameFallbackOnly;       // tests: behave as if the host had no no-replace rename
+extern DriveRec Drives[DriveCount];  // index 0 = A:
+extern int CurrentDrive;             // 0..25
+extern uint64_t CallSerial;          // counts every DOS call but find-first/next
+extern bool RenameFallbackOnly;      // tests: behave as if the host had no no-replace rename
 
 // [SECTION] drives
 // The current drive, moved to the lowest mounted drive when it is gone.
@@ -103,7 +115,7 @@ bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dos
 // Records that hostName now carries dosName (after a create or rename).
 void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName);
 // The entry's kind, following a symlink only when its target lies in root.
-EntryInfo InspectEntry(const std::string& path, const std::string& root);
+EntryInfo ExamineEntry(const std::string& path, const std::string& root);
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.
 std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
@@ -118,7 +130,7 @@ uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly)
 // terms against the drive's current directory.
 struct DosPath {
     int Drive = 0;
-    std::vector<std::string> Comps;   // canonical components; the last may hold wildcards
+    std::vector<std::string> Comps;  // canonical components; the last may hold wildcards
     bool TrailingSlash = false;
 };
 // 0, or 15 (no such drive), 21 (not ready), 3 (a bad component or ".."

@@ -48,13 +48,17 @@ void ExpectLook(const ButtonRec* b, bool pressed, int cx, int cy, const std::str
     for (int y = iy1; y <= iy2; ++y)
         for (int x = ix1; x <= ix2; ++x) {
             bool inCaption = x >= cx && x < cx + cw && y >= cy && y < cy + ch;
-            if (!inCaption) EXPECT_EQ(Px(x, y), ButtonFaceColor) << "margin " << x << "," << y;
+            if (!inCaption) {
+                EXPECT_EQ(Px(x, y), ButtonFaceColor) << "margin " << x << "," << y;
+            }
         }
     EXPECT_EQ(screentext::ReadTextOnBg(screentext::Screen(), cx, cy, b->Caption.Length(), b->Font, ButtonFaceColor),
               b->Caption.Str());
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            if (x < x1 || x > x2 || y < y1 || y > y2) ASSERT_EQ(Px(x, y), 2) << "outside at " << x << "," << y;
+            if (x < x1 || x > x2 || y < y1 || y > y2) {
+                ASSERT_EQ(Px(x, y), 2) << "outside at " << x << "," << y;
+            }
 }
 
 struct GeometryCase {
@@ -149,7 +153,9 @@ TEST_F(ButtonTest, FillAndXorAreas) {
     FillArea(10, 20, 20, 10, 9);    // reversed y
     EXPECT_EQ(guiloop::ChangedOutside(guiloop::Snapshot(), std::string(64000, 2), 0, 0, -1, -1), 0);
     FillArea(30, 10, 30, 14, 9);    // a vertical line
-    for (int y = 9; y <= 15; ++y) EXPECT_EQ(Px(30, y), (y >= 10 && y <= 14) ? 9 : 2) << "y " << y;
+    for (int y = 9; y <= 15; ++y) {
+        EXPECT_EQ(Px(30, y), (y >= 10 && y <= 14) ? 9 : 2) << "y " << y;
+    }
     EXPECT_EQ(Px(29, 12), 2);
     EXPECT_EQ(Px(31, 12), 2);
     std::string before = guiloop::Snapshot();

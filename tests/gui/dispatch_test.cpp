@@ -103,18 +103,42 @@ protected:
             bool dispatch;
             Apply(s.input, dispatch);
             if (dispatch) guiloop::Step();
-            if (s.event) EXPECT_EQ(EventId.Str(), s.event) << where;
-            if (s.state >= 0) EXPECT_EQ(MouseBtnState[0], s.state) << where;
-            if (s.clicks >= 0) EXPECT_EQ(ClickCount[0], s.clicks) << where;
-            if (s.active) EXPECT_EQ(ActivePrompt ? ActivePrompt->Id.Str() : "-", s.active) << where;
-            if (s.pressed) EXPECT_EQ(PressedButton ? PressedButton->Id.Str() : "-", s.pressed) << where;
-            if (s.pending) EXPECT_EQ(PendingId.Str(), s.pending) << where;
-            if (s.keyChar >= 0) EXPECT_EQ(KeyChar, s.keyChar) << where;
-            if (s.scanCode >= 0) EXPECT_EQ(ScanCode, s.scanCode) << where;
-            if (s.entered >= 0) EXPECT_EQ(PromptEntered, s.entered == 1) << where;
-            if (s.position >= 0) EXPECT_EQ(bar->Position, s.position) << where;
-            if (s.caret >= 0) EXPECT_EQ(CaretPos, s.caret) << where;
-            if (s.text) EXPECT_EQ(first->Text.Str(), s.text) << where;
+            if (s.event) {
+                EXPECT_EQ(EventId.Str(), s.event) << where;
+            }
+            if (s.state >= 0) {
+                EXPECT_EQ(MouseBtnState[0], s.state) << where;
+            }
+            if (s.clicks >= 0) {
+                EXPECT_EQ(ClickCount[0], s.clicks) << where;
+            }
+            if (s.active) {
+                EXPECT_EQ(ActivePrompt ? ActivePrompt->Id.Str() : "-", s.active) << where;
+            }
+            if (s.pressed) {
+                EXPECT_EQ(PressedButton ? PressedButton->Id.Str() : "-", s.pressed) << where;
+            }
+            if (s.pending) {
+                EXPECT_EQ(PendingId.Str(), s.pending) << where;
+            }
+            if (s.keyChar >= 0) {
+                EXPECT_EQ(KeyChar, s.keyChar) << where;
+            }
+            if (s.scanCode >= 0) {
+                EXPECT_EQ(ScanCode, s.scanCode) << where;
+            }
+            if (s.entered >= 0) {
+                EXPECT_EQ(PromptEntered, s.entered == 1) << where;
+            }
+            if (s.position >= 0) {
+                EXPECT_EQ(bar->Position, s.position) << where;
+            }
+            if (s.caret >= 0) {
+                EXPECT_EQ(CaretPos, s.caret) << where;
+            }
+            if (s.text) {
+                EXPECT_EQ(first->Text.Str(), s.text) << where;
+            }
         }
     }
 

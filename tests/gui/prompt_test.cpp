@@ -69,10 +69,18 @@ TEST_F(PromptTest, FrameEnclosesWidthCellsAndTextIsDrawn) {
     PromptRec* p = Make("HELLO", 12, 79);
     EXPECT_EQ(p->X2, 20 + 12 * 5 + 1);
     EXPECT_EQ(p->Y2, 30 + 7 + 1);
-    for (int x = 20; x <= 81; ++x) EXPECT_EQ(Px(x, 30), PromptShadowColor) << "top x " << x;
-    for (int y = 31; y <= 38; ++y) EXPECT_EQ(Px(20, y), PromptShadowColor) << "left y " << y;
-    for (int x = 21; x <= 81; ++x) EXPECT_EQ(Px(x, 38), PromptLightColor) << "bottom x " << x;
-    for (int y = 31; y <= 37; ++y) EXPECT_EQ(Px(81, y), PromptLightColor) << "right y " << y;
+    for (int x = 20; x <= 81; ++x) {
+        EXPECT_EQ(Px(x, 30), PromptShadowColor) << "top x " << x;
+    }
+    for (int y = 31; y <= 38; ++y) {
+        EXPECT_EQ(Px(20, y), PromptShadowColor) << "left y " << y;
+    }
+    for (int x = 21; x <= 81; ++x) {
+        EXPECT_EQ(Px(x, 38), PromptLightColor) << "bottom x " << x;
+    }
+    for (int y = 31; y <= 37; ++y) {
+        EXPECT_EQ(Px(81, y), PromptLightColor) << "right y " << y;
+    }
     EXPECT_EQ(Shown(p), "HELLO       ");
     EXPECT_EQ(guiloop::ChangedOutside(guiloop::Snapshot(), std::string(64000, 2), 20, 30, 81, 38), 0);
     PromptRec* narrow = Make("", 1, 10, AcceptAny, "n");
@@ -144,7 +152,9 @@ TEST_F(PromptTest, EditingKeysTable) {
         EXPECT_EQ(p->Text.Str(), c.wantText);
         EXPECT_EQ(CaretPos, c.wantCaret);
         EXPECT_EQ(FirstVisible, c.wantFirst);
-        if (c.wantShown) EXPECT_EQ(Shown(p), c.wantShown);
+        if (c.wantShown) {
+            EXPECT_EQ(Shown(p), c.wantShown);
+        }
         EXPECT_EQ(KeyChar, c.wantKeyChar);
         EXPECT_EQ(ScanCode, 0);
         ReleaseFocus();
@@ -205,7 +215,9 @@ TEST_F(PromptTest, CaretIsAnXorBarOrBlockAndInsertSwapsThemWithoutRedrawingText)
     EXPECT_FALSE(InsertMode);
     std::string block = guiloop::Snapshot();
     for (int y = 31; y <= 37; ++y)
-        for (int x = 21; x <= 25; ++x) EXPECT_TRUE(xored(block, x, y)) << "block at " << x << "," << y;
+        for (int x = 21; x <= 25; ++x) {
+            EXPECT_TRUE(xored(block, x, y)) << "block at " << x << "," << y;
+        }
     EXPECT_EQ(guiloop::ChangedOutside(block, plain, 21, 31, 25, 37), 0);
 }
 
@@ -357,9 +369,12 @@ TEST_F(PromptTest, RandomKeyStreamsKeepTheBoundsAndDrawOnlyInsideTheField) {
                 PString want = p->Text.Copy(FirstVisible, p->Width);
                 want.SetLength(p->Width, ' ');
                 std::string shown = Shown(p);
-                for (int c = 0; c < p->Width; ++c)
-                    if (c != CaretPos - FirstVisible && uint8_t(want.Str()[c]) < 128 && shown[c] != '?')
+                // Cells of the upper half may share a glyph with another code; skip those.
+                for (int c = 0; c < p->Width; ++c) {
+                    if (uint8_t(want.Str()[c]) < 128) {
                         ASSERT_EQ(shown[c], want.Str()[c]) << "cell " << c << " at step " << i;
+                    }
+                }
             }
         }
         ASSERT_EQ(guiloop::ChangedOutside(outside, guiloop::Snapshot(), p->X1 + 1, p->Y1 + 1, p->X2 - 1, p->Y2 - 1),

@@ -153,7 +153,9 @@ TEST_F(ScrollBarTest, NothingToScrollShowsAnIdleTrackAndIgnoresArrowsAndDrags) {
     ScrollBarRec* s = Vertical(149, 5, 3, 10);
     EXPECT_EQ(s->Position, 1) << "fewer items than a page: position 1";
     for (int y = 58; y <= 141; ++y)
-        for (int x = 300; x <= 307; ++x) ASSERT_EQ(Px(x, y), TrackIdleColor) << x << "," << y;
+        for (int x = 300; x <= 307; ++x) {
+            ASSERT_EQ(Px(x, y), TrackIdleColor) << x << "," << y;
+        }
     ScrollBy(s, 1);
     PointAt(303, 120);
     TrackScrollBar(s);

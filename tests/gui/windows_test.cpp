@@ -31,7 +31,9 @@ TEST_F(WindowTest, GuiInitSetsTheStartValues) {
                               TrackFarEdgeColor, ThumbFaceColor,  ThumbLightColor,  ThumbShadowColor,
                               TrackIdleColor};
     const uint8_t expected[] = {0, 1, 7, 15, 8, 15, 0, 3, 8, 7, 1, 1, 1, 3, 11, 8, 1};
-    for (size_t i = 0; i < sizeof scheme; ++i) EXPECT_EQ(scheme[i], expected[i]) << "colour role " << i;
+    for (size_t i = 0; i < sizeof scheme; ++i) {
+        EXPECT_EQ(scheme[i], expected[i]) << "colour role " << i;
+    }
     int32_t now = static_cast<int32_t>(bios::Ticks());
     for (int b = 0; b < 3; ++b) {
         EXPECT_EQ(LastPressTime[b], now - 256) << "button " << b;

@@ -1,15 +1,20 @@
 // DOS name rules as pure functions: wildcard templates and matching,
 // canonical components, plain names and aliases of host names, and the
 // split and expansion of paths.
+#include "platform/dos_names.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/dos.h"
-#include "platform/dos_names.h"
 #include "tests/support/hosttree.h"
 
 namespace {
 
-std::string Fcb(const dos::FcbName& f) { return std::string(f.Ch, 11); }
+std::string Fcb(const dos::FcbName& f) {
+    return std::string(f.Ch, 11);
+}
 
 TEST(DosWildcards, PatternsMatchAsDosDoes) {
     struct Case {
@@ -22,22 +27,22 @@ TEST(DosWildcards, PatternsMatchAsDosDoes) {
         {"*.*", "README", true},
         {"*.*", "..", true},
         {"*", "README", true},
-        {"*", "README.TXT", false},       // no dot: names without an extension
+        {"*", "README.TXT", false},  // no dot: names without an extension
         {"*.TXT", "README.TXT", true},
-        {"*.txt", "README.TXT", true},    // the pattern is taken in upper case
+        {"*.txt", "README.TXT", true},  // the pattern is taken in upper case
         {"*.TXT", "README.DOC", false},
         {"*.TXT", ".", false},
-        {"A*B.TXT", "AXYZ.TXT", true},    // after "*" the rest of the name is ignored
+        {"A*B.TXT", "AXYZ.TXT", true},  // after "*" the rest of the name is ignored
         {"A*B.TXT", "B.TXT", false},
         {"?.TXT", "A.TXT", true},
         {"?.TXT", "AB.TXT", false},
-        {"A?.TXT", "A.TXT", true},        // "?" also matches the padding
+        {"A?.TXT", "A.TXT", true},  // "?" also matches the padding
         {"A?.TXT", "AB.TXT", true},
         {"????????.???", "ABCDEFGH.IJK", true},
         {"README.T*", "README.TXT", true},
         {"README.T*", "README", false},
         {"README.*", "README", true},
-        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},   // characters beyond 8 + 3 ignored
+        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // characters beyond 8 + 3 ignored
         {"A.TXTX", "A.TXT", true},
         {"*.", "README", true},
         {"..", "..", true},
@@ -61,15 +66,26 @@ TEST(DosWildcards, PatternsDosRefuses) {
 TEST(DosNames, CanonicalComponents) {
     struct Case {
         const char* in;
-        const char* out;   // nullptr: refused
+        const char* out;  // nullptr: refused
     };
     const Case cases[] = {
-        {"readme.txt", "README.TXT"}, {"README", "README"},      {"foo.", "FOO"},
-        {"a~1.b", "A~1.B"},           {"12345678.123", "12345678.123"},
-        {".", "."},                   {"..", ".."},              {"123456789", nullptr},
-        {"a.1234", nullptr},          {"a.b.c", nullptr},        {".bashrc", nullptr},
-        {"a b", nullptr},             {"a*b", nullptr},          {"", nullptr},
-        {"a:b", nullptr},             {"a\\b", nullptr},         {"\x7f", nullptr},
+        {"readme.txt", "README.TXT"},
+        {"README", "README"},
+        {"foo.", "FOO"},
+        {"a~1.b", "A~1.B"},
+        {"12345678.123", "12345678.123"},
+        {".", "."},
+        {"..", ".."},
+        {"123456789", nullptr},
+        {"a.1234", nullptr},
+        {"a.b.c", nullptr},
+        {".bashrc", nullptr},
+        {"a b", nullptr},
+        {"a*b", nullptr},
+        {"", nullptr},
+        {"a:b", nullptr},
+        {"a\\b", nullptr},
+        {"\x7f", nullptr},
         {"caf\x82", "CAF\x82"},
     };
     for (const Case& c : cases) {
@@ -88,14 +104,14 @@ TEST(DosNames, CanonicalComponents) {
 TEST(DosNames, PlainNamesAndAliasStems) {
     struct Case {
         const char* host;
-        const char* plain;   // nullptr: needs an alias
+        const char* plain;  // nullptr: needs an alias
         const char* base;
         const char* ext;
     };
     const Case cases[] = {
         {"readme.txt", "README.TXT", "README", "TXT"},
         {"Makefile", "MAKEFILE", "MAKEFI", ""},
-        {"caf\xc3\xa9.txt", "CAF\x82.TXT", "CAF\x82", "TXT"},   // é is 82h in code page 437
+        {"caf\xc3\xa9.txt", "CAF\x82.TXT", "CAF\x82", "TXT"},  // é is 82h in code page 437
         {"long file name.text", nullptr, "LONGFI", "TEX"},
         {"archive.tar.gz", nullptr, "ARCHIV", "GZ"},
         {".bashrc", nullptr, "BASHRC", ""},
@@ -103,8 +119,8 @@ TEST(DosNames, PlainNamesAndAliasStems) {
         {"name.", nullptr, "NAME", ""},
         {"a\\b", nullptr, "AB", ""},
         {"a:b*c?", nullptr, "ABC", ""},
-        {"bad\xff\xfe", nullptr, "BAD__", ""},                    // not UTF-8
-        {"snow\xe2\x98\x83", nullptr, "SNOW_", ""},               // no code page 437 code
+        {"bad\xff\xfe", nullptr, "BAD__", ""},       // not UTF-8
+        {"snow\xe2\x98\x83", nullptr, "SNOW_", ""},  // no code page 437 code
         {"x\x01y", nullptr, "XY", ""},
     };
     for (const Case& c : cases) {
@@ -149,7 +165,7 @@ TEST(DosPaths, SplitAtLastSeparatorAndDot) {
         {"README.", "", "README", "."},
         {"C:\\A.B\\C", "C:\\A.B\\", "C", ""},
         {"\\", "\\", "", ""},
-        {"LONGFILENAME.TEXT", "", "LONGFILE", ".TEX"},   // cut to the fields' sizes
+        {"LONGFILENAME.TEXT", "", "LONGFILE", ".TEX"},  // cut to the fields' sizes
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -176,7 +192,7 @@ TEST(DosPaths, ExpandAgainstCurrentDirectories) {
         {"readme.txt", "C:\\WORK\\README.TXT"},
         {"*.*", "C:\\WORK\\*.*"},
         {"..", "C:\\"},
-        {"..\\..\\..", "C:\\"},                 // never above the root
+        {"..\\..\\..", "C:\\"},  // never above the root
         {"\\..\\x", "C:\\X"},
         {".\\sub\\.\\a", "C:\\WORK\\SUB\\A"},
         {"sub\\", "C:\\WORK\\SUB\\"},
@@ -190,6 +206,54 @@ TEST(DosPaths, ExpandAgainstCurrentDirectories) {
         {"", "C:\\WORK"},
     };
     for (const Case& c : cases) EXPECT_EQ(dos::FExpand(c.in).Str(), c.out) << "[" << c.in << "]";
+}
+
+}  // namespace
+
+namespace {
+
+// Random byte strings through every name rule: nothing crashes, and what
+// comes out keeps the forms the callers rely on.
+TEST(DosNames, RandomInputKeepsTheForms) {
+    HostTree tree("d a/b\n");
+    tree.MountFresh();
+    ASSERT_EQ(dos::ChangeDir("A\\B"), 0);
+    std::mt19937 rng(1983);
+    const std::string alphabet = std::string("ab.\\/:*? ~~..\\\\AB1") + "\x82\xff\xc3\xa9\x01";
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (int n = static_cast<int>(rng() % 24); n > 0; --n)
+            s.push_back(rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng() % 256));
+        // Expansion: a drive, a root, no "." or ".." left, upper case.
+        std::string full = dos::FExpand(PString(s)).Str();
+        ASSERT_GE(full.size(), 3u) << s;
+        ASSERT_EQ(full.substr(1, 2), ":\\") << s;
+        for (const char* bad : {"\\.\\", "\\..\\"})
+            ASSERT_EQ((full + "\\").find(bad), std::string::npos) << s;
+        ASSERT_EQ(full.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << s;
+        // Split: the parts put together give the text back.
+        dos::DirStr dir;
+        dos::NameStr name;
+        dos::ExtStr ext;
+        dos::FSplit(PString(full), dir, name, ext);
+        if (full.size() <= 67 + 8 + 4 && name.Length() < 8 && ext.Length() < 4) {
+            ASSERT_EQ(dir.Str() + name.Str() + ext.Str(), full) << s;
+        }
+        // A plain name is canonical; an alias is a valid, distinct 8.3 name.
+        std::string plain, canon, base, extPart;
+        if (dos::PlainDosName(s, plain)) {
+            ASSERT_TRUE(dos::CanonicalComponent(plain, false, canon)) << s;
+            ASSERT_EQ(canon, plain) << s;
+        }
+        dos::AliasStem(s, base, extPart);
+        std::string alias = dos::MakeAliasName(base, extPart, 1 + rng() % 100000);
+        ASSERT_TRUE(dos::CanonicalComponent(alias, false, canon)) << s << " -> " << alias;
+        ASSERT_EQ(canon, alias) << s;
+        dos::FcbName t;
+        if (dos::MakeSearchTemplate(s, t)) {
+            for (char c : t.Ch) ASSERT_NE(c, '*') << s;
+        }
+    }
 }
 
 }  // namespace

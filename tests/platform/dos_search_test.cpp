@@ -1,14 +1,13 @@
 // Directory searches on temporary host trees: order, attribute masks, the
 // volume label, entry attributes, sizes and times, DOS names and aliases for
 // hostile host names and their stability, and when a scan is reused.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
@@ -64,10 +63,10 @@ TEST(DosSearch, AttributeMasksSelectEntries) {
     };
     const Case cases[] = {
         {0x00, "PLAIN RO"},
-        {0x01, "PLAIN RO"},   // read-only files are normal files
+        {0x01, "PLAIN RO"},  // read-only files are normal files
         {0x02, "HIDDEN~1 PLAIN RO"},
         {0x04, "FIFO PLAIN RO"},
-        {0x10, "DIR PLAIN RO"},   // a hidden directory needs both bits
+        {0x10, "DIR PLAIN RO"},  // a hidden directory needs both bits
         {0x12, "DIR HDIR~1 HIDDEN~1 PLAIN RO"},
         {0x27, "FIFO HIDDEN~1 PLAIN RO"},
         {0x3F, "MYDISKLA.BEL DIR FIFO HDIR~1 HIDDEN~1 PLAIN RO"},
@@ -80,8 +79,8 @@ TEST(DosSearch, AttributeMasksSelectEntries) {
         uint8_t attr;
     };
     const AttrCase attrs[] = {
-        {"MYDISKLA.BEL", 0x08}, {"DIR", 0x10},      {"FIFO", 0x04}, {"HDIR~1", 0x12},
-        {"HIDDEN~1", 0x22},     {"PLAIN", 0x20},    {"RO", 0x21},
+        {"MYDISKLA.BEL", 0x08}, {"DIR", 0x10},   {"FIFO", 0x04}, {"HDIR~1", 0x12},
+        {"HIDDEN~1", 0x22},     {"PLAIN", 0x20}, {"RO", 0x21},
     };
     for (const AttrCase& a : attrs) {
         const Found* f = Entry(all, a.name);
@@ -103,18 +102,19 @@ TEST(DosSearch, VolumeLabelOnlyInTheRootAsDosStoresIt) {
 
 TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
     // 1979, 1980-01-01 00:00:00 UTC + 1 day, far future.
-    HostTree tree("f old\nt old 288000000\nf new\nt new 315662400\nf future\nt future 7258118400\nz big 3000000000\n"
-                  "f five 12345\n");
+    HostTree tree(
+        "f old\nt old 288000000\nf new\nt new 315662400\nf future\nt future 7258118400\nz big 3000000000\n"
+        "f five 12345\n");
     tree.MountFresh();
     std::vector<Found> v = Search("*.*", 0x27);
-    const int32_t minimum = (1 << 21) | (1 << 16);   // 1980-01-01 00:00:00
+    const int32_t minimum = (1 << 21) | (1 << 16);  // 1980-01-01 00:00:00
     ASSERT_NE(Entry(v, "OLD"), nullptr);
     EXPECT_EQ(Entry(v, "OLD")->time, minimum);
     uint32_t t = static_cast<uint32_t>(Entry(v, "NEW")->time);
-    EXPECT_EQ(t >> 25, 0u);           // 1980
-    EXPECT_EQ((t >> 21) & 15, 1u);    // January
+    EXPECT_EQ(t >> 25, 0u);         // 1980
+    EXPECT_EQ((t >> 21) & 15, 1u);  // January
     uint32_t f = static_cast<uint32_t>(Entry(v, "FUTURE")->time);
-    EXPECT_EQ(f >> 25, 127u);         // 2107, the last year DOS holds
+    EXPECT_EQ(f >> 25, 127u);  // 2107, the last year DOS holds
     EXPECT_EQ(Entry(v, "BIG")->size, 2147483647);
     EXPECT_EQ(Entry(v, "FIVE")->size, 5);
 }
@@ -127,9 +127,10 @@ TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
         struct tm lt {};
         ASSERT_NE(localtime_r(&t, &lt), nullptr);
         if (lt.tm_year + 1900 < 1980 || lt.tm_year + 1900 > 2107) continue;
-        uint32_t want = (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
-                        (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
-                        (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
+        uint32_t want =
+            (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
+            (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
+            (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
         ASSERT_EQ(static_cast<uint32_t>(dos::PackTime(t)), want) << "time " << t;
     }
 }
@@ -139,7 +140,8 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
         "f readme.txt\nf README.TXT\nf ReadMe.txt\n"
         "f a\\x20b.txt\nf trail.\nf ...\nf .profile\nf back\\\\slash\nf co:lon\nf st*r\nf qu?st\n"
         "f bad\\xff\\xfe\nf \\x01ctl\nf caf\\xc3\\xa9\n"
-        "f " + std::string(255, 'n') + "\n");
+        "f " +
+        std::string(255, 'n') + "\n");
     tree.MountFresh();
     std::vector<Found> v = Search("*.*", 0x27);
     ASSERT_EQ(v.size(), 15u) << Names(v);
@@ -157,14 +159,21 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
     EXPECT_NE(Entry(v, "README~2.TXT"), nullptr);
     EXPECT_NE(Entry(v, "CAF\x82"), nullptr);
     // Each DOS name acts on its own host entry.
+    std::set<std::string> hosts;
     for (const Found& f : v) {
         std::string host = dos::HostPathOf(PString(f.name));
-        EXPECT_FALSE(host.empty()) << f.name;
+        EXPECT_TRUE(hosts.insert(host).second) << f.name << " names " << host << " as well";
+        EXPECT_EQ(host.rfind(tree.Root() + "/", 0), 0u) << f.name;
         uint8_t attr = 0;
         EXPECT_EQ(dos::GetFileAttr(PString(f.name), attr), 0) << f.name;
     }
     EXPECT_EQ(dos::HostPathOf("README.TXT"), tree.Path("README.TXT"));
-    EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));   // lookups ignore case
+    EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));  // lookups ignore case
+    // Aliases go out in byte order of the host names, whatever readdir says.
+    EXPECT_EQ(dos::DeleteFile("readme~1.txt"), 0);
+    EXPECT_FALSE(tree.Exists("ReadMe.txt"));
+    EXPECT_TRUE(tree.Exists("readme.txt"));
+    EXPECT_TRUE(tree.Exists("README.TXT"));
 }
 
 TEST(DosSearch, AliasesStayWithTheirEntryAndAreNeverReused) {
@@ -208,7 +217,8 @@ TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
 TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
     HostTree tree(
         "d drive/dir\nf drive/file.txt hello\nd outside\nf outside/secret.txt\n"
-        "l drive/todir dir\nl drive/tofile file.txt\nl drive/out ../outside\nl drive/outfile ../outside/secret.txt\n"
+        "l drive/todir dir\nl drive/tofile file.txt\nl drive/out ../outside\nl drive/outfile "
+        "../outside/secret.txt\n"
         "l drive/dangle nothing\nl drive/loop1 loop2\nl drive/loop2 loop1\nl drive/abs /\n");
     tree.MountFresh('C', "drive");
     std::vector<Found> v = Search("*.*", 0x3F);
@@ -217,8 +227,8 @@ TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
         uint8_t attr;
     };
     const Case cases[] = {
-        {"TODIR", 0x10}, {"TOFILE", 0x20}, {"OUT", 0x04},   {"OUTFILE", 0x04},
-        {"DANGLE", 0x04}, {"LOOP1", 0x04}, {"LOOP2", 0x04}, {"ABS", 0x04},
+        {"TODIR", 0x10},  {"TOFILE", 0x20}, {"OUT", 0x04},   {"OUTFILE", 0x04},
+        {"DANGLE", 0x04}, {"LOOP1", 0x04},  {"LOOP2", 0x04}, {"ABS", 0x04},
     };
     for (const Case& c : cases) {
         const Found* f = Entry(v, c.name);
@@ -260,7 +270,7 @@ TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
     FILE* f = fopen(tree.Path("one.txt").c_str(), "w");
     fputs("grown", f);
     fclose(f);
-    std::vector<Found> second = Search("*.*", 0x27);   // the pair's second pass may reuse
+    std::vector<Found> second = Search("*.*", 0x27);  // the pair's second pass may reuse
     std::vector<Found> next = Search("*.*", 0x3F);
     EXPECT_EQ(Entry(next, "ONE.TXT")->size, 5);
     // A change made through DOS is seen at once.
@@ -269,13 +279,45 @@ TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
     EXPECT_EQ(Names(Search("*.*", 0x27)), "ONE.TXT");
 }
 
+// A repeated scan recognises unchanged entries by their place in the host's
+// order; names changed or swapped by another program must still come out
+// under the right DOS names, with the right sizes.
+TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
+    HostTree tree("f a.txt 1\nf b.txt 22\nf c.txt 333\n");
+    tree.MountFresh();
+    auto sizes = [] {
+        std::string r;
+        for (const Found& f : Search("*.*", 0x27)) r += f.name + "=" + std::to_string(f.size) + " ";
+        return r;
+    };
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    ASSERT_EQ(rename(tree.Path("a.txt").c_str(), tree.Path("tmp").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("c.txt").c_str(), tree.Path("a.txt").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("tmp").c_str(), tree.Path("c.txt").c_str()), 0);
+    EXPECT_EQ(sizes(), "A.TXT=3 B.TXT=2 C.TXT=1 ");
+    ASSERT_EQ(rename(tree.Path("b.txt").c_str(), tree.Path("d.txt").c_str()), 0);   // same inode, new name
+    EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
+}
+
+// Overlapping drives read one host directory once as a root and once as a
+// subdirectory: the dot entries belong to the second view only.
+TEST(DosSearch, OverlappingDrivesShareNamesButNotDotEntries) {
+    HostTree tree("d top/inner\nf top/inner/x.txt\n");
+    tree.MountFresh('C', "top");
+    tree.MountAlso('D', "top/inner");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
+    EXPECT_EQ(Names(Search("C:\\INNER\\*.*", 0x3F)), ". .. X.TXT");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
+}
+
 TEST(DosSearch, FailingSearches) {
     HostTree tree("f a.txt\n");
     tree.MountFresh();
     dos::SearchRec sr;
     EXPECT_EQ(dos::FindFirst("*.XYZ", 0x27, sr), dos::ErrNoMoreFiles);
     EXPECT_EQ(dos::FindFirst("NOWHERE\\*.*", 0x27, sr), dos::ErrPathNotFound);
-    EXPECT_EQ(dos::FindFirst("A*\\*.*", 0x27, sr), dos::ErrPathNotFound);   // wildcards in the last part only
+    EXPECT_EQ(dos::FindFirst("A*\\*.*", 0x27, sr), dos::ErrPathNotFound);  // wildcards in the last part only
     EXPECT_NE(dos::FindFirst("A|B", 0x27, sr), 0);
     EXPECT_EQ(dos::FindFirst("Q:*.*", 0x27, sr), dos::ErrInvalidDrive);
     sr.Search = 12345;

@@ -40,6 +40,7 @@ void StartGui(uint32_t heapKib) {
     mousedrv::SetHostPosition(0, 0);
     gfx::SetTextColors(15, 0);
     gfx::SetTextJustify(255, 255);
+    gfx::SysFont8x16 = Font8x16();   // as the graphics layer's start-up fills it
     bios::FlushKeys();
     gui::GuiInit();
 }

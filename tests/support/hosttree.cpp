@@ -5,8 +5,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,8 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 
@@ -36,7 +36,8 @@ void RemoveAll(const std::string& path) {
         if (DIR* d = opendir(path.c_str())) {
             std::vector<std::string> names;
             while (dirent* de = readdir(d))
-                if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, "..")) names.push_back(de->d_name);
+                if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, ".."))
+                    names.push_back(de->d_name);
             closedir(d);
             for (const std::string& n : names) RemoveAll(path + "/" + n);
         }
@@ -90,7 +91,7 @@ HostTree::HostTree(std::string_view description) {
     }
     char real[PATH_MAX];
     root_ = realpath(buf.data(), real) ? real : buf.data();
-    chmod(root_.c_str(), 0755);   // other users (a test that drops root) may enter
+    chmod(root_.c_str(), 0755);  // other users (a test that drops root) may enter
     Add(description);
 }
 
@@ -148,8 +149,8 @@ void HostTree::Add(std::string_view description) {
             struct stat st;
             ok = lstat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
         } else if (kind == "t") {
-            timespec times[2] = {{std::stol(arg), 0}, {std::stol(arg), 0}};
-            ok = utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+            timeval times[2] = {{std::stol(arg), 0}, {std::stol(arg), 0}};
+            ok = utimes(path.c_str(), times) == 0;
         }
         if (!ok) ADD_FAILURE() << "HostTree cannot make: " << line;
     }
