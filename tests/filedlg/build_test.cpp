@@ -105,3 +105,45 @@ TEST_F(DialogBuild, SubDialogsSurviveEveryShortage) {
     EXPECT_GT(ran, 0);
     DlgFont = gfx::FontRec();
 }
+
+// The places the whole layout follows from, with the 5 x 7 font; more than
+// ten drives take a third row of drive buttons (five to a row) and move the
+// panel down by one button pitch a row.
+TEST_F(DialogBuild, LayoutOfThe5x7FontAndManyDrives) {
+    struct Case {
+        int drives;
+        int16_t infoY, fileInfoY;
+    } cases[] = {{1, 42, 86}, {10, 42, 86}, {11, 52, 96}, {26, 82, 126}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.drives) + " drives");
+        tree_.MountFresh('C');
+        for (int d = 0, n = 1; d < 26 && n < c.drives; ++d)
+            if (d != 2) tree_.MountAlso(static_cast<char>('A' + d)), ++n;
+        tree_.MountAlso('C');  // current again
+        guiloop::ExtKey(ScanAltC);
+        FileDialog("Open", "*.*", guiloop::Font5x7());
+        int exist = 0;
+        for (bool e : DriveExists) exist += e;
+        EXPECT_EQ(exist, c.drives);
+        EXPECT_EQ(ListX1, 97);
+        EXPECT_EQ(ListX2, 163);
+        EXPECT_EQ(ListY1, 20);
+        EXPECT_EQ(ListRows, 23);
+        EXPECT_EQ(ListY2, 182);
+        EXPECT_EQ(PathWidth, 38);
+        EXPECT_EQ(FilesX, 63);
+        EXPECT_EQ(FilesY, 80);
+        EXPECT_EQ(InfoX, 175);
+        EXPECT_EQ(InfoY, c.infoY);
+        EXPECT_EQ(FileInfoY, c.fileInfoY);
+    }
+}
+
+// Only the first six characters of the title are used: the accept button's
+// caption, its id and the Alt key of its first letter.
+TEST_F(DialogBuild, TitleIsCutToSixCharacters) {
+    guiloop::ExtKey(24);  // Alt+O
+    ResultText result = FileDialog("Openfile", "*.TXT", guiloop::Font5x7());
+    EXPECT_EQ(result.Str(), "*.TXT") << "accepting returns the prompt's text, a pattern here";
+    EXPECT_EQ(ButtonLabels[0].Str(), "Openfi");
+}
