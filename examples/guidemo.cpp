@@ -18,14 +18,14 @@ namespace {
 // [SECTION] Layout
 
 constexpr int16_t WinX1 = 16, WinY1 = 12, WinX2 = 303, WinY2 = 187;
-constexpr int16_t ListX = 200, ListY = 40, ListRows = 10;   // the list beside the scroll bar
+constexpr int16_t ListX = 200, ListY = 40, ListRows = 10;  // the list beside the scroll bar
 constexpr int16_t BarX1 = 262, BarY1 = 38, BarX2 = 270, BarY2 = 131;
 constexpr int ItemCount = 30;
 constexpr uint8_t KeyEsc = 27;
 
-gfx::FontRec Font;                // the 5 x 7 font, loaded at start
-int Counter = 0;                  // what the auto-repeat button counts
-bool Marked = false;              // the toggle button's state
+gfx::FontRec Font;    // the 5 x 7 font, loaded at start
+int Counter = 0;      // what the auto-repeat button counts
+bool Marked = false;  // the toggle button's state
 
 // Text at (x, y) in the given colours on the window's face, left and top.
 void Say(int16_t x, int16_t y, const PString& s, uint8_t fg, uint8_t bg) {
@@ -34,7 +34,9 @@ void Say(int16_t x, int16_t y, const PString& s, uint8_t fg, uint8_t bg) {
     gfx::DrawText(x, y, s, Font);
 }
 
-PString Num(long v) { return PString(std::to_string(v)); }
+PString Num(long v) {
+    return PString(std::to_string(v));
+}
 
 // [SECTION] Drawing what the controls do not draw themselves
 
@@ -57,7 +59,8 @@ void DrawList(const gui::ScrollBarRec* bar) {
         PString line("Item ");
         line.Append(Num(item));
         line.SetLength(10, ' ');
-        Say(ListX, static_cast<int16_t>(ListY + row * 9), item <= ItemCount ? line : PString("          "), 0, 15);
+        Say(ListX, static_cast<int16_t>(ListY + row * 9), item <= ItemCount ? line : PString("          "), 0,
+            15);
     }
 }
 
@@ -131,7 +134,7 @@ void RunDialog() {
         mouse::MouseShow();
         if (gui::EventId == "quit") break;
         if (gui::EventId == "message") gui::SystemMessage("Hello from the box.", Font);
-        if (gui::EventId == "fatal") gui::GetPromptPtr("missing");   // misuse: never returns
+        if (gui::EventId == "fatal") gui::GetPromptPtr("missing");  // misuse: never returns
         if (gui::EventId == "count" || gui::EventId == "mark") {
             if (gui::EventId == "count") ++Counter;
             if (gui::EventId == "mark") Marked = !Marked;

@@ -18,7 +18,9 @@ using namespace gui;
 
 namespace {
 
-uint8_t Px(int x, int y) { return vga::VideoMem[y * 320 + x]; }
+uint8_t Px(int x, int y) {
+    return vga::VideoMem[y * 320 + x];
+}
 
 class ErrorBoxTest : public ::testing::Test {
 protected:
@@ -28,7 +30,7 @@ protected:
 TEST_F(ErrorBoxTest, MessageShape) {
     struct Case {
         const char* msg;
-        const char* want;   // with the final carriage return
+        const char* want;  // with the final carriage return
         int lines, maxLen;
     } cases[] = {
         {"", "\r", 1, 0},
@@ -52,13 +54,14 @@ TEST_F(ErrorBoxTest, MessageShape) {
 
 TEST_F(ErrorBoxTest, GraphicsBoxFramesAndLinesOverTheShadedScreen) {
     gfx::FillBox(0, 0, 319, 199, 5);
-    vga::Dac[1][2] = 7;   // a changed palette entry is loaded back
+    vga::Dac[1][2] = 7;  // a changed palette entry is loaded back
     DrawGraphicsErrorBox(ShapeErrorMessage("GUI Unit Error:\rDeleteWindow\rNo more windows to delete."));
     // MaxLen 26, 3 lines: half sizes 104 and 24.
     const struct {
         int x1, y1, x2, y2;
         uint8_t colour;
-    } frames[] = {{52, 72, 267, 127, 8}, {53, 73, 266, 126, 15}, {54, 74, 265, 125, 7}, {55, 75, 264, 124, 8}};
+    } frames[] = {
+        {52, 72, 267, 127, 8}, {53, 73, 266, 126, 15}, {54, 74, 265, 125, 7}, {55, 75, 264, 124, 8}};
     for (const auto& f : frames) {
         for (int x = f.x1; x <= f.x2; ++x) {
             EXPECT_EQ(Px(x, f.y1), f.colour) << "top " << x << "," << f.y1;
@@ -133,11 +136,9 @@ TEST_F(ErrorBoxTest, TextBoxCentresEachLineInADoubleFrame) {
     std::string out = TextBox("GUI Unit Error:\rDeleteWindow\rNo more windows to delete.");
     std::string h;
     for (int i = 0; i < 26; ++i) h += "═";
-    std::string want = " ╔" + h + "╗ \n" +
-                       " │     GUI Unit Error:      │ \n" +
-                       " │       DeleteWindow       │ \n" +
-                       " │No more windows to delete.│ \n" +
-                       " ╚" + h + "╝ \n\n";
+    std::string want = " ╔" + h + "╗ \n" + " │     GUI Unit Error:      │ \n" +
+                       " │       DeleteWindow       │ \n" + " │No more windows to delete.│ \n" + " ╚" + h +
+                       "╝ \n\n";
     EXPECT_EQ(out, want);
     EXPECT_EQ(gfx::GetVideoMode(), 3);
     // Odd and even leftovers: "ab" in 5 gets 2 in front, 1 behind; "abc" in 6 the reverse.

@@ -25,15 +25,17 @@ protected:
         char tmpl[] = "/tmp/guidemo_test_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        guiloop::StartGui();   // for the ROM font
-        if (!fs::exists(std::string(FDIALOG_BINARY_DIR) + "/guidemo")) GTEST_SKIP() << "build the guidemo target first";
+        guiloop::StartGui();  // for the ROM font
+        if (!fs::exists(std::string(FDIALOG_BINARY_DIR) + "/guidemo"))
+            GTEST_SKIP() << "build the guidemo target first";
     }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs the demo on the script; returns its exit code.
     int Run(const std::string& script) {
         std::ofstream(dir + "/script.txt") << script;
-        std::string cmd = "cd " + dir + " && " + FDIALOG_BINARY_DIR + "/guidemo --headless --mount C:=none --script script.txt >out.txt 2>&1";
+        std::string cmd = "cd " + dir + " && " + FDIALOG_BINARY_DIR +
+                          "/guidemo --headless --mount C:=none --script script.txt >out.txt 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
@@ -41,7 +43,8 @@ protected:
         testpng::Image img;
         std::string err;
         EXPECT_TRUE(testpng::ReadPng(dir + "/" + name, img, err)) << name << ": " << err;
-        if (img.width != 320 || img.height != 200 || !img.palette) ADD_FAILURE() << name << " is not a 320 x 200 palette image";
+        if (img.width != 320 || img.height != 200 || !img.palette)
+            ADD_FAILURE() << name << " is not a 320 x 200 palette image";
         return img;
     }
     bool Exists(const std::string& name) { return fs::exists(dir + "/" + name); }
@@ -49,9 +52,12 @@ protected:
     std::string dir;
 };
 
-const uint8_t* Pixels(const testpng::Image& img) { return img.pixels.data(); }
+const uint8_t* Pixels(const testpng::Image& img) {
+    return img.pixels.data();
+}
 
-void ExpectFrame(const testpng::Image& img, int x1, int y1, int x2, int y2, uint8_t colour, const char* what) {
+void ExpectFrame(const testpng::Image& img, int x1, int y1, int x2, int y2, uint8_t colour,
+                 const char* what) {
     for (int x = x1; x <= x2; ++x) {
         EXPECT_EQ(img.Index(x, y1), colour) << what << " top x " << x;
         EXPECT_EQ(img.Index(x, y2), colour) << what << " bottom x " << x;
@@ -63,23 +69,23 @@ void ExpectFrame(const testpng::Image& img, int x1, int y1, int x2, int y2, uint
 }
 
 TEST_F(GuidemoTest, SampleWindowAndMessageBox) {
-    int rc = Run(
-        "wait 5\n"
-        "click 101 82\n"      // the Mark toggle: pressed look from now on
-        "wait 3\n"
-        "click 90 42\n"       // focus the name prompt
-        "type abc\n"
-        "key left\n"
-        "wait 1\n"
-        "shot sample.png\n"
-        "key alt+m\n"         // the message box over the window
-        "wait 5\n"
-        "shot box.png\n"
-        "key esc\n"
-        "wait 3\n"
-        "shot after.png\n"
-        "key alt+q\n"
-        "wait 10\n");
+    int rc =
+        Run("wait 5\n"
+            "click 101 82\n"  // the Mark toggle: pressed look from now on
+            "wait 3\n"
+            "click 90 42\n"  // focus the name prompt
+            "type abc\n"
+            "key left\n"
+            "wait 1\n"
+            "shot sample.png\n"
+            "key alt+m\n"  // the message box over the window
+            "wait 5\n"
+            "shot box.png\n"
+            "key esc\n"
+            "wait 3\n"
+            "shot after.png\n"
+            "key alt+q\n"
+            "wait 10\n");
     ASSERT_EQ(rc, 0) << "demo failed";
     const gfx::FontRec& font = guiloop::Font5x7();
 
@@ -123,7 +129,7 @@ TEST_F(GuidemoTest, SampleWindowAndMessageBox) {
 TEST_F(GuidemoTest, FatalReportPausesDiscardsEarlyKeysAndWaitsForEnter) {
     struct Case {
         const char* name;
-        const char* afterPause;   // keys typed once the second is over
+        const char* afterPause;  // keys typed once the second is over
         int wantExit;
     } cases[] = {
         {"Enter after the pause ends the program with code 1", "key x\nwait 2\nkey enter\n", 1},
@@ -133,7 +139,8 @@ TEST_F(GuidemoTest, FatalReportPausesDiscardsEarlyKeysAndWaitsForEnter) {
         SCOPED_TRACE(c.name);
         fs::remove(dir + "/fatal.png");
         // Alt+F asks for a prompt id the window lacks; Enter during the pause is discarded.
-        std::string script = std::string("wait 3\nkey alt+f\nwait 20\nkey enter\nwait 70\nshot fatal.png\n") + c.afterPause;
+        std::string script =
+            std::string("wait 3\nkey alt+f\nwait 20\nkey enter\nwait 70\nshot fatal.png\n") + c.afterPause;
         EXPECT_EQ(Run(script), c.wantExit);
         ASSERT_TRUE(Exists("fatal.png")) << "the early Enter ended the report";
     }

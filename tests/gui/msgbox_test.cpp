@@ -34,7 +34,7 @@ TEST_F(MessageBoxTest, EachWayOutRestoresScreenTextStateAndEventId) {
     struct Case {
         const char* name;
         uint8_t ch, scan;
-        uint8_t keyChar;   // KeyChar on return
+        uint8_t keyChar;  // KeyChar on return
     } cases[] = {{"Esc", 27, 0, 27}, {"Enter", 13, 0, 13}, {"Alt+O", 0, 24, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -42,7 +42,10 @@ TEST_F(MessageBoxTest, EachWayOutRestoresScreenTextStateAndEventId) {
         gfx::SetTextJustify(1, 1);
         EventId = "before";
         std::string before = guiloop::Snapshot();
-        if (c.ch) guiloop::Key(c.ch); else guiloop::ExtKey(c.scan);
+        if (c.ch)
+            guiloop::Key(c.ch);
+        else
+            guiloop::ExtKey(c.scan);
         SystemMessage("Drive not ready.", Font5x7());
         EXPECT_TRUE(guiloop::Snapshot() == before) << "screen not restored";
         EXPECT_EQ(gfx::TextForeground, 3);
@@ -66,7 +69,9 @@ TEST_F(MessageBoxTest, AFocusedPromptReportsWhenTheBoxOpensAndAgainAfterIt) {
     EXPECT_TRUE(GetPromptPtr("name")->Text == "abc") << "the Esc closed the box, not the prompt";
 }
 
-uint32_t Rounded(size_t n) { return static_cast<uint32_t>((n + 7) / 8 * 8); }
+uint32_t Rounded(size_t n) {
+    return static_cast<uint32_t>((n + 7) / 8 * 8);
+}
 
 // Leaves exactly one free block of `room` bytes; Give() returns the rest.
 class HeapSqueeze {
@@ -98,7 +103,7 @@ void PushIgnoredKeyThenEsc() {
 TEST_F(MessageBoxTest, NoMemoryForTheWindowShowsNothing) {
     std::string before = guiloop::Snapshot();
     {
-        HeapSqueeze squeeze(Rounded(sizeof(WindowRec)));   // the record fits, its background does not
+        HeapSqueeze squeeze(Rounded(sizeof(WindowRec)));  // the record fits, its background does not
         PushIgnoredKeyThenEsc();
         SystemMessage("Drive not ready.", Font5x7());
     }
@@ -114,7 +119,7 @@ TEST_F(MessageBoxTest, NoMemoryForTheButtonDrawsTheBoxAndTakesItDownAtOnce) {
     // Room for the window record and its 114 x 33 background, not for the button.
     const uint32_t room = Rounded(sizeof(WindowRec)) + Rounded(114 * 33 + 4);
     {
-        HeapSqueeze squeeze(room);   // first prove that the squeeze is the one meant
+        HeapSqueeze squeeze(room);  // first prove that the squeeze is the one meant
         CreateWindow(103, 83, 216, 115, true);
         ASSERT_EQ(TakeGuiError(), 0);
         CreateButton("", 144, 103, 0, 0, " Okay ", 2, Font5x7(), 0, 4, false, 0, 0);
