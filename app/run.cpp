@@ -4,9 +4,10 @@
 #include "app/run.h"
 
 #include "app/locator.h"
+#include "filedlg/filedlg.h"
 #include "gfx/gfx.h"
+#include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/system.h"
@@ -20,21 +21,7 @@ PString FontFiles[FontCount];     // names to find; after LocateFile, the paths 
 gfx::FontRec Fonts[FontCount];    // the font loaded from each entry of FontFiles
 
 namespace {
-constexpr uint8_t KeyEsc = 27;
 constexpr uint8_t TextAttrNormal = 0x07;   // light grey on black
-
-// Stands in for the file dialog: the background and the pointer stay up
-// until Esc (or the end of a script). The result is what a cancel gives.
-PString ShowBackground() {
-    for (;;) {
-        gfx::WaitRetrace();
-        while (bios::KeyPressed()) {
-            const uint8_t c = bios::ReadKey();
-            if (c == 0) bios::ReadKey();   // an extended key's scan code
-            else if (c == KeyEsc) return PString();
-        }
-    }
-}
 }  // namespace
 
 void RunProgram() {
@@ -43,7 +30,8 @@ void RunProgram() {
     LocatorInit();
     gfx::GraphicsInit();
     mouse::MouseInit();
-    // GuiInit and FileDialogInit join here.
+    gui::GuiInit();
+    filedlg::FileDialogInit();
     // 2. Seed.
     gfx::Randomize();
     // 3-4. The font tables.
@@ -70,7 +58,7 @@ void RunProgram() {
     gfx::PaintTexture(0, 0, 319, 199, 22, 6);
     // 11-13. The dialog, with the pointer shown around it.
     mouse::MouseShow();
-    const PString result = ShowBackground();   // FileDialog("Open", "*.*", Fonts[0]) goes here
+    const PString result = filedlg::FileDialog("Open", "*.*", Fonts[0]);
     mouse::MouseHide();
     // 14. Text mode; the result goes to the host.
     gfx::SetTextMode();

@@ -1,5 +1,5 @@
-// What the graphics layer's own files share: the check for "cannot happen",
-// the guard that no drawing runs over a visible pointer, and the pieces of
+// What the graphics layer's own files share: the guard that no drawing runs
+// over a visible pointer (on in every build), and the pieces of
 // the fatal reports (text mode, lines, "Program terminated.", exit code 1).
 #pragma once
 
@@ -8,20 +8,19 @@
 #include "platform/pstring.h"
 #include "platform/system.h"
 
-// Stops the program with file, line and what failed; on in every build.
-#define GFX_CHECK(cond, what) \
-    ((cond) ? (void)0 : ::gfx::CheckFailed(__FILE__, __LINE__, #cond, what))
-
 namespace gfx {
 
 // The termination hook that ExitReport chains to (report.cpp).
 extern sys::ExitHook PrevExitProc;
 
-[[noreturn]] void CheckFailed(const char* file, int line, const char* expr, const char* what);
-
 // Every primitive that touches the screen calls this first: the mouse
-// driver draws its pointer on its own, so callers must hide it.
+// driver draws its pointer on its own, so callers must hide it. A visible
+// pointer stops the program with a message naming the routine.
 void CheckPointerHidden(const char* routine);
+
+// The S3 search of DetectS3 over any ROM image: " S3" or "S3 " within
+// its first 512 bytes.
+bool FindS3(const uint8_t* rom, uint32_t size);
 
 // A fatal report: BeginReport switches to text mode, ReportLine writes one
 // line, EndReport writes "Program terminated." and ends with exit code 1.

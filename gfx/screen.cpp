@@ -41,15 +41,9 @@ void StoreRun(uint16_t ofs, int n, uint8_t colour) {
 
 // [SECTION] Checks
 
-void CheckFailed(const char* file, int line, const char* expr, const char* what) {
-    std::fprintf(stderr, "Check failed at %s:%d: %s (%s)\n", file, line, what, expr);
-    std::fflush(stderr);
-    sys::Halt(1);
-}
-
 void CheckPointerHidden(const char* routine) {
     if (mousedrv::PointerVisible()) {
-        std::fprintf(stderr, "Check failed: %s drew while the mouse pointer was visible (MouseHide missing)\n",
+        std::fprintf(stderr, "fdialog: internal check failed: %s drew while the mouse pointer was visible (MouseHide missing)\n",
                      routine);
         std::fflush(stderr);
         sys::Halt(1);

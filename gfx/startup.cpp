@@ -41,10 +41,11 @@ void RefuseMachine(const char* line) {
 
 bool VgaPresent() { return vga::ReadDisplayCombination(DisplayNoAnswer) == DisplayVgaColour; }
 
-bool DetectS3() {
-    const uint8_t* rom = vga::VideoRom();
-    const uint32_t n = vga::VideoRomSize() < S3SearchBytes ? vga::VideoRomSize() : S3SearchBytes;
-    uint8_t window[3] = {' ', ' ', ' '};
+bool DetectS3() { return FindS3(vga::VideoRom(), vga::VideoRomSize()); }
+
+bool FindS3(const uint8_t* rom, uint32_t size) {
+    const uint32_t n = size < S3SearchBytes ? size : S3SearchBytes;
+    uint8_t window[3] = {' ', ' ', ' '};   // the last three bytes read
     for (uint32_t i = 0; i < n; ++i) {
         window[0] = window[1];
         window[1] = window[2];

@@ -14,8 +14,12 @@ uint32_t BaseMillis = VirtualStartMillis;  // virtual time of day at frame 0, ms
 uint64_t Frames = 0;                       // frames since BaseMillis was set
 }  // namespace
 
-void UseVirtualClock(bool on) { Virtual = on; }
-bool IsVirtual() { return Virtual; }
+void UseVirtualClock(bool on) {
+    Virtual = on;
+}
+bool IsVirtual() {
+    return Virtual;
+}
 
 uint32_t MillisOfDay() {
     if (Virtual) return static_cast<uint32_t>((BaseMillis + Frames * 1000 / FramesPerSecond) % MillisPerDay);
@@ -24,11 +28,13 @@ uint32_t MillisOfDay() {
     tm local{};
     localtime_r(&ts.tv_sec, &local);
     uint32_t sec = static_cast<uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-    if (sec >= 86400) sec = 86399;   // a leap second stays in the day
+    if (sec >= 86400) sec = 86399;  // a leap second stays in the day
     return sec * 1000 + static_cast<uint32_t>(ts.tv_nsec / 1000000);
 }
 
-void AdvanceFrame() { ++Frames; }
+void AdvanceFrame() {
+    ++Frames;
+}
 
 void SetTimeOfDay(uint32_t millis) {
     BaseMillis = millis % MillisPerDay;

@@ -13,16 +13,20 @@
 namespace con {
 
 namespace {
-uint8_t TextAttr = 0x07;      // attribute of what follows: background in bits 4..6, foreground 0..3
-uint8_t ShownAttr = 0x07;     // attribute the terminal shows now
+uint8_t TextAttr = 0x07;   // attribute of what follows: background in bits 4..6, foreground 0..3
+uint8_t ShownAttr = 0x07;  // attribute the terminal shows now
 
 // CGA colour numbers (blue, green, red bits) to ANSI colour numbers.
 constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Asked each time: standard output may be redirected while the program runs.
-bool Tty() { return isatty(STDOUT_FILENO) == 1; }
+bool Tty() {
+    return isatty(STDOUT_FILENO) == 1;
+}
 
-void Emit(const std::string& s) { std::fwrite(s.data(), 1, s.size(), stdout); }
+void Emit(const std::string& s) {
+    std::fwrite(s.data(), 1, s.size(), stdout);
+}
 
 // Sends the colour change before the next visible text, on a terminal only.
 void ApplyAttr() {
@@ -62,9 +66,13 @@ void Write(std::string_view s) {
     Emit(out);
 }
 
-void WriteInt(int64_t v) { Write(std::to_string(v)); }
+void WriteInt(int64_t v) {
+    Write(std::to_string(v));
+}
 
-void WriteLn() { Write("\n"); }
+void WriteLn() {
+    Write("\n");
+}
 
 void SetTextAttr(uint8_t attr) {
     TextAttr = attr;
@@ -72,6 +80,8 @@ void SetTextAttr(uint8_t attr) {
     if (attr == 0x07) ApplyAttr();
 }
 
-void Flush() { std::fflush(stdout); }
+void Flush() {
+    std::fflush(stdout);
+}
 
 }  // namespace con

@@ -7,7 +7,8 @@
 namespace cp437 {
 
 namespace {
-// The glyph of every code; 0 is blank.
+// The glyph of every code; 0 is blank. Eight a row.
+// clang-format off
 constexpr char16_t Glyph[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -42,6 +43,7 @@ constexpr char16_t Glyph[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 void AppendCodePoint(std::string& out, char32_t u) {
     if (u < 0x80) {
@@ -73,7 +75,9 @@ long DecodeOne(std::string_view in, size_t& i) {
 }
 }  // namespace
 
-char32_t ToUnicode(uint8_t c) { return Glyph[c]; }
+char32_t ToUnicode(uint8_t c) {
+    return Glyph[c];
+}
 
 int FromUnicode(char32_t u) {
     if (u >= 1 && u < 0x20) return static_cast<int>(u);
@@ -84,7 +88,9 @@ int FromUnicode(char32_t u) {
     return -1;
 }
 
-void AppendUtf8(std::string& out, uint8_t c) { AppendCodePoint(out, Glyph[c]); }
+void AppendUtf8(std::string& out, uint8_t c) {
+    AppendCodePoint(out, Glyph[c]);
+}
 
 bool FromUtf8(std::string_view in, std::string& out) {
     out.clear();

@@ -32,37 +32,45 @@
 namespace dos {
 
 // [SECTION] state
-bool RenameFallbackOnly = false;   // tests: behave as if the host had no no-replace rename
+bool RenameFallbackOnly = false;  // tests: behave as if the host had no no-replace rename
 
 namespace {
 
-constexpr int MaxSearches = 16;    // searches in progress at once; the oldest is dropped
-constexpr int MaxHandles = 15;     // open files
-constexpr uint16_t FirstHandle = 5;   // 0..4 are the standard devices
+constexpr int MaxSearches = 16;      // searches in progress at once; the oldest is dropped
+constexpr int MaxHandles = 15;       // open files
+constexpr uint16_t FirstHandle = 5;  // 0..4 are the standard devices
 
 struct SearchSlot {
-    uint32_t Id = 0;                        // 0 = free
-    std::shared_ptr<const ScanRec> Scan;    // the entries being walked
-    size_t Pos = 0;                         // next entry to look at
-    FcbName Tmpl{};                         // search template
-    uint8_t Mask = 0;                       // attribute mask
-    uint64_t LastUse = 0;                   // SearchClock at the last call
+    uint32_t Id = 0;                      // 0 = free
+    std::shared_ptr<const ScanRec> Scan;  // the entries being walked
+    size_t Pos = 0;                       // next entry to look at
+    FcbName Tmpl{};                       // search template
+    uint8_t Mask = 0;                     // attribute mask
+    uint64_t LastUse = 0;                 // SearchClock at the last call
 };
 
-SearchSlot Searches[MaxSearches];   // find-first / find-next in progress
-uint32_t NextSearchId = 1;          // never 0
-uint64_t SearchClock = 0;           // counts search calls, for dropping the oldest
-int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};   // host fd or -1
+SearchSlot Searches[MaxSearches];  // find-first / find-next in progress
+uint32_t NextSearchId = 1;         // never 0
+uint64_t SearchClock = 0;          // counts search calls, for dropping the oldest
+int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // host fd or -1
 
 // Every call but find-first/next ends the reuse of the last scan.
-void NoteCall() { ++CallSerial; }
+void NoteCall() {
+    ++CallSerial;
+}
 
 // A name that is not there, where a directory was meant.
-uint16_t AsPathError(uint16_t e) { return e == ErrFileNotFound ? static_cast<uint16_t>(ErrPathNotFound) : e; }
+uint16_t AsPathError(uint16_t e) {
+    return e == ErrFileNotFound ? static_cast<uint16_t>(ErrPathNotFound) : e;
+}
 
-int DriveOfNumber(uint8_t drive) { return drive == 0 ? CurDriveIndex() : drive - 1; }
+int DriveOfNumber(uint8_t drive) {
+    return drive == 0 ? CurDriveIndex() : drive - 1;
+}
 
-bool ValidDrive(int d) { return d >= 0 && d < DriveCount && Drives[d].Mounted; }
+bool ValidDrive(int d) {
+    return d >= 0 && d < DriveCount && Drives[d].Mounted;
+}
 
 void CloseAll() {
     for (int& fd : HandleFd) {
@@ -111,10 +119,10 @@ std::string AbsoluteHost(const std::string& dir) {
 // The parent directory of a parsed path's last component on the host.
 struct Target {
     DosPath P;
-    std::string ParentHost;   // host directory holding the last component
-    int32_t Rec = -1;         // its name record, -1 when nothing carries the name
-    std::string HostName;     // host name of the record
-    EntryInfo Info;           // the entry itself (Missing when absent)
+    std::string ParentHost;  // host directory holding the last component
+    int32_t Rec = -1;        // its name record, -1 when nothing carries the name
+    std::string HostName;    // host name of the record
+    EntryInfo Info;          // the entry itself (Missing when absent)
 };
 
 // Parses path and finds its last component. 0, or the DOS code; a missing
@@ -205,8 +213,12 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
 }
 }  // namespace
 
-int32_t DiskFree(uint8_t drive) { return DiskFigure(drive, true); }
-int32_t DiskSize(uint8_t drive) { return DiskFigure(drive, false); }
+int32_t DiskFree(uint8_t drive) {
+    return DiskFigure(drive, true);
+}
+int32_t DiskSize(uint8_t drive) {
+    return DiskFigure(drive, false);
+}
 
 uint16_t GetCurrentDir(uint8_t drive, PString& dir) {
     NoteCall();
@@ -234,7 +246,7 @@ uint16_t ChangeDir(const PString& path) {
     if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))) return e;
     if (access(host.c_str(), R_OK | X_OK) != 0) return ErrAccessDenied;
     Drives[p.Drive].CurDir = p.Comps;
-    if (path.Length() >= 2 && path[2] == ':') CurrentDrive = p.Drive;   // the drive letter selects it
+    if (path.Length() >= 2 && path[2] == ':') CurrentDrive = p.Drive;  // the drive letter selects it
     return ErrNone;
 }
 
@@ -363,12 +375,14 @@ namespace {
 // on hosts without it a new link and the removal of the old one.
 uint16_t RenameNoReplace(const std::string& from, const std::string& to, bool isDir) {
     if (!RenameFallbackOnly) {
-        if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
+        if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) ==
+            0)
             return ErrNone;
         if (errno != EINVAL && errno != ENOSYS) return ErrorOfErrno(errno, ErrFileNotFound);
     }
     if (isDir) return ErrAccessDenied;
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
+        return ErrorOfErrno(errno, ErrFileNotFound);
     if (unlink(from.c_str()) != 0) {
         int err = errno;
         unlink(to.c_str());
@@ -416,7 +430,8 @@ uint16_t MakeDir(const PString& path) {
     DirTable& tab = TableOf(t.ParentHost);
     if (!NameFreeFor(tab, t.ParentHost, dosName)) return ErrAccessDenied;
     std::string hostName = HostNameOfDos(dosName);
-    if (mkdir(JoinHost(t.ParentHost, hostName).c_str(), 0777) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
+    if (mkdir(JoinHost(t.ParentHost, hostName).c_str(), 0777) != 0)
+        return ErrorOfErrno(errno, ErrPathNotFound);
     ClaimName(tab, hostName, dosName);
     return ErrNone;
 }
@@ -429,7 +444,7 @@ uint16_t RemoveDir(const PString& path) {
     if (t.P.Comps.empty()) return ErrCurrentDirectory;
     if (Drives[t.P.Drive].ReadOnly) return ErrAccessDenied;
     if (t.Rec < 0 || t.Info.K != Kind::Dir) return ErrPathNotFound;
-    if (t.Info.IsLink) return ErrAccessDenied;   // never through a link to its target
+    if (t.Info.IsLink) return ErrAccessDenied;  // never through a link to its target
     std::string host = JoinHost(t.ParentHost, t.HostName);
     if (IsDriveDirectory(RealOf(host))) return ErrCurrentDirectory;
     if (rmdir(host.c_str()) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
@@ -454,18 +469,20 @@ uint16_t RenameFile(const PString& oldName, const PString& newName) {
     NoteCall();
     Target from, to;
     if (uint16_t e = FindTarget(oldName, true, from)) return e;
-    if (from.P.Comps.empty() || from.P.TrailingSlash || HasWildcards(from.P.Comps.back())) return ErrFileNotFound;
+    if (from.P.Comps.empty() || from.P.TrailingSlash || HasWildcards(from.P.Comps.back()))
+        return ErrFileNotFound;
     if (from.Rec < 0) return ErrFileNotFound;
     uint16_t e = FindTarget(newName, true, to);
     if (e) return AsPathError(e);
     if (to.P.Drive != from.P.Drive) return ErrNotSameDevice;
     if (Drives[from.P.Drive].ReadOnly) return ErrAccessDenied;
     if (to.P.Comps.empty() || to.P.TrailingSlash || HasWildcards(to.P.Comps.back())) return ErrPathNotFound;
-    if (to.Rec >= 0) return ErrAccessDenied;   // the new name exists
+    if (to.Rec >= 0) return ErrAccessDenied;  // the new name exists
     std::string fromHost = JoinHost(from.ParentHost, from.HostName);
     bool realDir = from.Info.K == Kind::Dir && !from.Info.IsLink;
-    if (realDir && (RealOf(to.ParentHost) != RealOf(from.ParentHost) || HoldsDriveDirectory(RealOf(fromHost))))
-        return ErrAccessDenied;   // directories are renamed in place, and never under a drive's feet
+    if (realDir &&
+        (RealOf(to.ParentHost) != RealOf(from.ParentHost) || HoldsDriveDirectory(RealOf(fromHost))))
+        return ErrAccessDenied;  // directories are renamed in place, and never under a drive's feet
     const std::string& dosName = to.P.Comps.back();
     DirTable& tab = TableOf(to.ParentHost);
     if (!NameFreeFor(tab, to.ParentHost, dosName)) return ErrAccessDenied;
@@ -585,14 +602,14 @@ PString FExpand(const PString& name) {
 }
 
 void FSplit(const PString& path, DirStr& dir, NameStr& name, ExtStr& ext) {
-    int cut = 0;   // characters of the directory part
+    int cut = 0;  // characters of the directory part
     for (int i = path.Length(); i >= 1; --i) {
         if (path[i] == '\\' || path[i] == ':') {
             cut = i;
             break;
         }
     }
-    int dot = 0;   // position of the extension's dot, 0 for none
+    int dot = 0;  // position of the extension's dot, 0 for none
     for (int i = path.Length(); i > cut; --i) {
         if (path[i] == '.') {
             dot = i;

@@ -21,7 +21,7 @@ enum : uint16_t {
     ErrAccessDenied = 5,
     ErrInvalidHandle = 6,
     ErrInvalidDrive = 15,
-    ErrCurrentDirectory = 16,   // remove directory: it is a current directory
+    ErrCurrentDirectory = 16,  // remove directory: it is a current directory
     ErrNotSameDevice = 17,
     ErrNoMoreFiles = 18,
     ErrWriteProtected = 19,
@@ -48,22 +48,22 @@ using PathStr = PStr<79>;
 
 // The search record of find-first / find-next.
 struct SearchRec {
-    uint32_t Search = 0;   // the platform's search slot (0 = none)
+    uint32_t Search = 0;  // the platform's search slot (0 = none)
     uint8_t Attr = 0;
-    int32_t Time = 0;      // packed: date in the high word, time in the low word
+    int32_t Time = 0;  // packed: date in the high word, time in the low word
     int32_t Size = 0;
-    PStr<12> Name;         // upper case 8.3
+    PStr<12> Name;  // upper case 8.3
 };
 
 uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr);
 uint16_t FindNext(SearchRec& sr);
 
-uint8_t GetCurrentDrive();            // 0 = A:
-void SelectDrive(uint8_t drive);      // 0 = A:; a missing drive changes nothing
-int32_t DiskFree(uint8_t drive);      // 0 = current, 1 = A:; -1 when not valid or not ready
-int32_t DiskSize(uint8_t drive);      // likewise
-uint16_t GetCurrentDir(uint8_t drive, PString& dir);   // 0 = current, 1 = A:; "C:\WORK", "C:\"
-uint16_t ChangeDir(const PString& path);   // a drive letter also selects that drive
+uint8_t GetCurrentDrive();                            // 0 = A:
+void SelectDrive(uint8_t drive);                      // 0 = A:; a missing drive changes nothing
+int32_t DiskFree(uint8_t drive);                      // 0 = current, 1 = A:; -1 when not valid or not ready
+int32_t DiskSize(uint8_t drive);                      // likewise
+uint16_t GetCurrentDir(uint8_t drive, PString& dir);  // 0 = current, 1 = A:; "C:\WORK", "C:\"
+uint16_t ChangeDir(const PString& path);              // a drive letter also selects that drive
 uint16_t MakeDir(const PString& path);
 uint16_t RemoveDir(const PString& path);
 uint16_t DeleteFile(const PString& name);

@@ -14,9 +14,13 @@ constexpr int ExtLen = 3;
 constexpr int AliasBaseLen = 6;
 constexpr std::string_view Punctuation = "!#$%&'()-@^_`{}~";
 
-bool IsWild(uint8_t c) { return c == '?' || c == '*'; }
+bool IsWild(uint8_t c) {
+    return c == '?' || c == '*';
+}
 
-uint8_t UpChar(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t UpChar(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
 // Decodes one UTF-8 sequence at s[i]; advances i. -1 for a byte that does
 // not start a well-formed, shortest-form sequence.
@@ -89,7 +93,9 @@ bool IsDosNameChar(uint8_t c) {
     return c != 0 && Punctuation.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool HasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
+bool HasWildcards(std::string_view s) {
+    return s.find_first_of("?*") != std::string_view::npos;
+}
 
 std::string UpperAscii(std::string_view s) {
     std::string r(s);
@@ -171,7 +177,8 @@ void AliasStem(std::string_view hostName, std::string& base, std::string& ext) {
     std::string cp;
     HostToCp437(hostName, cp);
     size_t start = cp.find_first_not_of('.');
-    std::string_view body = start == std::string::npos ? std::string_view() : std::string_view(cp).substr(start);
+    std::string_view body =
+        start == std::string::npos ? std::string_view() : std::string_view(cp).substr(start);
     size_t dot = body.rfind('.');
     std::string_view namePart = dot == std::string_view::npos ? body : body.substr(0, dot);
     std::string_view extPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);

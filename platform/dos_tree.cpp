@@ -28,12 +28,12 @@
 namespace dos {
 
 // [SECTION] state
-DriveRec Drives[DriveCount];   // index 0 = A:; unmounted entries are empty
-int CurrentDrive = 2;          // 0..25; C: at start
-uint64_t CallSerial = 1;       // counts every DOS call but find-first/next
+DriveRec Drives[DriveCount];  // index 0 = A:; unmounted entries are empty
+int CurrentDrive = 2;         // 0..25; C: at start
+uint64_t CallSerial = 1;      // counts every DOS call but find-first/next
 
 namespace {
-std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;   // host directory -> its table
+std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
 
 // Who we are, for the read-only bit: what access(W_OK) would decide.
 struct Credentials {
@@ -63,7 +63,9 @@ bool DriveReady(int d) {
     return true;
 }
 
-void ForgetTables() { Tables.clear(); }
+void ForgetTables() {
+    Tables.clear();
+}
 
 // [SECTION] entries and attributes
 
@@ -85,7 +87,8 @@ Credentials CurrentCredentials() {
 bool MayWrite(const struct stat& st, const Credentials& c) {
     if (c.Uid == 0) return true;
     if (c.Uid == st.st_uid) return (st.st_mode & S_IWUSR) != 0;
-    bool inGroup = c.Gid == st.st_gid || std::find(c.Groups.begin(), c.Groups.end(), st.st_gid) != c.Groups.end();
+    bool inGroup =
+        c.Gid == st.st_gid || std::find(c.Groups.begin(), c.Groups.end(), st.st_gid) != c.Groups.end();
     if (inGroup) return (st.st_mode & S_IWGRP) != 0;
     return (st.st_mode & S_IWOTH) != 0;
 }
@@ -97,7 +100,9 @@ bool Inside(const std::string& root, const char* path) {
     return path[n] == 0 || path[n] == '/';
 }
 
-Kind KindOfMode(mode_t m) { return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other; }
+Kind KindOfMode(mode_t m) {
+    return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other;
+}
 
 // Completes e for a symlink at path: followed when its target resolves
 // inside root, otherwise an entry of its own (04h).
@@ -120,11 +125,14 @@ bool FsReadOnly(const std::string& path) {
 uint8_t AttrWith(const std::string& hostName, const EntryInfo& e, bool fsReadOnly, const Credentials& c) {
     uint8_t a = e.K == Kind::Dir ? AttrDirectory : e.K == Kind::File ? AttrArchive : AttrSystem;
     if (!hostName.empty() && hostName[0] == '.') a |= AttrHidden;
-    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly)) a |= AttrReadOnly;
+    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly))
+        a |= AttrReadOnly;
     return a;
 }
 
-int32_t ClampSize(off_t n) { return n > 2147483647 ? 2147483647 : n < 0 ? 0 : static_cast<int32_t>(n); }
+int32_t ClampSize(off_t n) {
+    return n > 2147483647 ? 2147483647 : n < 0 ? 0 : static_cast<int32_t>(n);
+}
 
 }  // namespace
 
@@ -152,7 +160,7 @@ struct SpanRec {
     time_t Start = -1;
     struct tm Local {};
 };
-SpanRec SpanCache[64];   // direct-mapped by span number
+SpanRec SpanCache[64];  // direct-mapped by span number
 }  // namespace
 
 int32_t PackTime(time_t t) {
@@ -170,7 +178,7 @@ int32_t PackTime(time_t t) {
     lt.tm_sec += within % 60;
     lt.tm_min += within / 60 + lt.tm_sec / 60;
     lt.tm_sec %= 60;
-    if (lt.tm_min > 59) localtime_r(&t, &lt);   // a zone with leap seconds
+    if (lt.tm_min > 59) localtime_r(&t, &lt);  // a zone with leap seconds
     int year = lt.tm_year + 1900;
     uint32_t date, time;
     if (year < 1980) {
@@ -191,17 +199,24 @@ int32_t PackTime(time_t t) {
 
 uint16_t ErrorOfErrno(int err, uint16_t notFound) {
     switch (err) {
-        case ENOENT: return notFound;
+        case ENOENT:
+            return notFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return ErrPathNotFound;
-        case EROFS: return ErrWriteProtected;
+        case ELOOP:
+            return ErrPathNotFound;
+        case EROFS:
+            return ErrWriteProtected;
         case ENOSPC:
-        case EDQUOT: return ErrDiskFull;
-        case EXDEV: return ErrNotSameDevice;
+        case EDQUOT:
+            return ErrDiskFull;
+        case EXDEV:
+            return ErrNotSameDevice;
         case EMFILE:
-        case ENFILE: return ErrTooManyOpenFiles;
-        default: return ErrAccessDenied;   // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EIO, ...
+        case ENFILE:
+            return ErrTooManyOpenFiles;
+        default:
+            return ErrAccessDenied;  // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EIO, ...
     }
 }
 
@@ -272,7 +287,9 @@ std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& ho
     return rec;
 }
 
-bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+bool IsDotName(const char* n) {
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
 
 }  // namespace
 
@@ -378,8 +395,8 @@ std::vector<uint32_t> SortedPositions(const std::vector<ScanEntry>& raw) {
 // the same order as last time, with no new names, takes its names from the
 // last scan's positions and its order from the last sort, so that a repeated
 // read costs little beyond the host calls.
-std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
-                                         bool isRoot, const std::string& root) {
+std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt,
+                                         const std::string& hostDir, bool isRoot, const std::string& root) {
     DIR* d = fdopendir(fd);
     if (!d) {
         close(fd);
@@ -398,7 +415,7 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
     while (dirent* de = readdir(d)) {
         if (IsDotName(de->d_name)) continue;
         ScanEntry e{};
-        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {   // gone meanwhile
+        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {  // gone meanwhile
             sameOrder = false;
             continue;
         }
@@ -427,15 +444,15 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
         std::vector<int32_t> got = AssignNames(t, fresh);
         for (size_t i = 0; i < fresh.size(); ++i) {
             recs[freshAt[i]] = got[i];
-            if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);   // else left out: aliases used up
+            if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);  // else left out: aliases used up
         }
     }
     if (!isRoot) {
         raw.push_back(DotEntry(".", dirSt));
         raw.push_back(DotEntry("..", dirSt));
     }
-    bool reuseOrder = sameOrder && fresh.empty() && recs.size() == t.LastOrder.size() &&
-                      t.LastSorted.size() == raw.size();
+    bool reuseOrder =
+        sameOrder && fresh.empty() && recs.size() == t.LastOrder.size() && t.LastSorted.size() == raw.size();
     if (!reuseOrder) {
         t.LastSorted = SortedPositions(raw);
         t.LastOrder = recs;

@@ -18,16 +18,16 @@
 namespace dos {
 
 constexpr int DriveCount = 26;
-constexpr size_t MaxDirChars = 64;   // directory part of a path after "X:"
+constexpr size_t MaxDirChars = 64;  // directory part of a path after "X:"
 
 struct DriveRec {
     bool Mounted = false;
-    std::string MountPath;             // absolute host directory as mounted
-    std::string Root;                  // its real path once resolvable, else MountPath
-    std::string Label;                 // volume label, 0..11 DOS characters
-    bool ReadOnly = false;             // every change fails with access denied
-    std::vector<std::string> CurDir;   // canonical DOS components below the root
-    int32_t LabelTime = 0;             // packed time the drive was mounted
+    std::string MountPath;            // absolute host directory as mounted
+    std::string Root;                 // its real path once resolvable, else MountPath
+    std::string Label;                // volume label, 0..11 DOS characters
+    bool ReadOnly = false;            // every change fails with access denied
+    std::vector<std::string> CurDir;  // canonical DOS components below the root
+    int32_t LabelTime = 0;            // packed time the drive was mounted
 };
 
 // One host entry under its DOS name. A dead record names nothing but keeps
@@ -44,13 +44,13 @@ enum class Kind : uint8_t { Missing, File, Dir, Other };
 struct EntryInfo {
     Kind K = Kind::Missing;
     bool IsLink = false;
-    std::string Path;   // the host path to act on for reading or entering
+    std::string Path;  // the host path to act on for reading or entering
     struct stat St {};
 };
 
 // One entry of a directory scan, in the form the searches return.
 struct ScanEntry {
-    char Name[12];     // DOS name, zero padded
+    char Name[12];  // DOS name, zero padded
     uint8_t NameLen;
     uint8_t Attr;
     FcbName Fcb;
@@ -59,7 +59,7 @@ struct ScanEntry {
 };
 
 struct ScanRec {
-    std::vector<ScanEntry> Entries;   // ascending DOS-name order
+    std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
 
 struct DirTable {
@@ -76,10 +76,10 @@ struct DirTable {
 };
 
 // [SECTION] state shared by the DOS pieces
-extern DriveRec Drives[DriveCount];   // index 0 = A:
-extern int CurrentDrive;              // 0..25
-extern uint64_t CallSerial;           // counts every DOS call but find-first/next
-extern bool RenameFallbackOnly;       // tests: behave as if the host had no no-replace rename
+extern DriveRec Drives[DriveCount];  // index 0 = A:
+extern int CurrentDrive;             // 0..25
+extern uint64_t CallSerial;          // counts every DOS call but find-first/next
+extern bool RenameFallbackOnly;      // tests: behave as if the host had no no-replace rename
 
 // [SECTION] drives
 // The current drive, moved to the lowest mounted drive when it is gone.
@@ -118,7 +118,7 @@ uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly)
 // terms against the drive's current directory.
 struct DosPath {
     int Drive = 0;
-    std::vector<std::string> Comps;   // canonical components; the last may hold wildcards
+    std::vector<std::string> Comps;  // canonical components; the last may hold wildcards
     bool TrailingSlash = false;
 };
 // 0, or 15 (no such drive), 21 (not ready), 3 (a bad component or ".."

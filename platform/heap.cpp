@@ -19,7 +19,7 @@ namespace heap {
 
 namespace {
 
-constexpr uint32_t Granule = 8;   // allocation unit and alignment, bytes
+constexpr uint32_t Granule = 8;  // allocation unit and alignment, bytes
 
 std::unique_ptr<uint64_t[]> Arena;      // the arena, 8-byte aligned
 uint32_t ArenaGranules = 0;             // size of the arena in granules
@@ -29,7 +29,9 @@ std::vector<uint16_t> LiveSize;         // per granule: exact byte size of the b
 int32_t LiveBlocks = 0;                 // blocks given out and not yet released
 bool NilOnFailure = false;              // false: a failed allocation is run-time error 203
 
-uint32_t GranulesFor(uint32_t bytes) { return (bytes + Granule - 1) / Granule; }
+uint32_t GranulesFor(uint32_t bytes) {
+    return (bytes + Granule - 1) / Granule;
+}
 
 void EnsureArena() {
     if (!Arena) InitHeap(DefaultKib);
@@ -55,7 +57,9 @@ void InitHeap(uint32_t kib) {
     LiveBlocks = 0;
 }
 
-void SetNilOnFailure(bool on) { NilOnFailure = on; }
+void SetNilOnFailure(bool on) {
+    NilOnFailure = on;
+}
 
 void* GetMem(uint32_t size) {
     EnsureArena();
@@ -126,6 +130,8 @@ int32_t MaxAvail() {
     return static_cast<int32_t>(best * Granule);
 }
 
-int32_t BlocksInUse() { return LiveBlocks; }
+int32_t BlocksInUse() {
+    return LiveBlocks;
+}
 
 }  // namespace heap

@@ -20,7 +20,7 @@
 namespace host {
 
 namespace {
-bool PrintResult = false;   // --print
+bool PrintResult = false;  // --print
 }
 
 void StartPlatform(int argc, char** argv) {

@@ -1,5 +1,7 @@
 // What the platform's own pieces offer each other: the clock, the host side
-// of the mouse driver and the keyboard. Only the platform layer includes it.
+// of the mouse driver, the check macro, the terminal hand-over and break
+// points of the run-time, code page 437, and the settings record. Only the
+// platform layer (and its tests) includes it.
 #pragma once
 
 #include <cstdint>
@@ -14,14 +16,13 @@ struct termios;
 // A fault that cannot happen in a sound program: names file, line and
 // expression on standard error, restores the terminal and ends with code 1.
 // On in every build.
-#define FD_CHECK(cond, why) \
-    ((cond) ? (void)0 : ::sys::CheckFailed(__FILE__, __LINE__, #cond, why))
+#define FD_CHECK(cond, why) ((cond) ? (void)0 : ::sys::CheckFailed(__FILE__, __LINE__, #cond, why))
 
 namespace clk {
 
 constexpr int FramesPerSecond = 70;
 constexpr uint32_t MillisPerDay = 86400000;
-constexpr uint32_t VirtualStartMillis = 12 * 3600 * 1000;   // the virtual clock starts at 12:00:00
+constexpr uint32_t VirtualStartMillis = 12 * 3600 * 1000;  // the virtual clock starts at 12:00:00
 
 // The one clock behind the tick counter and the DOS time of day: the host's
 // local time, or a virtual clock that moves only with AdvanceFrame.
@@ -39,9 +40,9 @@ void SetTimeOfDay(uint32_t millis);
 namespace mousedrv {
 
 // Host side of the driver, fed by the display back end.
-void EnableDriver(bool present);                    // --no-mouse: absent
-void SetHostPosition(int x640, int y200);           // driver units, clamped
-void SetHostButton(int button, bool down);          // 0 left, 1 right, 2 middle
+void EnableDriver(bool present);            // --no-mouse: absent
+void SetHostPosition(int x640, int y200);   // driver units, clamped
+void SetHostButton(int button, bool down);  // 0 left, 1 right, 2 middle
 uint16_t HostX();
 uint16_t HostY();
 // The picture a person sees: screen (64,000 palette indices) with the
@@ -50,8 +51,8 @@ void ComposePointer(const uint8_t* screen, uint8_t* out);
 // Driver state as the last services set it, for tests.
 struct DriverState {
     bool present;
-    int showCount;          // 0 = visible, negative = hidden
-    uint16_t hotX, hotY;    // service 9: BX, CX
+    int showCount;        // 0 = visible, negative = hidden
+    uint16_t hotX, hotY;  // service 9: BX, CX
     uint16_t screenMask[16], cursorMask[16];
 };
 DriverState GetDriverState();
@@ -103,18 +104,18 @@ namespace host {
 
 // The platform settings as read from the command line.
 struct MountSetting {
-    char letter = 'C';       // A..Z
-    std::string dir;         // host directory; "none" removes the drive
-    std::string label;       // upper case DOS characters, at most 11
+    char letter = 'C';  // A..Z
+    std::string dir;    // host directory; "none" removes the drive
+    std::string label;  // upper case DOS characters, at most 11
     bool readOnly = false;
 };
 struct Settings {
     bool headless = false;
-    std::string scriptPath;   // "" = none, "-" = standard input
+    std::string scriptPath;  // "" = none, "-" = standard input
     std::vector<MountSetting> mounts;
-    uint32_t heapKib = 640;   // MinHeapKib..heap::MaxKib
+    uint32_t heapKib = 640;  // MinHeapKib..heap::MaxKib
     bool noMouse = false;
-    int scale = 3;            // 1..MaxScale
+    int scale = 3;  // 1..MaxScale
     bool print = false;
     bool help = false;
 };

@@ -9,17 +9,17 @@
 namespace bios {
 
 namespace {
-constexpr int BufferKeys = 15;   // the BIOS ring buffer keeps one of its 16 slots empty
+constexpr int BufferKeys = 15;  // the BIOS ring buffer keeps one of its 16 slots empty
 
 struct Key {
-    uint8_t ch;     // character, 0 for an extended key
-    uint8_t scan;   // scan code
+    uint8_t ch;    // character, 0 for an extended key
+    uint8_t scan;  // scan code
 };
-Key Buffer[BufferKeys];        // waiting keys, oldest at Head
-int Head = 0;                  // index of the oldest waiting key
-int Count = 0;                 // waiting keys, 0..BufferKeys
-bool ScanPending = false;      // ReadKey gave 0 and owes the scan code
-uint8_t PendingScan = 0;       // that scan code
+Key Buffer[BufferKeys];    // waiting keys, oldest at Head
+int Head = 0;              // index of the oldest waiting key
+int Count = 0;             // waiting keys, 0..BufferKeys
+bool ScanPending = false;  // ReadKey gave 0 and owes the scan code
+uint8_t PendingScan = 0;   // that scan code
 }  // namespace
 
 bool PushKey(uint8_t ch, uint8_t scan) {

@@ -13,8 +13,8 @@ namespace mousedrv {
 
 namespace {
 
-constexpr int Buttons = 3;          // left, right, middle
-constexpr uint16_t MaxX = 639;      // driver units across mode 13h
+constexpr int Buttons = 3;      // left, right, middle
+constexpr uint16_t MaxX = 639;  // driver units across mode 13h
 constexpr uint16_t MaxY = 199;
 constexpr uint8_t PointerColour = 15;
 
@@ -23,23 +23,23 @@ constexpr uint16_t ArrowScreen[16] = {0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x
                                       0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFE3F};
 constexpr uint16_t ArrowCursor[16] = {0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00, 0x3F80,
                                       0x3FC0, 0x3E00, 0x3600, 0x2300, 0x0300, 0x0180, 0x0180, 0x0000};
-constexpr uint16_t ArrowHotX = 2;   // driver units: pixel column 1
+constexpr uint16_t ArrowHotX = 2;  // driver units: pixel column 1
 constexpr uint16_t ArrowHotY = 0;
 
 struct ButtonRecord {
-    uint16_t presses, releases;     // counts since the last service 5 / 6 for this button
-    uint16_t pressX, pressY;        // position of the last press
-    uint16_t releaseX, releaseY;    // position of the last release
+    uint16_t presses, releases;   // counts since the last service 5 / 6 for this button
+    uint16_t pressX, pressY;      // position of the last press
+    uint16_t releaseX, releaseY;  // position of the last release
 };
 
-bool Present = true;                // false with --no-mouse: the reset answers AX = 0
-int ShowCount = -1;                 // 0 visible, negative hidden; never above 0
-uint16_t PosX = 320, PosY = 100;    // pointer position, driver units
-uint16_t ButtonMask = 0;            // bit 0 left, bit 1 right, bit 2 middle
-ButtonRecord Records[Buttons];      // per button
-uint16_t HotX = ArrowHotX;          // hot spot, BX and CX of service 9
+bool Present = true;              // false with --no-mouse: the reset answers AX = 0
+int ShowCount = -1;               // 0 visible, negative hidden; never above 0
+uint16_t PosX = 320, PosY = 100;  // pointer position, driver units
+uint16_t ButtonMask = 0;          // bit 0 left, bit 1 right, bit 2 middle
+ButtonRecord Records[Buttons];    // per button
+uint16_t HotX = ArrowHotX;        // hot spot, BX and CX of service 9
 uint16_t HotY = ArrowHotY;
-uint16_t ScreenMask[16];            // installed pointer, top row first, bit 15 leftmost
+uint16_t ScreenMask[16];  // installed pointer, top row first, bit 15 leftmost
 uint16_t CursorMask[16];
 
 void InstallArrow() {
@@ -94,26 +94,39 @@ void DefineShape(const Regs& r) {
 }  // namespace
 
 void Int33(Regs& r) {
-    if (!Present && r.ax != 0) return;   // no driver: the interrupt changes nothing
+    if (!Present && r.ax != 0) return;  // no driver: the interrupt changes nothing
     switch (r.ax) {
-        case 0: Reset(r); break;
+        case 0:
+            Reset(r);
+            break;
         case 1:
             if (ShowCount < 0) ++ShowCount;
             break;
-        case 2: --ShowCount; break;
+        case 2:
+            --ShowCount;
+            break;
         case 3:
             r.bx = ButtonMask;
             r.cx = PosX;
             r.dx = PosY;
             break;
-        case 5: ButtonData(r, true); break;
-        case 6: ButtonData(r, false); break;
-        case 9: DefineShape(r); break;
-        default: break;   // services this system does not use
+        case 5:
+            ButtonData(r, true);
+            break;
+        case 6:
+            ButtonData(r, false);
+            break;
+        case 9:
+            DefineShape(r);
+            break;
+        default:
+            break;  // services this system does not use
     }
 }
 
-bool PointerVisible() { return Present && ShowCount == 0; }
+bool PointerVisible() {
+    return Present && ShowCount == 0;
+}
 
 void EnableDriver(bool present) {
     Present = present;
@@ -131,7 +144,7 @@ void SetHostPosition(int x640, int y200) {
 void SetHostButton(int button, bool down) {
     if (button < 0 || button >= Buttons) return;
     uint16_t bit = static_cast<uint16_t>(1u << button);
-    if (((ButtonMask & bit) != 0) == down) return;   // no change, no record
+    if (((ButtonMask & bit) != 0) == down) return;  // no change, no record
     ButtonRecord& rec = Records[button];
     if (down) {
         ButtonMask |= bit;
@@ -144,8 +157,12 @@ void SetHostButton(int button, bool down) {
     }
 }
 
-uint16_t HostX() { return PosX; }
-uint16_t HostY() { return PosY; }
+uint16_t HostX() {
+    return PosX;
+}
+uint16_t HostY() {
+    return PosY;
+}
 
 void ComposePointer(const uint8_t* screen, uint8_t* out) {
     std::memcpy(out, screen, 320 * 200);

@@ -57,7 +57,7 @@ bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
             m.label = opt.substr(6);
             haveLabel = true;
         } else {
-            break;   // part of the directory name
+            break;  // part of the directory name
         }
         dir.erase(comma);
     }
@@ -88,7 +88,7 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--") {   // everything after it is the system's
+        if (a == "--") {  // everything after it is the system's
             for (++i; i < argc; ++i) rest.emplace_back(argv[i]);
             break;
         }

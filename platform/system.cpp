@@ -19,19 +19,19 @@
 
 namespace sys {
 
-ExitHook ExitProc = nullptr;   // head of the termination hook chain
-int ExitCode = 0;              // the code the program ends with
-uint8_t ErrorCode = 0;         // run-time error number, 0 for a normal end
+ExitHook ExitProc = nullptr;  // head of the termination hook chain
+int ExitCode = 0;             // the code the program ends with
+uint8_t ErrorCode = 0;        // run-time error number, 0 for a normal end
 
 namespace {
 
-PString ProgramPath;                  // argument 0, a DOS path ("" when on no drive)
-std::vector<PString> Args;            // arguments 1..n, code page 437
-int TermFd = -1;                      // terminal in raw mode, -1 = none
-termios TermOriginal{};               // its settings before raw mode
-volatile sig_atomic_t TermRaw = 0;    // 1 while TermOriginal must be put back
-volatile sig_atomic_t BreakSignal = 0;   // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
-volatile sig_atomic_t Ending = 0;        // the termination sequence has begun
+PString ProgramPath;                       // argument 0, a DOS path ("" when on no drive)
+std::vector<PString> Args;                 // arguments 1..n, code page 437
+int TermFd = -1;                           // terminal in raw mode, -1 = none
+termios TermOriginal{};                    // its settings before raw mode
+volatile sig_atomic_t TermRaw = 0;         // 1 while TermOriginal must be put back
+volatile sig_atomic_t BreakSignal = 0;     // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
+volatile sig_atomic_t Ending = 0;          // the termination sequence has begun
 constexpr unsigned FaultGraceSeconds = 2;  // time the hooks get after a fault
 
 // Writes a whole string with write(2); safe in a signal handler.
@@ -75,11 +75,14 @@ void RunHooks() {
 
 uint8_t SignalError(int sig) {
     switch (sig) {
-        case SIGFPE: return 200;       // division by zero
+        case SIGFPE:
+            return 200;  // division by zero
         case SIGSEGV:
         case SIGBUS:
-        case SIGILL: return 216;       // general protection fault
-        default: return 255;           // Ctrl-Break
+        case SIGILL:
+            return 216;  // general protection fault
+        default:
+            return 255;  // Ctrl-Break
     }
 }
 
@@ -151,7 +154,9 @@ void RestoreTerminal() {
     TermRaw = 0;
 }
 
-bool TerminalIsRaw() { return TermRaw != 0; }
+bool TerminalIsRaw() {
+    return TermRaw != 0;
+}
 
 void CheckBreak() {
     if (BreakSignal && !Ending) RunError(SignalError(BreakSignal));
@@ -169,7 +174,7 @@ void SetArguments(const PString& programPath, const std::vector<std::string>& ar
 
 void InstallSignalHandlers() {
     // An alternate stack, so that a stack overflow still reaches the handler.
-    static std::vector<char> altStack(64 * 1024);
+    static std::vector<char> altStack(256 * 1024);
     stack_t ss{};
     ss.ss_sp = altStack.data();
     ss.ss_size = altStack.size();
@@ -191,7 +196,9 @@ void InstallSignalHandlers() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-int ParamCount() { return static_cast<int>(Args.size()); }
+int ParamCount() {
+    return static_cast<int>(Args.size());
+}
 
 PString ParamStr(int i) {
     if (i == 0) return ProgramPath;
@@ -199,6 +206,8 @@ PString ParamStr(int i) {
     return Args[static_cast<size_t>(i - 1)];
 }
 
-uint8_t ProcessorClass() { return 2; }
+uint8_t ProcessorClass() {
+    return 2;
+}
 
 }  // namespace sys

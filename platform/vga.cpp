@@ -12,14 +12,14 @@
 
 namespace vga {
 
-uint8_t VideoMem[SegmentSize];   // segment A000h
-uint8_t Dac[256][3];             // colour registers, 0..63 each
+uint8_t VideoMem[SegmentSize];  // segment A000h
+uint8_t Dac[256][3];            // colour registers, 0..63 each
 
 namespace {
 
-uint8_t BiosMode = ModeText;   // 0040:0049
-uint8_t DacWriteIndex = 0;     // register that the next 3C9h write loads
-uint8_t DacComponent = 0;      // 0 red, 1 green, 2 blue
+uint8_t BiosMode = ModeText;  // 0040:0049
+uint8_t DacWriteIndex = 0;    // register that the next 3C9h write loads
+uint8_t DacComponent = 0;     // 0 red, 1 green, 2 blue
 
 // [SECTION] The default palette of mode 13h
 // 0..15 the sixteen text colours, 16..31 a grey ramp, then nine blocks of 24
@@ -46,12 +46,12 @@ constexpr uint8_t HueLevels[9][5] = {
 // and cyan back towards blue; each of the six legs moves one component.
 constexpr Rgb Hue(const uint8_t (&v)[5], int k) {
     const uint8_t lo = v[0], hi = v[4];
-    if (k <= 4) return {v[k], lo, hi};          // blue -> magenta: red rises
-    if (k <= 8) return {hi, lo, v[8 - k]};      // magenta -> red: blue falls
-    if (k <= 12) return {hi, v[k - 8], lo};     // red -> yellow: green rises
-    if (k <= 16) return {v[16 - k], hi, lo};    // yellow -> green: red falls
-    if (k <= 20) return {lo, hi, v[k - 16]};    // green -> cyan: blue rises
-    return {lo, v[24 - k], hi};                 // cyan -> blue: green falls
+    if (k <= 4) return {v[k], lo, hi};        // blue -> magenta: red rises
+    if (k <= 8) return {hi, lo, v[8 - k]};    // magenta -> red: blue falls
+    if (k <= 12) return {hi, v[k - 8], lo};   // red -> yellow: green rises
+    if (k <= 16) return {v[16 - k], hi, lo};  // yellow -> green: red falls
+    if (k <= 20) return {lo, hi, v[k - 16]};  // green -> cyan: blue rises
+    return {lo, v[24 - k], hi};               // cyan -> blue: green falls
 }
 
 constexpr std::array<Rgb, 256> MakeDefaultPalette() {
@@ -60,7 +60,7 @@ constexpr std::array<Rgb, 256> MakeDefaultPalette() {
     for (int i = 0; i < 16; ++i) p[16 + i] = {GreyRamp[i], GreyRamp[i], GreyRamp[i]};
     for (int b = 0; b < 9; ++b)
         for (int k = 0; k < 24; ++k) p[32 + b * 24 + k] = Hue(HueLevels[b], k);
-    return p;   // 248..255 stay black
+    return p;  // 248..255 stay black
 }
 constexpr std::array<Rgb, 256> DefaultPalette = MakeDefaultPalette();
 
@@ -70,12 +70,12 @@ constexpr char RomIdent[] = "FDIALOG EMULATED VGA BIOS 1.0  320x200x256 MODE 13H
 
 constexpr std::array<uint8_t, RomSize> MakeRom() {
     std::array<uint8_t, RomSize> r{};
-    r[0] = 0x55;   // option ROM signature
+    r[0] = 0x55;  // option ROM signature
     r[1] = 0xAA;
-    r[2] = RomSize / 512;   // length in 512-byte blocks
-    r[3] = 0xCB;            // entry: a far return, nothing to run
+    r[2] = RomSize / 512;  // length in 512-byte blocks
+    r[3] = 0xCB;           // entry: a far return, nothing to run
     for (size_t i = 0; i + 1 < sizeof RomIdent; ++i) r[0x1E + i] = static_cast<uint8_t>(RomIdent[i]);
-    uint8_t sum = 0;        // the bytes of an option ROM add up to 0
+    uint8_t sum = 0;  // the bytes of an option ROM add up to 0
     for (uint32_t i = 0; i + 1 < RomSize; ++i) sum = static_cast<uint8_t>(sum + r[i]);
     r[RomSize - 1] = static_cast<uint8_t>(0x100 - sum);
     return r;
@@ -85,7 +85,7 @@ constexpr std::array<uint8_t, RomSize> Rom = MakeRom();
 }  // namespace
 
 void SetVideoMode(uint8_t mode) {
-    if (mode != ModeText && mode != ModeGraphics) return;   // no other mode exists here
+    if (mode != ModeText && mode != ModeGraphics) return;  // no other mode exists here
     if (mode == ModeGraphics) {
         std::memset(VideoMem, 0, sizeof VideoMem);
         for (int i = 0; i < 256; ++i)
@@ -97,7 +97,9 @@ void SetVideoMode(uint8_t mode) {
     display::VideoModeChanged(mode);
 }
 
-uint8_t BiosVideoMode() { return BiosMode; }
+uint8_t BiosVideoMode() {
+    return BiosMode;
+}
 
 void PortOut(uint16_t port, uint8_t value) {
     if (port == 0x3C8) {
@@ -107,7 +109,7 @@ void PortOut(uint16_t port, uint8_t value) {
         Dac[DacWriteIndex][DacComponent] = value & 0x3F;
         if (++DacComponent == 3) {
             DacComponent = 0;
-            ++DacWriteIndex;   // wraps from 255 to 0 as on the card
+            ++DacWriteIndex;  // wraps from 255 to 0 as on the card
         }
     }
 }
@@ -119,16 +121,26 @@ void WaitRetrace() {
 
 const uint8_t* GetRomFont(uint8_t selector) {
     switch (selector) {
-        case 6: return romfont::Font8x16;
-        case 2: return romfont::Font8x14;
-        case 3: return romfont::Font8x8;
-        default: return nullptr;
+        case 6:
+            return romfont::Font8x16;
+        case 2:
+            return romfont::Font8x14;
+        case 3:
+            return romfont::Font8x8;
+        default:
+            return nullptr;
     }
 }
 
-uint8_t ReadDisplayCombination(uint8_t bl) { return display::DisplayAvailable() ? 0x08 : bl; }
+uint8_t ReadDisplayCombination(uint8_t bl) {
+    return display::DisplayAvailable() ? 0x08 : bl;
+}
 
-const uint8_t* VideoRom() { return Rom.data(); }
-uint32_t VideoRomSize() { return RomSize; }
+const uint8_t* VideoRom() {
+    return Rom.data();
+}
+uint32_t VideoRomSize() {
+    return RomSize;
+}
 
 }  // namespace vga

@@ -1,9 +1,10 @@
 // The BIOS keyboard buffer, the clock behind the tick counter, and the pause.
+#include "platform/bios.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "platform/bios.h"
 #include "platform/internal.h"
 
 namespace {
@@ -28,11 +29,11 @@ TEST_F(Keyboard, HoldsFifteenKeysAndDropsTheRest) {
 }
 
 TEST_F(Keyboard, ExtendedKeyIsZeroThenScanCode) {
-    bios::PushKey(0, 72);    // up arrow
-    bios::PushKey(13, 28);   // Enter: the character only
-    bios::PushKey(0, 15);    // Shift-Tab
+    bios::PushKey(0, 72);   // up arrow
+    bios::PushKey(13, 28);  // Enter: the character only
+    bios::PushKey(0, 15);   // Shift-Tab
     EXPECT_EQ(bios::ReadKey(), 0);
-    EXPECT_TRUE(bios::KeyPressed());   // the scan code still waits
+    EXPECT_TRUE(bios::KeyPressed());  // the scan code still waits
     EXPECT_EQ(bios::ReadKey(), 72);
     EXPECT_EQ(bios::ReadKey(), 13);
     EXPECT_EQ(bios::ReadKey(), 0);
@@ -65,12 +66,12 @@ TEST_F(VirtualClock, TicksFromMillis) {
     };
     const Case cases[] = {
         {0, 0},
-        {54, 0},                   // a tick is about 54.9 ms
+        {54, 0},  // a tick is about 54.9 ms
         {55, 1},
         {1000, 18},
-        {3600000, 65543},          // one hour
-        {43200000, 786520},        // noon: half the day
-        {86399999, 1573039},       // the last tick of the day
+        {3600000, 65543},     // one hour
+        {43200000, 786520},   // noon: half the day
+        {86399999, 1573039},  // the last tick of the day
     };
     for (const Case& c : cases) {
         clk::SetTimeOfDay(c.millis);
@@ -83,13 +84,13 @@ TEST_F(VirtualClock, StartsAtNoonAndMovesWithFrames) {
     clk::SetTimeOfDay(clk::VirtualStartMillis);
     EXPECT_EQ(clk::MillisOfDay(), 12u * 3600 * 1000);
     for (int i = 0; i < 70; ++i) clk::AdvanceFrame();
-    EXPECT_EQ(clk::MillisOfDay(), 12u * 3600 * 1000 + 1000);   // 70 frames, exactly one second
+    EXPECT_EQ(clk::MillisOfDay(), 12u * 3600 * 1000 + 1000);  // 70 frames, exactly one second
     clk::AdvanceFrame();
     EXPECT_EQ(clk::MillisOfDay(), 12u * 3600 * 1000 + 1014);
 }
 
 TEST_F(VirtualClock, WrapsAtMidnight) {
-    clk::SetTimeOfDay(clk::MillisPerDay - 100);   // 23:59:59.900
+    clk::SetTimeOfDay(clk::MillisPerDay - 100);  // 23:59:59.900
     uint32_t last = bios::Ticks();
     EXPECT_EQ(last, bios::TicksPerDay - 2);
     int frames = 0;
@@ -98,10 +99,10 @@ TEST_F(VirtualClock, WrapsAtMidnight) {
         clk::AdvanceFrame();
         ++frames;
     }
-    EXPECT_EQ(frames, 7);                  // 100 ms is exactly seven frames
+    EXPECT_EQ(frames, 7);  // 100 ms is exactly seven frames
     EXPECT_EQ(bios::Ticks(), 0u);
     EXPECT_LT(clk::MillisOfDay(), 100u);
-    clk::SetTimeOfDay(clk::MillisPerDay + 5);   // a time past midnight is the next day's
+    clk::SetTimeOfDay(clk::MillisPerDay + 5);  // a time past midnight is the next day's
     EXPECT_EQ(clk::MillisOfDay(), 5u);
 }
 

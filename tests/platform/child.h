@@ -16,7 +16,7 @@
 namespace testchild {
 
 struct Outcome {
-    int exitCode = -1;   // -1 when it ended by a signal
+    int exitCode = -1;  // -1 when it ended by a signal
     int signal = 0;
     std::string out, err;
 };

@@ -1,13 +1,14 @@
 // The text screen: code page 437 to UTF-8, every code but CR and LF as its
 // glyph (so no text reaches the terminal as a control sequence), and the
 // text attributes as colours only on a terminal.
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 
 #include <string>
 
-#include "platform/console.h"
 #include "platform/internal.h"
 #include "tests/platform/child.h"
 
@@ -26,16 +27,17 @@ TEST(Console, GlyphsAsUtf8) {
     };
     const Case cases[] = {
         {"Hello, World.", "Hello, World."},
-        {"\x1b[2J", "\xe2\x86\x90[2J"},                       // 27: a left arrow, not an escape
-        {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},   // double box top
-        {"\xb3\xc4\xda", "\xe2\x94\x82\xe2\x94\x80\xe2\x94\x8c"},   // single box pieces
-        {"\x7f", "\xe2\x8c\x82"},                             // 127: house
-        {std::string("\x00", 1), " "},                        // 0: blank
-        {"\x07\x08\x09", "\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x8b"},   // bell, backspace, tab as glyphs
-        {"\x82\xe1\xff", "\xc3\xa9\xc3\x9f\xc2\xa0"},         // accents, sharp s, no-break space
-        {"a\r\nb\n", "a\r\nb\n"},                             // CR and LF act
+        {"\x1b[2J", "\xe2\x86\x90[2J"},                            // 27: a left arrow, not an escape
+        {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},  // double box top
+        {"\xb3\xc4\xda", "\xe2\x94\x82\xe2\x94\x80\xe2\x94\x8c"},  // single box pieces
+        {"\x7f", "\xe2\x8c\x82"},                                  // 127: house
+        {std::string("\x00", 1), " "},                             // 0: blank
+        {"\x07\x08\x09", "\xe2\x80\xa2\xe2\x97\x98\xe2\x97\x8b"},  // bell, backspace, tab as glyphs
+        {"\x82\xe1\xff", "\xc3\xa9\xc3\x9f\xc2\xa0"},              // accents, sharp s, no-break space
+        {"a\r\nb\n", "a\r\nb\n"},                                  // CR and LF act
     };
-    for (const Case& c : cases) EXPECT_EQ(Captured(c.in), c.out) << "input " << ::testing::PrintToString(c.in);
+    for (const Case& c : cases)
+        EXPECT_EQ(Captured(c.in), c.out) << "input " << ::testing::PrintToString(c.in);
 }
 
 TEST(Console, NoControlByteEverReachesTheOutput) {
@@ -92,9 +94,9 @@ TEST(CodePage, UnicodeBothWays) {
         char32_t u;
         int code;
     };
-    const Case cases[] = {{U'A', 'A'},   {U'\u2190', 27}, {U'\u263A', 1}, {U'\u2302', 127}, {U'\u2554', 0xC9},
-                          {U'\u00A0', 255}, {U'\u00E9', 0x82}, {U'\u03B1', 0xE0}, {U'\u20AC', -1}, {U'\t', 9},
-                          {U'\U0001F600', -1}};
+    const Case cases[] = {{U'A', 'A'},       {U'\u2190', 27},  {U'\u263A', 1},     {U'\u2302', 127},
+                          {U'\u2554', 0xC9}, {U'\u00A0', 255}, {U'\u00E9', 0x82},  {U'\u03B1', 0xE0},
+                          {U'\u20AC', -1},   {U'\t', 9},       {U'\U0001F600', -1}};
     for (const Case& c : cases) {
         EXPECT_EQ(cp437::FromUnicode(c.u), c.code) << "U+" << std::hex << uint32_t(c.u);
         if (c.code > 0 && c.code != 9) {
@@ -102,13 +104,13 @@ TEST(CodePage, UnicodeBothWays) {
         }
     }
     std::string out;
-    EXPECT_FALSE(cp437::FromUtf8("\xc3", out));          // cut short
+    EXPECT_FALSE(cp437::FromUtf8("\xc3", out));  // cut short
     EXPECT_EQ(out, "?");
-    EXPECT_FALSE(cp437::FromUtf8("\xc0\xaf", out));      // overlong
+    EXPECT_FALSE(cp437::FromUtf8("\xc0\xaf", out));  // overlong
     EXPECT_EQ(out, "??");
     EXPECT_FALSE(cp437::FromUtf8("\xed\xa0\x80", out));  // a surrogate
     EXPECT_EQ(out, "?");
-    EXPECT_FALSE(cp437::FromUtf8("\xf0\x9f\x98\x80", out));   // beyond the table: one character
+    EXPECT_FALSE(cp437::FromUtf8("\xf0\x9f\x98\x80", out));  // beyond the table: one character
     EXPECT_EQ(out, "?");
     EXPECT_TRUE(cp437::FromUtf8("plain", out));
     EXPECT_EQ(out, "plain");

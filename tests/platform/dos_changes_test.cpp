@@ -46,8 +46,7 @@ TEST(DosChanges, RenameNeverReplaces) {
         {"A.TXT", "NODIR\\C.TXT", dos::ErrPathNotFound},
         {"A.TXT", "TOOLONGNAME.TXT", dos::ErrPathNotFound},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(dos::RenameFile(c.from, c.to), c.code) << c.from << " -> " << c.to;
+    for (const Case& c : cases) EXPECT_EQ(dos::RenameFile(c.from, c.to), c.code) << c.from << " -> " << c.to;
     EXPECT_EQ(tree.Read("a.txt"), "A");
     EXPECT_EQ(tree.Read("b.txt"), "B");
 }
@@ -90,7 +89,7 @@ TEST(DosChanges, DirectoriesAreRenamedOnlyInPlaceAndNeverUnderADrive) {
     tree.MountFresh();
     EXPECT_EQ(dos::RenameFile("A", "B\\A"), dos::ErrAccessDenied);
     ASSERT_EQ(dos::ChangeDir("A\\DEEP"), 0);
-    EXPECT_EQ(dos::RenameFile("\\A", "\\C"), dos::ErrAccessDenied);   // holds the current directory
+    EXPECT_EQ(dos::RenameFile("\\A", "\\C"), dos::ErrAccessDenied);  // holds the current directory
     ASSERT_EQ(dos::ChangeDir("\\"), 0);
     EXPECT_EQ(dos::RenameFile("A", "C"), 0);
     EXPECT_TRUE(tree.Exists("c/deep"));
@@ -104,13 +103,13 @@ TEST(DosChanges, DeleteRefusals) {
         uint16_t code;
     };
     const Case cases[] = {
-        {"RO.TXT", dos::ErrAccessDenied},      // read-only, even for root
+        {"RO.TXT", dos::ErrAccessDenied},  // read-only, even for root
         {"DIR", dos::ErrAccessDenied},
         {"MISSING.TXT", dos::ErrFileNotFound},
         {"*.TXT", dos::ErrFileNotFound},
         {"OK.T?T", dos::ErrFileNotFound},
         {"NODIR\\OK.TXT", dos::ErrPathNotFound},
-        {"..", dos::ErrPathNotFound},          // nothing lies above the root
+        {"..", dos::ErrPathNotFound},  // nothing lies above the root
         {"", dos::ErrPathNotFound},
     };
     for (const Case& c : cases) EXPECT_EQ(dos::DeleteFile(c.name), c.code) << c.name;
@@ -118,7 +117,7 @@ TEST(DosChanges, DeleteRefusals) {
     EXPECT_TRUE(tree.Exists("ok.txt"));
     EXPECT_EQ(dos::DeleteFile("ok.txt"), 0);
     EXPECT_FALSE(tree.Exists("ok.txt"));
-    EXPECT_EQ(dos::DeleteFile("FIFO"), 0);   // the entry goes; nothing is opened
+    EXPECT_EQ(dos::DeleteFile("FIFO"), 0);  // the entry goes; nothing is opened
     EXPECT_FALSE(tree.Exists("fifo"));
 }
 
@@ -142,10 +141,10 @@ TEST(DosChanges, MakeAndRemoveDirectoryRefusals) {
         {"rd", dos::RemoveDir, "\\FILE", dos::ErrPathNotFound},
         {"rd", dos::RemoveDir, "\\MISSING", dos::ErrPathNotFound},
         {"rd", dos::RemoveDir, "\\", dos::ErrCurrentDirectory},
-        {"rd", dos::RemoveDir, "\\OTHER\\DEEP", dos::ErrCurrentDirectory},   // D:'s root
-        {"rd", dos::RemoveDir, "\\CUR", dos::ErrCurrentDirectory},            // C:'s current directory
+        {"rd", dos::RemoveDir, "\\OTHER\\DEEP", dos::ErrCurrentDirectory},  // D:'s root
+        {"rd", dos::RemoveDir, "\\CUR", dos::ErrCurrentDirectory},          // C:'s current directory
         {"rd", dos::RemoveDir, ".", dos::ErrCurrentDirectory},
-        {"rd", dos::RemoveDir, "..", dos::ErrCurrentDirectory},                // the root
+        {"rd", dos::RemoveDir, "..", dos::ErrCurrentDirectory},  // the root
     };
     ASSERT_EQ(dos::ChangeDir("CUR"), 0);
     for (const Case& c : cases) EXPECT_EQ(c.op(c.name), c.code) << c.what << " " << c.name;
@@ -154,7 +153,7 @@ TEST(DosChanges, MakeAndRemoveDirectoryRefusals) {
     EXPECT_TRUE(tree.Exists("cur"));
     EXPECT_EQ(dos::RemoveDir("EMPTY"), 0);
     EXPECT_FALSE(tree.Exists("empty"));
-    EXPECT_EQ(dos::MakeDir("EMPTY"), 0);   // a removed directory's name can be made again
+    EXPECT_EQ(dos::MakeDir("EMPTY"), 0);  // a removed directory's name can be made again
     EXPECT_TRUE(tree.Exists("empty"));
 }
 
@@ -169,7 +168,7 @@ TEST(DosChanges, ReadOnlyDriveRefusesEveryChange) {
     EXPECT_TRUE(tree.Exists("empty"));
     EXPECT_FALSE(tree.Exists("new"));
     uint16_t h;
-    ASSERT_EQ(dos::OpenRead("A.TXT", h), 0);   // reading is still fine
+    ASSERT_EQ(dos::OpenRead("A.TXT", h), 0);  // reading is still fine
     EXPECT_EQ(dos::CloseFile(h), 0);
 }
 
@@ -179,8 +178,8 @@ TEST(DosChanges, HostErrorsMapToDosCodes) {
         uint16_t code;
     };
     const Case cases[] = {
-        {ENOENT, dos::ErrFileNotFound}, {ENOTDIR, dos::ErrPathNotFound}, {EACCES, dos::ErrAccessDenied},
-        {EPERM, dos::ErrAccessDenied},  {EROFS, dos::ErrWriteProtected}, {ENOSPC, dos::ErrDiskFull},
+        {ENOENT, dos::ErrFileNotFound}, {ENOTDIR, dos::ErrPathNotFound},   {EACCES, dos::ErrAccessDenied},
+        {EPERM, dos::ErrAccessDenied},  {EROFS, dos::ErrWriteProtected},   {ENOSPC, dos::ErrDiskFull},
         {EEXIST, dos::ErrAccessDenied}, {ENOTEMPTY, dos::ErrAccessDenied}, {EXDEV, dos::ErrNotSameDevice},
         {EIO, dos::ErrAccessDenied},
     };

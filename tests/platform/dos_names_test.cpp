@@ -1,15 +1,18 @@
 // DOS name rules as pure functions: wildcard templates and matching,
 // canonical components, plain names and aliases of host names, and the
 // split and expansion of paths.
+#include "platform/dos_names.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
 #include "tests/support/hosttree.h"
 
 namespace {
 
-std::string Fcb(const dos::FcbName& f) { return std::string(f.Ch, 11); }
+std::string Fcb(const dos::FcbName& f) {
+    return std::string(f.Ch, 11);
+}
 
 TEST(DosWildcards, PatternsMatchAsDosDoes) {
     struct Case {
@@ -22,22 +25,22 @@ TEST(DosWildcards, PatternsMatchAsDosDoes) {
         {"*.*", "README", true},
         {"*.*", "..", true},
         {"*", "README", true},
-        {"*", "README.TXT", false},       // no dot: names without an extension
+        {"*", "README.TXT", false},  // no dot: names without an extension
         {"*.TXT", "README.TXT", true},
-        {"*.txt", "README.TXT", true},    // the pattern is taken in upper case
+        {"*.txt", "README.TXT", true},  // the pattern is taken in upper case
         {"*.TXT", "README.DOC", false},
         {"*.TXT", ".", false},
-        {"A*B.TXT", "AXYZ.TXT", true},    // after "*" the rest of the name is ignored
+        {"A*B.TXT", "AXYZ.TXT", true},  // after "*" the rest of the name is ignored
         {"A*B.TXT", "B.TXT", false},
         {"?.TXT", "A.TXT", true},
         {"?.TXT", "AB.TXT", false},
-        {"A?.TXT", "A.TXT", true},        // "?" also matches the padding
+        {"A?.TXT", "A.TXT", true},  // "?" also matches the padding
         {"A?.TXT", "AB.TXT", true},
         {"????????.???", "ABCDEFGH.IJK", true},
         {"README.T*", "README.TXT", true},
         {"README.T*", "README", false},
         {"README.*", "README", true},
-        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},   // characters beyond 8 + 3 ignored
+        {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},  // characters beyond 8 + 3 ignored
         {"A.TXTX", "A.TXT", true},
         {"*.", "README", true},
         {"..", "..", true},
@@ -61,15 +64,26 @@ TEST(DosWildcards, PatternsDosRefuses) {
 TEST(DosNames, CanonicalComponents) {
     struct Case {
         const char* in;
-        const char* out;   // nullptr: refused
+        const char* out;  // nullptr: refused
     };
     const Case cases[] = {
-        {"readme.txt", "README.TXT"}, {"README", "README"},      {"foo.", "FOO"},
-        {"a~1.b", "A~1.B"},           {"12345678.123", "12345678.123"},
-        {".", "."},                   {"..", ".."},              {"123456789", nullptr},
-        {"a.1234", nullptr},          {"a.b.c", nullptr},        {".bashrc", nullptr},
-        {"a b", nullptr},             {"a*b", nullptr},          {"", nullptr},
-        {"a:b", nullptr},             {"a\\b", nullptr},         {"\x7f", nullptr},
+        {"readme.txt", "README.TXT"},
+        {"README", "README"},
+        {"foo.", "FOO"},
+        {"a~1.b", "A~1.B"},
+        {"12345678.123", "12345678.123"},
+        {".", "."},
+        {"..", ".."},
+        {"123456789", nullptr},
+        {"a.1234", nullptr},
+        {"a.b.c", nullptr},
+        {".bashrc", nullptr},
+        {"a b", nullptr},
+        {"a*b", nullptr},
+        {"", nullptr},
+        {"a:b", nullptr},
+        {"a\\b", nullptr},
+        {"\x7f", nullptr},
         {"caf\x82", "CAF\x82"},
     };
     for (const Case& c : cases) {
@@ -88,14 +102,14 @@ TEST(DosNames, CanonicalComponents) {
 TEST(DosNames, PlainNamesAndAliasStems) {
     struct Case {
         const char* host;
-        const char* plain;   // nullptr: needs an alias
+        const char* plain;  // nullptr: needs an alias
         const char* base;
         const char* ext;
     };
     const Case cases[] = {
         {"readme.txt", "README.TXT", "README", "TXT"},
         {"Makefile", "MAKEFILE", "MAKEFI", ""},
-        {"caf\xc3\xa9.txt", "CAF\x82.TXT", "CAF\x82", "TXT"},   // é is 82h in code page 437
+        {"caf\xc3\xa9.txt", "CAF\x82.TXT", "CAF\x82", "TXT"},  // é is 82h in code page 437
         {"long file name.text", nullptr, "LONGFI", "TEX"},
         {"archive.tar.gz", nullptr, "ARCHIV", "GZ"},
         {".bashrc", nullptr, "BASHRC", ""},
@@ -103,8 +117,8 @@ TEST(DosNames, PlainNamesAndAliasStems) {
         {"name.", nullptr, "NAME", ""},
         {"a\\b", nullptr, "AB", ""},
         {"a:b*c?", nullptr, "ABC", ""},
-        {"bad\xff\xfe", nullptr, "BAD__", ""},                    // not UTF-8
-        {"snow\xe2\x98\x83", nullptr, "SNOW_", ""},               // no code page 437 code
+        {"bad\xff\xfe", nullptr, "BAD__", ""},       // not UTF-8
+        {"snow\xe2\x98\x83", nullptr, "SNOW_", ""},  // no code page 437 code
         {"x\x01y", nullptr, "XY", ""},
     };
     for (const Case& c : cases) {
@@ -149,7 +163,7 @@ TEST(DosPaths, SplitAtLastSeparatorAndDot) {
         {"README.", "", "README", "."},
         {"C:\\A.B\\C", "C:\\A.B\\", "C", ""},
         {"\\", "\\", "", ""},
-        {"LONGFILENAME.TEXT", "", "LONGFILE", ".TEX"},   // cut to the fields' sizes
+        {"LONGFILENAME.TEXT", "", "LONGFILE", ".TEX"},  // cut to the fields' sizes
         {"", "", "", ""},
     };
     for (const Case& c : cases) {
@@ -176,7 +190,7 @@ TEST(DosPaths, ExpandAgainstCurrentDirectories) {
         {"readme.txt", "C:\\WORK\\README.TXT"},
         {"*.*", "C:\\WORK\\*.*"},
         {"..", "C:\\"},
-        {"..\\..\\..", "C:\\"},                 // never above the root
+        {"..\\..\\..", "C:\\"},  // never above the root
         {"\\..\\x", "C:\\X"},
         {".\\sub\\.\\a", "C:\\WORK\\SUB\\A"},
         {"sub\\", "C:\\WORK\\SUB\\"},

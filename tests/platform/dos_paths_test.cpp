@@ -2,11 +2,10 @@
 // try to leave a drive, the 64-character directory limit, drives that are
 // not ready, disk figures, reading files (and refusing what is not one),
 // unreadable directories, and the host paths behind DOS names.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "tests/support/hosttree.h"
@@ -24,9 +23,9 @@ TEST(DosPaths, NothingLeavesTheDrive) {
     tree.MountFresh('C', "drive");
     tree.MountAlso('D', "drive2");
     ASSERT_EQ(dos::ChangeDir("SUB"), 0);
-    const char* ways[] = {"..\\..\\SECRET.TXT", "\\..\\SECRET.TXT", "\\..\\..\\SECRET.TXT",
+    const char* ways[] = {"..\\..\\SECRET.TXT",   "\\..\\SECRET.TXT",   "\\..\\..\\SECRET.TXT",
                           "C:..\\..\\SECRET.TXT", "C:\\..\\SECRET.TXT", "../../secret.txt",
-                          "D:..\\SECRET.TXT", "...\\SECRET.TXT", "\\\\SECRET.TXT"};
+                          "D:..\\SECRET.TXT",     "...\\SECRET.TXT",    "\\\\SECRET.TXT"};
     for (const char* p : ways) {
         uint8_t attr;
         uint16_t h;
@@ -35,7 +34,7 @@ TEST(DosPaths, NothingLeavesTheDrive) {
         EXPECT_EQ(dos::HostPathOf(p), "") << p;
         EXPECT_NE(dos::ChangeDir(p), 0) << p;
     }
-    EXPECT_EQ(dos::ChangeDir("..\\.."), dos::ErrPathNotFound);   // ".." at the root fails
+    EXPECT_EQ(dos::ChangeDir("..\\.."), dos::ErrPathNotFound);  // ".." at the root fails
     EXPECT_EQ(CurDir(), "C:\\SUB");
     EXPECT_EQ(dos::ChangeDir(".."), 0);
     EXPECT_EQ(dos::ChangeDir(".."), dos::ErrPathNotFound);
@@ -49,7 +48,7 @@ TEST(DosPaths, EachDriveKeepsItsCurrentDirectory) {
     tree.MountAlso('D', "d");
     EXPECT_EQ(CurDir(), "C:\\");
     EXPECT_EQ(dos::ChangeDir("work"), 0);
-    EXPECT_EQ(dos::ChangeDir("D:\\DATA"), 0);   // a drive letter also selects that drive
+    EXPECT_EQ(dos::ChangeDir("D:\\DATA"), 0);  // a drive letter also selects that drive
     EXPECT_EQ(dos::GetCurrentDrive(), 3);
     EXPECT_EQ(CurDir(), "D:\\DATA");
     EXPECT_EQ(CurDir(3), "C:\\WORK");
@@ -58,7 +57,7 @@ TEST(DosPaths, EachDriveKeepsItsCurrentDirectory) {
     EXPECT_EQ(CurDir(), "C:\\WORK");
     dos::SelectDrive(3);
     EXPECT_EQ(dos::GetCurrentDrive(), 3);
-    dos::SelectDrive(7);   // H: does not exist
+    dos::SelectDrive(7);  // H: does not exist
     EXPECT_EQ(dos::GetCurrentDrive(), 3);
     PString s;
     EXPECT_EQ(dos::GetCurrentDir(8, s), dos::ErrInvalidDrive);
@@ -84,7 +83,7 @@ TEST(DosPaths, DirectoryPartIsAtMost64Characters) {
     EXPECT_EQ(dos::ChangeDir("HHHHHHHH"), dos::ErrPathNotFound);
     EXPECT_EQ(CurDir(), "C:" + seven);
     dos::SearchRec sr;
-    EXPECT_EQ(dos::FindFirst("*.*", 0x10, sr), 0);   // the deeper directory is still listed
+    EXPECT_EQ(dos::FindFirst("*.*", 0x10, sr), 0);  // the deeper directory is still listed
 }
 
 TEST(DosPaths, DriveThatIsNotReady) {
@@ -93,7 +92,7 @@ TEST(DosPaths, DriveThatIsNotReady) {
     tree.MountAlso('E', "missing");
     EXPECT_EQ(dos::DiskFree(5), -1);
     EXPECT_EQ(dos::DiskSize(5), -1);
-    EXPECT_EQ(dos::DiskFree(6), -1);   // F: does not exist
+    EXPECT_EQ(dos::DiskFree(6), -1);  // F: does not exist
     EXPECT_GT(dos::DiskSize(3), 0);
     EXPECT_GE(dos::DiskFree(0), 0);
     dos::SearchRec sr;
@@ -116,7 +115,7 @@ TEST(DosPaths, CurrentDirectoryRemovedBehindOurBack) {
     ASSERT_EQ(rmdir(tree.Path("a/b").c_str()), 0);
     dos::SearchRec sr;
     EXPECT_NE(dos::FindFirst("*.*", 0x3F, sr), 0);
-    EXPECT_EQ(CurDir(), "C:\\A");   // the deepest part that still exists
+    EXPECT_EQ(CurDir(), "C:\\A");  // the deepest part that still exists
     EXPECT_EQ(dos::FindFirst("*.*", 0x3F, sr), 0);
 }
 
@@ -133,7 +132,7 @@ TEST(DosFiles, ReadRegularFilesOnly) {
     EXPECT_EQ(dos::ReadFile(h, buf, 4, done), 0);
     EXPECT_EQ(std::string(buf, done), "0123");
     EXPECT_EQ(dos::ReadFile(h, buf, 16, done), 0);
-    EXPECT_EQ(std::string(buf, done), "456789");   // a short read at the end
+    EXPECT_EQ(std::string(buf, done), "456789");  // a short read at the end
     EXPECT_EQ(dos::CloseFile(h), 0);
     EXPECT_EQ(dos::CloseFile(h), dos::ErrInvalidHandle);
     EXPECT_EQ(dos::ReadFile(h, buf, 1, done), dos::ErrInvalidHandle);
@@ -165,9 +164,8 @@ TEST(DosFiles, AttributesOfNames) {
         uint8_t attr;
     };
     const Case cases[] = {
-        {"PLAIN", 0, 0x20}, {"plain", 0, 0x20},  {"DOT~1", 0, 0x22},  {"DIR", 0, 0x10},
-        {"RO", 0, 0x21},    {"NONE", 2, 0},      {"P*", 2, 0},        {"NODIR\\X", 3, 0},
-        {"\\", 3, 0},
+        {"PLAIN", 0, 0x20}, {"plain", 0, 0x20}, {"DOT~1", 0, 0x22}, {"DIR", 0, 0x10}, {"RO", 0, 0x21},
+        {"NONE", 2, 0},     {"P*", 2, 0},       {"NODIR\\X", 3, 0}, {"\\", 3, 0},
     };
     for (const Case& c : cases) {
         uint8_t attr = 0;
@@ -185,7 +183,8 @@ TEST(DosPaths, UnreadableDirectories) {
     chmod(tree.Path("noread").c_str(), 0311);    // search, but no read
     chmod(tree.Path("nosearch").c_str(), 0600);  // read, but no search
     chmod(tree.Root().c_str(), 0777);
-    if (geteuid() != 0 && access(tree.Path("noread").c_str(), R_OK) == 0) GTEST_SKIP() << "directories stay readable";
+    if (geteuid() != 0 && access(tree.Path("noread").c_str(), R_OK) == 0)
+        GTEST_SKIP() << "directories stay readable";
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -196,8 +195,8 @@ TEST(DosPaths, UnreadableDirectories) {
         dos::SearchRec sr;
         int n = 0;
         for (uint16_t rc = dos::FindFirst("*.*", 0x3F, sr); rc == 0; rc = dos::FindNext(sr)) ++n;
-        fails |= n != 3 ? 1 : 0;                                               // both still listed
-        fails |= dos::FindFirst("NOREAD\\*.*", 0x3F, sr) == 0 ? 2 : 0;         // finds nothing
+        fails |= n != 3 ? 1 : 0;                                        // both still listed
+        fails |= dos::FindFirst("NOREAD\\*.*", 0x3F, sr) == 0 ? 2 : 0;  // finds nothing
         fails |= dos::ChangeDir("NOREAD") == 0 ? 4 : 0;
         fails |= dos::ChangeDir("NOSEARCH") == 0 ? 8 : 0;
         uint16_t h;
@@ -224,7 +223,7 @@ TEST(DosPaths, ProgramPathThroughTheShortestDrive) {
     EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b/prog/fdialog.bin")).Str(), "C:\\A\\B\\PROG\\FDIALOG.BIN");
     dos::UnmountDrive('C');
     EXPECT_EQ(dos::DosPathOfHost(tree.Path("a/b/prog/fdialog.bin")).Str(), "");
-    EXPECT_EQ(dos::GetCurrentDrive(), 4);   // the current drive went: the lowest one left
+    EXPECT_EQ(dos::GetCurrentDrive(), 4);  // the current drive went: the lowest one left
 }
 
 TEST(DosPaths, DefaultDrives) {
@@ -233,7 +232,7 @@ TEST(DosPaths, DefaultDrives) {
     dos::MountDefaultDrives(tree.Root());
     EXPECT_EQ(dos::GetCurrentDrive(), 2);
     EXPECT_EQ(dos::HostPathOf("HERE.TXT"), tree.Path("here.txt"));
-    EXPECT_EQ(dos::MakeDir("Z:\\FDIALOG.TST"), dos::ErrAccessDenied);   // Z: is the host root, read-only
+    EXPECT_EQ(dos::MakeDir("Z:\\FDIALOG.TST"), dos::ErrAccessDenied);  // Z: is the host root, read-only
     EXPECT_EQ(CurDir(26), "Z:\\");
     dos::ResetDrives();
 }

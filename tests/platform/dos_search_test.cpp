@@ -1,14 +1,13 @@
 // Directory searches on temporary host trees: order, attribute masks, the
 // volume label, entry attributes, sizes and times, DOS names and aliases for
 // hostile host names and their stability, and when a scan is reused.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
@@ -64,10 +63,10 @@ TEST(DosSearch, AttributeMasksSelectEntries) {
     };
     const Case cases[] = {
         {0x00, "PLAIN RO"},
-        {0x01, "PLAIN RO"},   // read-only files are normal files
+        {0x01, "PLAIN RO"},  // read-only files are normal files
         {0x02, "HIDDEN~1 PLAIN RO"},
         {0x04, "FIFO PLAIN RO"},
-        {0x10, "DIR PLAIN RO"},   // a hidden directory needs both bits
+        {0x10, "DIR PLAIN RO"},  // a hidden directory needs both bits
         {0x12, "DIR HDIR~1 HIDDEN~1 PLAIN RO"},
         {0x27, "FIFO HIDDEN~1 PLAIN RO"},
         {0x3F, "MYDISKLA.BEL DIR FIFO HDIR~1 HIDDEN~1 PLAIN RO"},
@@ -80,8 +79,8 @@ TEST(DosSearch, AttributeMasksSelectEntries) {
         uint8_t attr;
     };
     const AttrCase attrs[] = {
-        {"MYDISKLA.BEL", 0x08}, {"DIR", 0x10},      {"FIFO", 0x04}, {"HDIR~1", 0x12},
-        {"HIDDEN~1", 0x22},     {"PLAIN", 0x20},    {"RO", 0x21},
+        {"MYDISKLA.BEL", 0x08}, {"DIR", 0x10},   {"FIFO", 0x04}, {"HDIR~1", 0x12},
+        {"HIDDEN~1", 0x22},     {"PLAIN", 0x20}, {"RO", 0x21},
     };
     for (const AttrCase& a : attrs) {
         const Found* f = Entry(all, a.name);
@@ -103,18 +102,19 @@ TEST(DosSearch, VolumeLabelOnlyInTheRootAsDosStoresIt) {
 
 TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
     // 1979, 1980-01-01 00:00:00 UTC + 1 day, far future.
-    HostTree tree("f old\nt old 288000000\nf new\nt new 315662400\nf future\nt future 7258118400\nz big 3000000000\n"
-                  "f five 12345\n");
+    HostTree tree(
+        "f old\nt old 288000000\nf new\nt new 315662400\nf future\nt future 7258118400\nz big 3000000000\n"
+        "f five 12345\n");
     tree.MountFresh();
     std::vector<Found> v = Search("*.*", 0x27);
-    const int32_t minimum = (1 << 21) | (1 << 16);   // 1980-01-01 00:00:00
+    const int32_t minimum = (1 << 21) | (1 << 16);  // 1980-01-01 00:00:00
     ASSERT_NE(Entry(v, "OLD"), nullptr);
     EXPECT_EQ(Entry(v, "OLD")->time, minimum);
     uint32_t t = static_cast<uint32_t>(Entry(v, "NEW")->time);
-    EXPECT_EQ(t >> 25, 0u);           // 1980
-    EXPECT_EQ((t >> 21) & 15, 1u);    // January
+    EXPECT_EQ(t >> 25, 0u);         // 1980
+    EXPECT_EQ((t >> 21) & 15, 1u);  // January
     uint32_t f = static_cast<uint32_t>(Entry(v, "FUTURE")->time);
-    EXPECT_EQ(f >> 25, 127u);         // 2107, the last year DOS holds
+    EXPECT_EQ(f >> 25, 127u);  // 2107, the last year DOS holds
     EXPECT_EQ(Entry(v, "BIG")->size, 2147483647);
     EXPECT_EQ(Entry(v, "FIVE")->size, 5);
 }
@@ -127,9 +127,10 @@ TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
         struct tm lt {};
         ASSERT_NE(localtime_r(&t, &lt), nullptr);
         if (lt.tm_year + 1900 < 1980 || lt.tm_year + 1900 > 2107) continue;
-        uint32_t want = (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
-                        (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
-                        (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
+        uint32_t want =
+            (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
+            (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
+            (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
         ASSERT_EQ(static_cast<uint32_t>(dos::PackTime(t)), want) << "time " << t;
     }
 }
@@ -139,7 +140,8 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
         "f readme.txt\nf README.TXT\nf ReadMe.txt\n"
         "f a\\x20b.txt\nf trail.\nf ...\nf .profile\nf back\\\\slash\nf co:lon\nf st*r\nf qu?st\n"
         "f bad\\xff\\xfe\nf \\x01ctl\nf caf\\xc3\\xa9\n"
-        "f " + std::string(255, 'n') + "\n");
+        "f " +
+        std::string(255, 'n') + "\n");
     tree.MountFresh();
     std::vector<Found> v = Search("*.*", 0x27);
     ASSERT_EQ(v.size(), 15u) << Names(v);
@@ -164,7 +166,7 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
         EXPECT_EQ(dos::GetFileAttr(PString(f.name), attr), 0) << f.name;
     }
     EXPECT_EQ(dos::HostPathOf("README.TXT"), tree.Path("README.TXT"));
-    EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));   // lookups ignore case
+    EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));  // lookups ignore case
 }
 
 TEST(DosSearch, AliasesStayWithTheirEntryAndAreNeverReused) {
@@ -208,7 +210,8 @@ TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
 TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
     HostTree tree(
         "d drive/dir\nf drive/file.txt hello\nd outside\nf outside/secret.txt\n"
-        "l drive/todir dir\nl drive/tofile file.txt\nl drive/out ../outside\nl drive/outfile ../outside/secret.txt\n"
+        "l drive/todir dir\nl drive/tofile file.txt\nl drive/out ../outside\nl drive/outfile "
+        "../outside/secret.txt\n"
         "l drive/dangle nothing\nl drive/loop1 loop2\nl drive/loop2 loop1\nl drive/abs /\n");
     tree.MountFresh('C', "drive");
     std::vector<Found> v = Search("*.*", 0x3F);
@@ -217,8 +220,8 @@ TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
         uint8_t attr;
     };
     const Case cases[] = {
-        {"TODIR", 0x10}, {"TOFILE", 0x20}, {"OUT", 0x04},   {"OUTFILE", 0x04},
-        {"DANGLE", 0x04}, {"LOOP1", 0x04}, {"LOOP2", 0x04}, {"ABS", 0x04},
+        {"TODIR", 0x10},  {"TOFILE", 0x20}, {"OUT", 0x04},   {"OUTFILE", 0x04},
+        {"DANGLE", 0x04}, {"LOOP1", 0x04},  {"LOOP2", 0x04}, {"ABS", 0x04},
     };
     for (const Case& c : cases) {
         const Found* f = Entry(v, c.name);
@@ -260,7 +263,7 @@ TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
     FILE* f = fopen(tree.Path("one.txt").c_str(), "w");
     fputs("grown", f);
     fclose(f);
-    std::vector<Found> second = Search("*.*", 0x27);   // the pair's second pass may reuse
+    std::vector<Found> second = Search("*.*", 0x27);  // the pair's second pass may reuse
     std::vector<Found> next = Search("*.*", 0x3F);
     EXPECT_EQ(Entry(next, "ONE.TXT")->size, 5);
     // A change made through DOS is seen at once.
@@ -275,7 +278,7 @@ TEST(DosSearch, FailingSearches) {
     dos::SearchRec sr;
     EXPECT_EQ(dos::FindFirst("*.XYZ", 0x27, sr), dos::ErrNoMoreFiles);
     EXPECT_EQ(dos::FindFirst("NOWHERE\\*.*", 0x27, sr), dos::ErrPathNotFound);
-    EXPECT_EQ(dos::FindFirst("A*\\*.*", 0x27, sr), dos::ErrPathNotFound);   // wildcards in the last part only
+    EXPECT_EQ(dos::FindFirst("A*\\*.*", 0x27, sr), dos::ErrPathNotFound);  // wildcards in the last part only
     EXPECT_NE(dos::FindFirst("A|B", 0x27, sr), 0);
     EXPECT_EQ(dos::FindFirst("Q:*.*", 0x27, sr), dos::ErrInvalidDrive);
     sr.Search = 12345;

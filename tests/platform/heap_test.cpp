@@ -1,12 +1,12 @@
 // The bounded heap: first fit, merging of neighbours, the size limit, the
 // failure policy, the two free-memory figures, and bad releases.
+#include "platform/heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
-
-#include "platform/heap.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ TEST_F(HeapTest, FirstFitTakesTheLowestHoleThatFits) {
     void* b = heap::GetMem(32);
     void* c = heap::GetMem(128);
     void* d = heap::GetMem(16);
-    heap::FreeMem(a, 64);    // hole of 64 at the start
-    heap::FreeMem(c, 128);   // hole of 128 further on
+    heap::FreeMem(a, 64);   // hole of 64 at the start
+    heap::FreeMem(c, 128);  // hole of 128 further on
     // Too big for the first hole: the second one.
     void* e = heap::GetMem(100);
     EXPECT_EQ(e, c);
@@ -77,7 +77,7 @@ TEST_F(HeapTest, ReleasesMergeWithBothNeighbours) {
     const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     for (const auto& order : orders) {
         void* p[3] = {heap::GetMem(40), heap::GetMem(40), heap::GetMem(40)};
-        void* guard = heap::GetMem(8);   // keeps the top of the arena apart
+        void* guard = heap::GetMem(8);  // keeps the top of the arena apart
         for (int i : order) heap::FreeMem(p[i], 40);
         // One block of 120 again: it takes an allocation of that size.
         void* whole = heap::GetMem(120);
@@ -150,7 +150,7 @@ TEST_F(HeapTest, RecordsAreValueInitialisedAndPointersCleared) {
     EXPECT_EQ(r->next, nullptr);
     heap::DisposeRec(r);
     EXPECT_EQ(r, nullptr);
-    heap::DisposeRec(r);   // null: nothing happens
+    heap::DisposeRec(r);  // null: nothing happens
     EXPECT_EQ(heap::BlocksInUse(), 0);
 }
 

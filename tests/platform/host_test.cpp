@@ -1,6 +1,8 @@
 // Start-up of the emulated PC as the program's entry runs it (in a child
 // process: it installs handlers and opens the display), and the result a
 // calling script gets with --print.
+#include "platform/host.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "platform/dos.h"
 #include "platform/heap.h"
-#include "platform/host.h"
 #include "platform/system.h"
 #include "tests/platform/child.h"
 #include "tests/support/hosttree.h"
@@ -42,7 +43,7 @@ TEST(StartPlatform, SetsUpHeapDrivesAndArguments) {
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("heap 102400\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("args 2 [/vga] [x y]\n"), std::string::npos) << o.out;
-    EXPECT_NE(o.out.find("C: -1 D: 0\n"), std::string::npos) << o.out;   // C: removed, D: mounted
+    EXPECT_NE(o.out.find("C: -1 D: 0\n"), std::string::npos) << o.out;  // C: removed, D: mounted
     EXPECT_NE(o.out.find("D: is D:\\\n"), std::string::npos) << o.out;
 }
 
@@ -68,8 +69,8 @@ TEST(ReportResult, PrintsTheHostPathOfAnExistingFileOnly) {
     struct Case {
         bool print;
         std::string name;
-        std::string out;   // expected standard output
-        bool note;         // a note on standard error
+        std::string out;  // expected standard output
+        bool note;        // a note on standard error
     };
     const Case cases[] = {
         {true, "NOTES.TXT", tree.Path("notes.txt") + "\n", false},
@@ -77,9 +78,9 @@ TEST(ReportResult, PrintsTheHostPathOfAnExistingFileOnly) {
         {true, "SUB\\DEEP.DAT", tree.Path("sub/deep.dat") + "\n", false},
         {true, "C:\\SUB\\..\\NOTES.TXT", tree.Path("notes.txt") + "\n", false},
         {true, "MISSING.TXT", "", true},
-        {true, "SUB", "", true},       // a directory is not a file
+        {true, "SUB", "", true},  // a directory is not a file
         {true, "*.*", "", true},
-        {true, "", "", false},         // cancel: nothing at all
+        {true, "", "", false},  // cancel: nothing at all
         {false, "NOTES.TXT", "", false},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,8 @@
 // The int 33h driver: reset state, the show counter, positions and button
 // records in driver units, the pointer shape, and the pointer composed over
 // the picture by the driver's rule.
+#include "platform/mousedrv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "mouse/mouse.h"
 #include "platform/internal.h"
-#include "platform/mousedrv.h"
 #include "platform/vga.h"
 
 namespace {
@@ -56,15 +57,15 @@ TEST_F(MouseDriver, ResetCentresHidesAndInstallsTheArrow) {
 }
 
 TEST_F(MouseDriver, ShowNeverRisesAboveVisible) {
-    Call(2);   // -2
-    Call(1);   // -1
+    Call(2);  // -2
+    Call(1);  // -1
     EXPECT_FALSE(mousedrv::PointerVisible());
-    Call(1);   // 0
+    Call(1);  // 0
     EXPECT_TRUE(mousedrv::PointerVisible());
-    Call(1);   // stays 0
+    Call(1);  // stays 0
     Call(1);
     EXPECT_EQ(mousedrv::GetDriverState().showCount, 0);
-    Call(2);   // one hide hides it again
+    Call(2);  // one hide hides it again
     EXPECT_FALSE(mousedrv::PointerVisible());
     EXPECT_EQ(mousedrv::GetDriverState().showCount, -1);
 }
@@ -74,7 +75,8 @@ TEST_F(MouseDriver, PositionIsClampedToDriverUnits) {
         int x, y;
         uint16_t cx, dx;
     };
-    const Case cases[] = {{0, 0, 0, 0}, {639, 199, 639, 199}, {640, 200, 639, 199}, {-5, -1, 0, 0}, {1, 2, 1, 2}};
+    const Case cases[] = {
+        {0, 0, 0, 0}, {639, 199, 639, 199}, {640, 200, 639, 199}, {-5, -1, 0, 0}, {1, 2, 1, 2}};
     for (const Case& c : cases) {
         mousedrv::SetHostPosition(c.x, c.y);
         mousedrv::Regs r = Call(3);
@@ -88,9 +90,9 @@ TEST_F(MouseDriver, ButtonRecordsPerButtonClearedWhenRead) {
     mousedrv::SetHostButton(0, true);
     mousedrv::SetHostPosition(300, 60);
     mousedrv::SetHostButton(1, true);
-    EXPECT_EQ(Call(3).bx, 3);   // left and right down
+    EXPECT_EQ(Call(3).bx, 3);  // left and right down
     mousedrv::SetHostButton(0, false);
-    mousedrv::SetHostButton(0, false);   // no change: no second release
+    mousedrv::SetHostButton(0, false);  // no change: no second release
     mousedrv::SetHostPosition(400, 70);
     mousedrv::SetHostButton(0, true);
     EXPECT_EQ(Call(3).bx, 3);
@@ -100,8 +102,8 @@ TEST_F(MouseDriver, ButtonRecordsPerButtonClearedWhenRead) {
     EXPECT_EQ(p.bx, 2);    // two presses of the left button
     EXPECT_EQ(p.cx, 400);  // at the last one
     EXPECT_EQ(p.dx, 70);
-    EXPECT_EQ(Call(5, 0).bx, 0);      // the count is cleared by reading
-    EXPECT_EQ(Call(5, 0).cx, 400);    // the position stays
+    EXPECT_EQ(Call(5, 0).bx, 0);    // the count is cleared by reading
+    EXPECT_EQ(Call(5, 0).cx, 400);  // the position stays
     mousedrv::Regs rel = Call(6, 0);
     EXPECT_EQ(rel.bx, 1);
     EXPECT_EQ(rel.cx, 300);
@@ -109,8 +111,8 @@ TEST_F(MouseDriver, ButtonRecordsPerButtonClearedWhenRead) {
     mousedrv::Regs right = Call(5, 1);
     EXPECT_EQ(right.bx, 1);
     EXPECT_EQ(right.cx, 300);
-    EXPECT_EQ(Call(5, 2).bx, 0);      // middle: nothing
-    EXPECT_EQ(Call(5, 7).bx, 0);      // no such button
+    EXPECT_EQ(Call(5, 2).bx, 0);  // middle: nothing
+    EXPECT_EQ(Call(5, 7).bx, 0);  // no such button
 }
 
 TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
@@ -121,7 +123,7 @@ TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
     EXPECT_FALSE(mousedrv::PointerVisible());
     mousedrv::Regs q;
     q.ax = 3, q.bx = 0xAAAA, q.cx = 0xBBBB, q.dx = 0xCCCC;
-    mousedrv::Int33(q);   // no driver: the registers come back as they went in
+    mousedrv::Int33(q);  // no driver: the registers come back as they went in
     EXPECT_EQ(q.bx, 0xAAAA);
     EXPECT_EQ(q.cx, 0xBBBB);
     EXPECT_FALSE(mousedrv::GetDriverState().present);
@@ -129,7 +131,9 @@ TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
 
 // [SECTION] Composition
 
-std::vector<uint8_t> Screen(uint8_t fill) { return std::vector<uint8_t>(64000, fill); }
+std::vector<uint8_t> Screen(uint8_t fill) {
+    return std::vector<uint8_t>(64000, fill);
+}
 
 std::vector<uint8_t> Compose(const std::vector<uint8_t>& screen) {
     std::vector<uint8_t> out(64000, 0xEE);
@@ -137,7 +141,8 @@ std::vector<uint8_t> Compose(const std::vector<uint8_t>& screen) {
     return out;
 }
 
-void Install(const uint16_t (&screenMask)[16], const uint16_t (&cursorMask)[16], uint16_t hotX, uint16_t hotY) {
+void Install(const uint16_t (&screenMask)[16], const uint16_t (&cursorMask)[16], uint16_t hotX,
+             uint16_t hotY) {
     uint16_t masks[32];
     std::memcpy(masks, screenMask, 32);
     std::memcpy(masks + 16, cursorMask, 32);
@@ -150,35 +155,35 @@ TEST_F(MouseDriver, ComposesByTheDriverRule) {
     // Row 0 holds the four combinations in columns 0..3: screen bit, cursor bit.
     uint16_t sm[16], cm[16];
     for (int i = 0; i < 16; ++i) sm[i] = 0xFFFF, cm[i] = 0;
-    sm[0] = 0b0011'1111'1111'1111;   // columns 0, 1: screen 0; 2, 3: screen 1
-    cm[0] = 0b0101'0000'0000'0000;   // columns 1, 3: cursor 1
+    sm[0] = 0b0011'1111'1111'1111;  // columns 0, 1: screen 0; 2, 3: screen 1
+    cm[0] = 0b0101'0000'0000'0000;  // columns 1, 3: cursor 1
     Install(sm, cm, 0, 0);
     Call(1);
-    mousedrv::SetHostPosition(200, 50);   // pixel 100, 50
+    mousedrv::SetHostPosition(200, 50);  // pixel 100, 50
     std::vector<uint8_t> out = Compose(Screen(0x5A));
-    EXPECT_EQ(out[50 * 320 + 100], 0);            // 0, 0: colour 0
-    EXPECT_EQ(out[50 * 320 + 101], 15);           // 0, 1: pointer colour
-    EXPECT_EQ(out[50 * 320 + 102], 0x5A);         // 1, 0: transparent
-    EXPECT_EQ(out[50 * 320 + 103], 0x5A ^ 15);    // 1, 1: inverted by the colour
+    EXPECT_EQ(out[50 * 320 + 100], 0);          // 0, 0: colour 0
+    EXPECT_EQ(out[50 * 320 + 101], 15);         // 0, 1: pointer colour
+    EXPECT_EQ(out[50 * 320 + 102], 0x5A);       // 1, 0: transparent
+    EXPECT_EQ(out[50 * 320 + 103], 0x5A ^ 15);  // 1, 1: inverted by the colour
     EXPECT_EQ(out[50 * 320 + 99], 0x5A);
     EXPECT_EQ(out[51 * 320 + 100], 0x5A);
 }
 
 TEST_F(MouseDriver, ArrowTipSitsOnTheHotSpot) {
     Call(1);
-    mousedrv::SetHostPosition(200, 50);   // pixel 100, 50; hot spot (1, 0) of the arrow
+    mousedrv::SetHostPosition(200, 50);  // pixel 100, 50; hot spot (1, 0) of the arrow
     std::vector<uint8_t> out = Compose(Screen(7));
-    EXPECT_EQ(out[50 * 320 + 100], 0);    // the tip's outline at the hot spot
-    EXPECT_EQ(out[50 * 320 + 99], 7);     // cell column 0 is transparent
-    EXPECT_EQ(out[51 * 320 + 100], 0);    // outline
-    EXPECT_EQ(out[51 * 320 + 101], 15);   // the body starts in row 1
+    EXPECT_EQ(out[50 * 320 + 100], 0);   // the tip's outline at the hot spot
+    EXPECT_EQ(out[50 * 320 + 99], 7);    // cell column 0 is transparent
+    EXPECT_EQ(out[51 * 320 + 100], 0);   // outline
+    EXPECT_EQ(out[51 * 320 + 101], 15);  // the body starts in row 1
     EXPECT_EQ(out[51 * 320 + 102], 0);
 }
 
 TEST_F(MouseDriver, HiddenPointerLeavesThePictureAndNeverTouchesTheSegment) {
     std::vector<uint8_t> screen(64000);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7);
-    EXPECT_EQ(Compose(screen), screen);   // hidden after the reset
+    EXPECT_EQ(Compose(screen), screen);  // hidden after the reset
     Call(1);
     std::memcpy(vga::VideoMem, screen.data(), 64000);
     std::vector<uint8_t> out(64000);
@@ -190,16 +195,16 @@ TEST_F(MouseDriver, HiddenPointerLeavesThePictureAndNeverTouchesTheSegment) {
 TEST_F(MouseDriver, ClippedAtEveryEdge) {
     uint16_t full[16], none[16] = {};
     for (uint16_t& w : full) w = 0xFFFF;
-    Install(none, full, 0, 0);   // a solid 16 x 16 block of colour 15
+    Install(none, full, 0, 0);  // a solid 16 x 16 block of colour 15
     Call(1);
     struct Case {
         int x640, y;
-        int hotX, hotY;   // driver units, may be negative
-        int left, top;    // where the block's corner lands, in pixels
+        int hotX, hotY;  // driver units, may be negative
+        int left, top;   // where the block's corner lands, in pixels
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0},         {639, 199, 0, 0, 319, 199},   {0, 0, 30, 15, -15, -15},
-        {639, 0, -20, -4, 329, 4},  {320, 100, 16, 8, 152, 92},
+        {0, 0, 0, 0, 0, 0},        {639, 199, 0, 0, 319, 199}, {0, 0, 30, 15, -15, -15},
+        {639, 0, -20, -4, 329, 4}, {320, 100, 16, 8, 152, 92},
     };
     for (const Case& c : cases) {
         Install(none, full, static_cast<uint16_t>(c.hotX), static_cast<uint16_t>(c.hotY));

@@ -40,12 +40,12 @@ TEST(Settings, RemovedFromTheArgumentsWithTheirValues) {
     const Case cases[] = {
         {{}, {}},
         {{"/VGA", "x"}, {"/VGA", "x"}},
-        {{"--script", "/vga", "/S3"}, {"/S3"}},                  // a value that looks like an option
+        {{"--script", "/vga", "/S3"}, {"/S3"}},  // a value that looks like an option
         {{"--script=/cpu"}, {}},
         {{"--mount", "D:=/tmp/x", "/sysfonts"}, {"/sysfonts"}},
         {{"--heap", "100", "--headless", "a", "--no-mouse", "--print", "b"}, {"a", "b"}},
         {{"--scale", "2", "/VGA"}, {"/VGA"}},
-        {{"--headless", "--", "--script", "x"}, {"--script", "x"}},   // after --, nothing is read
+        {{"--headless", "--", "--script", "x"}, {"--script", "x"}},  // after --, nothing is read
         {{"-", "/x", "-h"}, {"-", "/x", "-h"}},
     };
     for (const Case& c : cases) {
@@ -56,7 +56,8 @@ TEST(Settings, RemovedFromTheArgumentsWithTheirValues) {
 }
 
 TEST(Settings, Values) {
-    Parsed p = Parse({"--headless", "--script", "-", "--heap", "976", "--scale", "5", "--no-mouse", "--print"});
+    Parsed p =
+        Parse({"--headless", "--script", "-", "--heap", "976", "--scale", "5", "--no-mouse", "--print"});
     ASSERT_TRUE(p.ok) << p.err;
     EXPECT_TRUE(p.s.headless);
     EXPECT_EQ(p.s.scriptPath, "-");
@@ -86,7 +87,7 @@ TEST(Settings, Mounts) {
         {"d:=/tmp/data,ro", 'D', "/tmp/data", "", true},
         {"E:=/srv,label=WORK DISK,ro", 'E', "/srv", "WORK DISK", true},
         {"E:=/srv,ro,label=A_B-C~1", 'E', "/srv", "A_B-C~1", true},
-        {"F:=/a,b/c", 'F', "/a,b/c", "", false},            // a comma that belongs to the directory
+        {"F:=/a,b/c", 'F', "/a,b/c", "", false},  // a comma that belongs to the directory
         {"G:=/x,label=", 'G', "/x", "", false},
         {"C:=none", 'C', "none", "", false},
         {"H:=rel/dir", 'H', "rel/dir", "", false},
@@ -110,7 +111,7 @@ TEST(Settings, Mounts) {
 TEST(Settings, BadOnesAreRefusedWithAReason) {
     struct Case {
         Args in;
-        std::string inErr;   // a piece of the message
+        std::string inErr;  // a piece of the message
     };
     const Case cases[] = {
         {{"--heap"}, "needs a value"},
@@ -146,8 +147,8 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
-    for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale", "--print",
-                             "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3"})
+    for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale",
+                             "--print", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
 }
 

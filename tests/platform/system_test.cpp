@@ -1,6 +1,8 @@
 // The run-time's end: the termination hook chain, Halt and RunError with
 // their message and exit codes, fatal signals, the terminal put back, the
 // internal check; and the arguments the system sees.
+#include "platform/system.h"
+
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
@@ -10,7 +12,6 @@
 
 #include "platform/console.h"
 #include "platform/internal.h"
-#include "platform/system.h"
 #include "tests/platform/child.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(Termination, HaltInsideAHookFinishesTheChain) {
     testchild::Outcome o = testchild::Run([] {
         PrevA = nullptr;
         PrevB = nullptr;
-        sys::ExitProc = HookB;   // runs after the halting hook
+        sys::ExitProc = HookB;  // runs after the halting hook
         PrevA = sys::ExitProc;
         sys::ExitProc = HaltingHook;
         sys::RunError(216);
@@ -95,7 +96,8 @@ TEST(Termination, FatalSignalsBecomeRunErrors) {
         });
         EXPECT_EQ(o.exitCode, 1) << "signal " << c.sig;
         std::string n = std::to_string(c.error);
-        EXPECT_EQ(o.out, "B1 A" + n + " Runtime error " + n + " at program termination.\n") << "signal " << c.sig;
+        EXPECT_EQ(o.out, "B1 A" + n + " Runtime error " + n + " at program termination.\n")
+            << "signal " << c.sig;
     }
 }
 
@@ -126,18 +128,37 @@ TEST(Termination, HooksThatHangAfterAFaultAreCutShort) {
     close(slave);
 }
 
+// Deep enough to overflow any stack.
+volatile bool Deeper = true;
+int Recurse(int depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    return Deeper ? Recurse(depth + 1) + pad[0] : 0;
+}
+
+TEST(Termination, StackOverflowIsCaughtOnTheSignalStack) {
+    testchild::Outcome o = testchild::Run([] {
+        sys::InstallSignalHandlers();
+        InstallHooks();
+        std::printf("%d", Recurse(0));
+    });
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "B1 A216 Runtime error 216 at program termination.\n");
+}
+
 TEST(Termination, BreakSignalsWaitForASafePoint) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         testchild::Outcome o = testchild::Run([sig] {
             sys::InstallSignalHandlers();
             InstallHooks();
             raise(sig);
-            con::Write("still here ");   // nothing happens until the next check
+            con::Write("still here ");  // nothing happens until the next check
             sys::CheckBreak();
             con::Write("not reached");
         });
         EXPECT_EQ(o.exitCode, 1) << "signal " << sig;
-        EXPECT_EQ(o.out, "still here B1 A255 Runtime error 255 at program termination.\n") << "signal " << sig;
+        EXPECT_EQ(o.out, "still here B1 A255 Runtime error 255 at program termination.\n")
+            << "signal " << sig;
     }
     // A second break while the first still waits ends at once.
     testchild::Outcome o = testchild::Run([] {
@@ -165,10 +186,16 @@ TEST(Termination, RawTerminalIsRestoredOnEveryEnd) {
             tcsetattr(slave, TCSANOW, &raw);
             sys::RememberTerminal(slave, original);
             switch (how) {
-                case ByHalt: sys::Halt(0);
-                case ByRunError: sys::RunError(100);
-                case BySignal: raise(SIGSEGV); break;
-                case ByCheck: FD_CHECK(1 + 1 == 3, "arithmetic"); break;
+                case ByHalt:
+                    sys::Halt(0);
+                case ByRunError:
+                    sys::RunError(100);
+                case BySignal:
+                    raise(SIGSEGV);
+                    break;
+                case ByCheck:
+                    FD_CHECK(1 + 1 == 3, "arithmetic");
+                    break;
             }
         });
         termios after{};
@@ -188,21 +215,22 @@ TEST(Termination, FailedCheckNamesWhereAndWhy) {
         FD_CHECK(blocks == 0, "blocks left over");
     });
     EXPECT_EQ(o.exitCode, 1);
-    EXPECT_EQ(o.out, "");   // no hooks run
+    EXPECT_EQ(o.out, "");  // no hooks run
     EXPECT_NE(o.err.find("system_test.cpp"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("blocks == 0"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("blocks left over"), std::string::npos) << o.err;
 }
 
 TEST(Arguments, ConvertedToCodePage437) {
-    sys::SetArguments(PString("C:\\BIN\\FDIALOG.EXE"), {"/vga", "caf\xc3\xa9", "\xe2\x95\x94", "\xe2\x82\xac", "\xff", ""});
+    sys::SetArguments(PString("C:\\BIN\\FDIALOG.EXE"),
+                      {"/vga", "caf\xc3\xa9", "\xe2\x95\x94", "\xe2\x82\xac", "\xff", ""});
     EXPECT_EQ(sys::ParamCount(), 6);
     EXPECT_EQ(sys::ParamStr(0), "C:\\BIN\\FDIALOG.EXE");
     EXPECT_EQ(sys::ParamStr(1), "/vga");
-    EXPECT_EQ(sys::ParamStr(2), "caf\x82");   // e acute
-    EXPECT_EQ(sys::ParamStr(3), "\xc9");      // double box corner
-    EXPECT_EQ(sys::ParamStr(4), "?");         // the euro sign has no code
-    EXPECT_EQ(sys::ParamStr(5), "?");         // not UTF-8
+    EXPECT_EQ(sys::ParamStr(2), "caf\x82");  // e acute
+    EXPECT_EQ(sys::ParamStr(3), "\xc9");     // double box corner
+    EXPECT_EQ(sys::ParamStr(4), "?");        // the euro sign has no code
+    EXPECT_EQ(sys::ParamStr(5), "?");        // not UTF-8
     EXPECT_EQ(sys::ParamStr(6), "");
     EXPECT_EQ(sys::ParamStr(7), "");
     EXPECT_EQ(sys::ParamStr(-1), "");

@@ -1,5 +1,7 @@
 // The VGA: mode byte, the cleared segment and the default palette of mode
 // 13h, the colour register ports, the video BIOS tables and its ROM.
+#include "platform/vga.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "platform/display.h"
 #include "platform/romfont.h"
-#include "platform/vga.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb Entry(int i) { return {vga::Dac[i][0], vga::Dac[i][1], vga::Dac[i][2]}; }
+Rgb Entry(int i) {
+    return {vga::Dac[i][0], vga::Dac[i][1], vga::Dac[i][2]};
+}
 
 TEST(Vga, Mode13hClearsTheSegmentAndSetsTheModeByte) {
     vga::SetVideoMode(vga::ModeText);
@@ -29,7 +32,7 @@ TEST(Vga, Mode13hClearsTheSegmentAndSetsTheModeByte) {
     int nonzero = 0;
     for (uint32_t i = 0; i < vga::SegmentSize; ++i) nonzero += vga::VideoMem[i] != 0;
     EXPECT_EQ(nonzero, 0);
-    vga::SetVideoMode(0x12);   // no such mode here: nothing changes
+    vga::SetVideoMode(0x12);  // no such mode here: nothing changes
     EXPECT_EQ(vga::BiosVideoMode(), 19);
     vga::SetVideoMode(vga::ModeText);
     EXPECT_EQ(vga::BiosVideoMode(), 3);
@@ -43,16 +46,34 @@ TEST(Vga, DefaultPaletteOfMode13h) {
         Rgb rgb;
     };
     const Case cases[] = {
-        {0, {0, 0, 0}},          {1, {0, 0, 0x2A}},        {6, {0x2A, 0x15, 0}},     {7, {0x2A, 0x2A, 0x2A}},
-        {8, {0x15, 0x15, 0x15}}, {14, {0x3F, 0x3F, 0x15}}, {15, {0x3F, 0x3F, 0x3F}}, {16, {0, 0, 0}},
-        {17, {5, 5, 5}},         {24, {0x1C, 0x1C, 0x1C}}, {31, {0x3F, 0x3F, 0x3F}},
+        {0, {0, 0, 0}},
+        {1, {0, 0, 0x2A}},
+        {6, {0x2A, 0x15, 0}},
+        {7, {0x2A, 0x2A, 0x2A}},
+        {8, {0x15, 0x15, 0x15}},
+        {14, {0x3F, 0x3F, 0x15}},
+        {15, {0x3F, 0x3F, 0x3F}},
+        {16, {0, 0, 0}},
+        {17, {5, 5, 5}},
+        {24, {0x1C, 0x1C, 0x1C}},
+        {31, {0x3F, 0x3F, 0x3F}},
         // The first hue block at full strength: blue, magenta, red, yellow, green, cyan.
-        {32, {0, 0, 0x3F}},      {36, {0x3F, 0, 0x3F}},    {40, {0x3F, 0, 0}},       {44, {0x3F, 0x3F, 0}},
-        {48, {0, 0x3F, 0}},      {52, {0, 0x3F, 0x3F}},    {55, {0, 0x10, 0x3F}},    {34, {0x1F, 0, 0x3F}},
+        {32, {0, 0, 0x3F}},
+        {36, {0x3F, 0, 0x3F}},
+        {40, {0x3F, 0, 0}},
+        {44, {0x3F, 0x3F, 0}},
+        {48, {0, 0x3F, 0}},
+        {52, {0, 0x3F, 0x3F}},
+        {55, {0, 0x10, 0x3F}},
+        {34, {0x1F, 0, 0x3F}},
         // Paler and darker blocks.
-        {56, {0x1F, 0x1F, 0x3F}}, {80, {0x2D, 0x2D, 0x3F}}, {104, {0, 0, 0x1C}},    {176, {0, 0, 0x10}},
+        {56, {0x1F, 0x1F, 0x3F}},
+        {80, {0x2D, 0x2D, 0x3F}},
+        {104, {0, 0, 0x1C}},
+        {176, {0, 0, 0x10}},
         {247, {0x0B, 0x0C, 0x10}},
-        {248, {0, 0, 0}},        {255, {0, 0, 0}},
+        {248, {0, 0, 0}},
+        {255, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         Rgb got = Entry(c.index);
@@ -66,13 +87,13 @@ TEST(Vga, DefaultPaletteOfMode13h) {
 TEST(Vga, ColourRegisterPorts) {
     vga::SetVideoMode(vga::ModeGraphics);
     vga::PortOut(0x3C8, 254);
-    const uint8_t values[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9};   // 0xFF keeps its low six bits
+    const uint8_t values[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9};  // 0xFF keeps its low six bits
     for (uint8_t v : values) vga::PortOut(0x3C9, v);
     EXPECT_EQ(Entry(254).r, 1);
     EXPECT_EQ(Entry(254).b, 3);
     EXPECT_EQ(Entry(255).r, 4);
     EXPECT_EQ(Entry(255).b, 0x3F);
-    EXPECT_EQ(Entry(0).r, 7);   // the index wraps to 0
+    EXPECT_EQ(Entry(0).r, 7);  // the index wraps to 0
     EXPECT_EQ(Entry(0).b, 9);
     // A new index restarts at red.
     vga::PortOut(0x3C8, 10);
@@ -81,8 +102,8 @@ TEST(Vga, ColourRegisterPorts) {
     vga::PortOut(0x3C9, 44);
     EXPECT_EQ(Entry(10).r, 33);
     EXPECT_EQ(Entry(20).r, 44);
-    EXPECT_EQ(Entry(20).g, 0x0E);   // untouched: still its grey
-    vga::PortOut(0x3DA, 1);      // other ports: no effect
+    EXPECT_EQ(Entry(20).g, 0x0E);  // untouched: still its grey
+    vga::PortOut(0x3DA, 1);        // other ports: no effect
     vga::SetVideoMode(vga::ModeText);
 }
 
@@ -147,7 +168,7 @@ TEST(Vga, OffsetsStayInTheSegment) {
     uint16_t off = 0xFFFF;
     vga::VideoByte(off) = 9;
     EXPECT_EQ(vga::VideoMem[65535], 9);
-    vga::VideoByte(static_cast<uint16_t>(off + 1)) = 8;   // wraps to 0 as in real mode
+    vga::VideoByte(static_cast<uint16_t>(off + 1)) = 8;  // wraps to 0 as in real mode
     EXPECT_EQ(vga::VideoMem[0], 8);
 }
 

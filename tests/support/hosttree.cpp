@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos.h"
 
@@ -37,7 +36,8 @@ void RemoveAll(const std::string& path) {
         if (DIR* d = opendir(path.c_str())) {
             std::vector<std::string> names;
             while (dirent* de = readdir(d))
-                if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, "..")) names.push_back(de->d_name);
+                if (std::strcmp(de->d_name, ".") && std::strcmp(de->d_name, ".."))
+                    names.push_back(de->d_name);
             closedir(d);
             for (const std::string& n : names) RemoveAll(path + "/" + n);
         }
@@ -91,7 +91,7 @@ HostTree::HostTree(std::string_view description) {
     }
     char real[PATH_MAX];
     root_ = realpath(buf.data(), real) ? real : buf.data();
-    chmod(root_.c_str(), 0755);   // other users (a test that drops root) may enter
+    chmod(root_.c_str(), 0755);  // other users (a test that drops root) may enter
     Add(description);
 }
 

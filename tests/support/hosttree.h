@@ -51,7 +51,8 @@ public:
     void MountFresh(char letter = 'C', std::string_view sub = "", const std::string& label = "",
                     bool readOnly = false);
     // One more drive, without resetting the others.
-    void MountAlso(char letter, std::string_view sub = "", const std::string& label = "", bool readOnly = false);
+    void MountAlso(char letter, std::string_view sub = "", const std::string& label = "",
+                   bool readOnly = false);
 
     // Decodes the escapes of the notation.
     static std::string Unescape(std::string_view s);

@@ -1,0 +1,118 @@
+// The resource locator on temporary trees: the order of the candidates,
+// the program's directory with and without its backslash, directories and
+// volume labels passed over, the 79-character result and the 255-character
+// search string.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "app/locator.h"
+#include "platform/dos.h"
+#include "tests/gfx/tempdir.h"
+
+namespace {
+
+using app::LocateFile;
+using app::ProgramDir;
+
+// Drive C: is a temporary tree with C:\WORK current.
+class LocatorTest : public ::testing::Test {
+protected:
+    testcap::TempDir tree;
+    void SetUp() override {
+        tree.MakeDir("work");
+        tree.MakeDir("prog");
+        dos::ResetDrives();
+        dos::MountDrive('C', tree.path, "", false);
+        ASSERT_EQ(dos::ChangeDir("C:\\WORK"), 0);
+        ProgramDir = "C:\\PROG\\";
+    }
+    void TearDown() override {
+        dos::ResetDrives();
+        ProgramDir = "";
+    }
+    // LocateFile on name: the result and the name afterwards.
+    std::pair<bool, std::string> Locate(const std::string& name) {
+        PString n = std::string_view(name);
+        bool found = LocateFile(n);
+        return {found, n.Str()};
+    }
+};
+
+using Found = std::pair<bool, std::string>;
+
+TEST_F(LocatorTest, TheNameAsPassedComesFirst) {
+    tree.Write("work/font.dat", "x");
+    tree.Write("prog/font.dat", "x");
+    EXPECT_EQ(Locate("font.dat"), Found(true, "font.dat")) << "unchanged when found as passed";
+    EXPECT_EQ(Locate("C:\\PROG\\FONT.DAT"), Found(true, "C:\\PROG\\FONT.DAT"));
+}
+
+TEST_F(LocatorTest, TheProgramsDirectoryComesNext) {
+    tree.Write("prog/font.dat", "x");
+    EXPECT_EQ(Locate("FONT.DAT"), Found(true, "C:\\PROG\\FONT.DAT")) << "no doubled backslash";
+    ProgramDir = "C:";   // a directory that ends with a colon: the current directory of C:
+    tree.Write("work/other.dat", "x");
+    EXPECT_EQ(Locate("..\\WORK\\OTHER.DAT"), Found(true, "..\\WORK\\OTHER.DAT"));
+}
+
+TEST_F(LocatorTest, AnEmptyProgramDirectoryMeansTheRoot) {
+    ProgramDir = "";
+    tree.Write("font.dat", "x");
+    EXPECT_EQ(Locate("FONT.DAT"), Found(true, "\\FONT.DAT"));
+}
+
+TEST_F(LocatorTest, DirectoriesAreSkippedReadOnlyFilesAccepted) {
+    tree.MakeDir("work/font.dat");
+    tree.Write("prog/font.dat/inner", "x");   // a directory in the program's directory too
+    tree.Write("fdialog/font.dat", "x");      // C:\FDIALOG, in the built-in list
+    chmod((tree / "fdialog/font.dat").c_str(), 0444);
+    bool listed = false;
+    for (const char* d : app::ResourceSearchList) listed |= std::string(d) == "C:\\FDIALOG";
+    if (!listed) GTEST_SKIP() << "this build's search list has no C:\\FDIALOG";
+    EXPECT_EQ(Locate("FONT.DAT"), Found(true, "C:\\FDIALOG\\FONT.DAT"));
+}
+
+TEST_F(LocatorTest, NotFoundLeavesTheNameAlone) {
+    EXPECT_EQ(Locate("NOFONT.DAT"), Found(false, "NOFONT.DAT"));
+    tree.MakeDir("prog/nofont.dat");
+    EXPECT_EQ(Locate("NOFONT.DAT"), Found(false, "NOFONT.DAT"));
+    EXPECT_EQ(Locate(""), Found(false, ""));
+}
+
+TEST_F(LocatorTest, ResultsAreCutTo79Characters) {
+    // A program directory of 66 characters and a relative name that leads
+    // back into it: the candidate found is 86 characters long.
+    std::string host, dos = "C:\\";
+    for (int i = 0; i < 7; ++i) host += "dddddddd/", dos += "DDDDDDDD\\";
+    tree.Write(host + "font.dat", "x");
+    ProgramDir = std::string_view(dos);
+    ASSERT_EQ(ProgramDir.Length(), 66);
+    const std::string name = "..\\DDDDDDDD\\FONT.DAT";
+    const Found r = Locate(name);
+    EXPECT_TRUE(r.first);
+    EXPECT_EQ(r.second, (dos + name).substr(0, 79));
+}
+
+// The last built-in directory lies beyond 255 characters once ProgramDir is
+// long enough, and is then never searched.
+TEST_F(LocatorTest, ALongProgramDirectoryCutsTheListShort) {
+    const std::string last = app::ResourceSearchList[app::ResourceDirCount - 1];
+    if (last.rfind("C:\\", 0) != 0) GTEST_SKIP() << "the last built-in directory is not on C:";
+    size_t listLength = 0;
+    for (const char* d : app::ResourceSearchList) listLength += std::string(d).size() + 1;
+    if (listLength + 3 > 255) GTEST_SKIP() << "the list alone is longer than the search string";
+    tree.Write(last.substr(3) + "/font.dat", "x");
+    const Found viaList(true, last + "\\FONT.DAT");
+    EXPECT_EQ(Locate("FONT.DAT"), viaList);
+    std::string longDir = "C:\\";
+    while (longDir.size() < 66) longDir += "D\\";
+    ProgramDir = std::string_view(longDir);
+    // The last entry no longer fits whole (its ";" aside).
+    ASSERT_GT(ProgramDir.Length() + 2 + listLength, 255u);
+    EXPECT_EQ(Locate("FONT.DAT"), Found(false, "FONT.DAT"));
+}
+
+}  // namespace

@@ -1,0 +1,426 @@
+// The whole program driven as a user would: headless scripts of clicks,
+// drags, hot keys and typing on temporary host trees mounted as drives
+// (the default drives replaced or removed). Each test checks the disk and
+// what the screen shows, read back cell by cell with the 5 x 7 font.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_harness.h"
+
+using namespace dlgtest;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// The program under test, also when this binary runs outside CTest.
+const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
+
+// Screen places of the controls with the 5 x 7 font.
+const std::string ClickOpen = "click 79 24";
+const std::string ClickRename = "click 79 34";
+const std::string ClickDelete = "click 79 44";
+const std::string ClickMkDir = "click 79 54";
+const std::string ClickRmDir = "click 79 64";
+const std::string ClickCancel = "click 79 74";
+const std::string ClickParent = "click 183 24";
+const std::string ClickAllFiles = "click 183 34";
+constexpr int DriveButtonX[5] = {193, 206, 219, 232, 245};   // first row, left to right
+
+std::string ClickRow(int row) { return "click 120 " + std::to_string(at::RowClickY(row)); }
+std::string ClickDrive(int slot) { return "click " + std::to_string(DriveButtonX[slot] + 6) + " 24"; }
+// Frames enough to keep two clicks from counting as a double click.
+const std::string Pause = "wait 30";
+
+std::string Row(const Shot& s, int row) { return ReadText(s, at::ListX, at::RowY(row), 13); }
+std::vector<std::string> Rows(const Shot& s, int first, int last) {
+    std::vector<std::string> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(Trim(Row(s, r)));
+    return rows;
+}
+std::string PromptText(const Shot& s) { return Trim(ReadText(s, at::PromptX, at::PromptY, 30)); }
+std::string PathLine(const Shot& s) { return Trim(ReadText(s, at::PathX, at::PathY, 38)); }
+std::string PanelLine(const Shot& s, int line) {   // 1 name, 2 size, 3 date, 4 time
+    return ReadText(s, at::InfoX, at::FileInfoY + 7 * line, 13);
+}
+// The box's message line (boxes of up to 20 characters).
+bool ShowsMessage(const Shot& s, const std::string& text) { return FindText(s, at::MessageY, text) >= 0; }
+bool ShowsBox(const Shot& s) { return FindText(s, 85, "System Message") >= 0; }
+
+// Clears a focused prompt of up to n characters.
+void ClearPrompt(Lines& script, int n) {
+    script.push_back("key end");
+    for (int i = 0; i < n; ++i) script.push_back("key backspace");
+}
+
+// A small tree on C: shared by most tests.
+void SampleTree(DialogRun& run) {
+    run.Dir("c/DATA");
+    run.File("c/DATA/A.TXT", "a");
+    run.File("c/DATA/B.TXT", "bb");
+    run.File("c/DATA/NOTES.DOC", "notes");
+    run.Dir("c/ARCHIVE.OLD");
+    run.File("c/README.TXT", "hello", 1999);
+    run.File("c/AUTOEXEC.BAT", "@echo off\r\n");
+}
+
+const std::vector<std::string> SampleRoot = {"\\ARCHIVE.OLD", "\\DATA", "Autoexec.bat", "Readme.txt"};
+
+}  // namespace
+
+// [SECTION] The dialog at start
+
+TEST(DialogStart, ShowsLayoutListingAndPanel) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({"wait 2", "shot start.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot s = run.LoadShot("start.png");
+    ASSERT_FALSE(s.Empty());
+    run.Keep("start.png", "start.png");
+
+    EXPECT_EQ(ReadText(s, 63, 11, 8), "Pattern:");
+    EXPECT_EQ(PromptText(s), "*.*");
+    const char* buttons[] = {"Open", "Rename", "Delete", "MkDir", "RmDir", "Cancel"};
+    for (int i = 0; i < 6; ++i) EXPECT_GE(FindText(s, 21 + 10 * i, buttons[i]), 63) << buttons[i];
+    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY, 6), "Files:");
+    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 7, 5), "    4");
+    EXPECT_EQ(Rows(s, 1, 5), (std::vector<std::string>{"\\ARCHIVE.OLD", "\\DATA", "Autoexec.bat", "Readme.txt", ""}));
+    EXPECT_EQ(PathLine(s), "C:\\");
+    EXPECT_EQ(ReadText(s, 176, 21, 3), "\\..");
+    EXPECT_EQ(ReadText(s, 176, 31, 3), "*.*");
+    EXPECT_EQ(ReadText(s, 194, 21, 2), "C:");
+    EXPECT_EQ(ReadText(s, 207, 21, 2), "Y:");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY, 13), "Volume Label:");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "           ");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 14, 10), "Disk Size:");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 28, 10), "Disk Free:");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::FileInfoY, 16), "File Information");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::FileInfoY + 37, 7), "Memory:");
+    EXPECT_EQ(Trim(PanelLine(s, 1)), "") << "the entry half is blank until a row is highlighted";
+    // Directories and files alike in light grey on black.
+    EXPECT_EQ(TextColour(s, at::ListX, at::RowY(1), 13), 7);
+}
+
+TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
+    DialogRun run;
+    run.File("c/ONLY.TXT");
+    RunResult r = run.Play({"wait 2", "shot e.png", ClickDrive(1), "wait 2", "shot box.png", "key enter",
+                            "wait 2", "key alt+c"},
+                           {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
+                            "E:=" + run.Path("missing")});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot s = run.LoadShot("e.png");
+    EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "MYDISKLABEL");
+    Shot box = run.LoadShot("box.png");
+    EXPECT_TRUE(ShowsBox(box));
+    EXPECT_TRUE(ShowsMessage(box, "Drive not ready.")) << "E: has no ready disk";
+    run.Keep("box.png", "message.png");
+}
+
+// [SECTION] Picking a file
+
+TEST(DialogPick, ClickShowsPanelThenAcceptReturnsTheName) {
+    DialogRun run;
+    SampleTree(run);
+    const std::string y = std::to_string(at::RowClickY(4));
+    RunResult r = run.Play({"move 120 " + y, "down", "wait 1", "shot held.png", "up", "wait 1", "shot picked.png",
+                            Pause, ClickOpen},
+                           {"--print"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, run.Path("c/README.TXT") + "\n");
+
+    Shot held = run.LoadShot("held.png");
+    run.Keep("held.png", "highlighted.png");
+    EXPECT_EQ(Trim(Row(held, 4)), "Readme.txt");
+    EXPECT_EQ(Background(held, at::ListX, at::RowY(4), 13), 1) << "the held row is highlighted in blue";
+    EXPECT_EQ(Background(held, at::ListX, at::RowY(3), 13), 0);
+    EXPECT_EQ(PanelLine(held, 1), "Readme.txt   ");
+    EXPECT_EQ(ReadGrouped(held, at::InfoX, at::FileInfoY + 14), "         5");
+    EXPECT_EQ(Trim(PanelLine(held, 3)), "Mar  7, 1999");
+    EXPECT_EQ(ReadText(held, at::InfoX, at::FileInfoY + 28, 6), " 1:45p");
+    EXPECT_EQ(ReadText(held, at::InfoX + 40, at::FileInfoY + 28, 4), "RHSA");
+    EXPECT_EQ(TextColour(held, at::InfoX + 40, at::FileInfoY + 28, 1), 8) << "R clear";
+    EXPECT_EQ(TextColour(held, at::InfoX + 55, at::FileInfoY + 28, 1), 15) << "A set";
+
+    Shot picked = run.LoadShot("picked.png");
+    EXPECT_EQ(PromptText(picked), "Readme.txt");
+    EXPECT_EQ(Background(picked, at::ListX, at::RowY(4), 13), 0) << "the released row is drawn plainly";
+}
+
+TEST(DialogPick, DoubleClickReturnsAtOnce) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({"dblclick 120 " + std::to_string(at::RowClickY(3))}, {"--print"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, run.Path("c/AUTOEXEC.BAT") + "\n");
+}
+
+TEST(DialogPick, TypedNameWithTheKeyboardAlone) {
+    DialogRun run;
+    SampleTree(run);
+    Lines script = {"wait 1"};
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type readme.txt", "key enter", "wait 2", "shot typed.png", "key alt+o"});
+    RunResult r = run.Play(script, {"--print", "--no-mouse"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, run.Path("c/README.TXT") + "\n");
+    Shot s = run.LoadShot("typed.png");
+    EXPECT_EQ(PromptText(s), "README.TXT") << "typed letters become upper case";
+    EXPECT_EQ(Rows(s, 1, 4), (std::vector<std::string>{"\\ARCHIVE.OLD", "\\DATA", "Readme.txt", ""}))
+        << "a plain file name lists just that file";
+}
+
+TEST(DialogPick, AcceptingAPatternPrintsNothing) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({"wait 1", "key alt+o"}, {"--print"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_NE(r.Err.find("*.*"), std::string::npos) << "a short note names what was chosen: " << r.Err;
+}
+
+TEST(DialogCancel, ButtonAndAltCReturnNothing) {
+    for (const std::string& how : {ClickCancel, std::string("key alt+c")}) {
+        DialogRun run;
+        SampleTree(run);
+        RunResult r = run.Play({ClickRow(4), Pause, how}, {"--print"});
+        EXPECT_EQ(r.ExitCode, 0) << how << ": " << r.Err;
+        EXPECT_EQ(r.Out, "") << how;
+        EXPECT_EQ(r.Err, "") << how;
+    }
+}
+
+TEST(DialogCancel, EscDoesNotCloseTheDialog) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({"wait 1", "key esc", "key esc", "wait 5"});
+    EXPECT_EQ(r.ExitCode, 3) << "the script ran out with the dialog still open: " << r.Err;
+}
+
+// [SECTION] Navigation
+
+TEST(DialogNavigate, EnterAndLeaveDirectories) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({ClickRow(2), Pause, "shot data.png", ClickParent, Pause, "shot back.png", ClickRow(2),
+                            Pause, ClickRow(1), Pause, "shot row.png", ClickParent, Pause, "shot root.png",
+                            "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot data = run.LoadShot("data.png");
+    EXPECT_EQ(PathLine(data), "C:\\DATA");
+    EXPECT_EQ(Rows(data, 1, 5), (std::vector<std::string>{"\\..", "A.txt", "B.txt", "Notes.doc", ""}));
+    EXPECT_EQ(PromptText(data), "*.*") << "entering a directory leaves the prompt alone";
+    Shot back = run.LoadShot("back.png");
+    EXPECT_EQ(PathLine(back), "C:\\");
+    EXPECT_EQ(Rows(back, 1, 4), SampleRoot);
+    Shot row = run.LoadShot("row.png");
+    EXPECT_EQ(PathLine(row), "C:\\") << "the \\.. row leads up as well";
+    Shot root = run.LoadShot("root.png");
+    EXPECT_EQ(PathLine(root), "C:\\");
+    EXPECT_FALSE(ShowsBox(root)) << "\\.. at the root is ignored without a message";
+}
+
+TEST(DialogNavigate, PatternWithADriveAndPath) {
+    DialogRun run;
+    SampleTree(run);
+    run.Dir("d/DATA/SUB");
+    run.File("d/DATA/X.TXT");
+    run.File("d/DATA/Y.TXT");
+    run.File("d/DATA/Z.DOC");
+    Lines script = {"wait 1"};
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type D:\\DATA\\*.TXT", "key enter", "wait 2", "shot d.png", ClickAllFiles,
+                                 Pause, "shot all.png", ClickDrive(0), Pause, "shot c.png", ClickDrive(1), Pause,
+                                 "shot d2.png", "key alt+c"});
+    RunResult r = run.Play(script, {"--mount", "D:=" + run.Path("d")});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot d = run.LoadShot("d.png");
+    EXPECT_EQ(PathLine(d), "D:\\DATA");
+    EXPECT_EQ(PromptText(d), "*.TXT");
+    EXPECT_EQ(Rows(d, 1, 5), (std::vector<std::string>{"\\..", "\\SUB", "X.txt", "Y.txt", ""}));
+    Shot all = run.LoadShot("all.png");
+    EXPECT_EQ(PromptText(all), "*.*");
+    EXPECT_EQ(Trim(Row(all, 5)), "Z.doc");
+    Shot c = run.LoadShot("c.png");
+    EXPECT_EQ(PathLine(c), "C:\\");
+    EXPECT_EQ(Rows(c, 1, 4), SampleRoot);
+    Shot d2 = run.LoadShot("d2.png");
+    EXPECT_EQ(PathLine(d2), "D:\\DATA") << "each drive keeps its own directory";
+}
+
+TEST(DialogNavigate, TypedSubdirectoryAndMissingDirectory) {
+    DialogRun run;
+    SampleTree(run);
+    Lines script = {"wait 1"};
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type data", "key enter", "wait 2", "shot sub.png"});
+    // The prompt lost the focus with Enter; a click gives it back.
+    script.insert(script.end(), {"click 200 14", "wait 1"});
+    ClearPrompt(script, 5);
+    script.insert(script.end(), {"type \\NOWHERE\\*.DOC", "key enter", "wait 2", "shot nowhere.png", "key enter",
+                                 "wait 2", "shot after.png", "key alt+c"});
+    RunResult r = run.Play(script);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot sub = run.LoadShot("sub.png");
+    EXPECT_EQ(PathLine(sub), "C:\\DATA");
+    EXPECT_EQ(PromptText(sub), "*.*");
+    Shot nowhere = run.LoadShot("nowhere.png");
+    EXPECT_TRUE(ShowsMessage(nowhere, "Couldn't change directory."));
+    Shot after = run.LoadShot("after.png");
+    EXPECT_EQ(PathLine(after), "C:\\DATA") << "the name part still applies where the dialog is";
+    EXPECT_EQ(PromptText(after), "*.DOC");
+    EXPECT_EQ(Rows(after, 1, 3), (std::vector<std::string>{"\\..", "Notes.doc", ""}));
+}
+
+// [SECTION] File operations
+
+TEST(DialogFiles, RenameRefusesAnExistingNameThenRenames) {
+    DialogRun run;
+    SampleTree(run);
+    run.File("c/B.TXT", "keep me");
+    // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, B.txt, Readme.txt.
+    Lines script = {ClickRename, Pause, ClickRow(5), "wait 2", "shot rename.png"};
+    ClearPrompt(script, 10);
+    script.insert(script.end(), {"type B.TXT", "key enter", "wait 2", "shot taken.png", "key enter", "wait 2"});
+    ClearPrompt(script, 5);
+    script.insert(script.end(), {"type NEW.TXT", "key enter", "wait 2", "shot renamed.png", "key alt+c"});
+    RunResult r = run.Play(script);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+    Shot rename = run.LoadShot("rename.png");
+    run.Keep("rename.png", "rename.png");
+    EXPECT_EQ(ReadText(rename, 142, 102, 12), "Rename File:");
+    EXPECT_EQ(ReadText(rename, 142, 109, 19), "Old Name:Readme.txt");
+    EXPECT_EQ(ReadText(rename, 142, 117, 9), "New Name:");
+    EXPECT_EQ(ReadText(rename, 188, 117, 12), "Readme.txt  ");
+    Shot taken = run.LoadShot("taken.png");
+    EXPECT_TRUE(ShowsMessage(taken, "Couldn't rename file."));
+    EXPECT_EQ(run.Read("c/B.TXT"), "keep me") << "rename never replaces a file";
+    Shot renamed = run.LoadShot("renamed.png");
+    EXPECT_EQ(PanelLine(renamed, 2), "   RENAMED   ");
+    EXPECT_EQ(TextColour(renamed, at::InfoX, at::FileInfoY + 14, 13), 14);
+    EXPECT_EQ(Rows(renamed, 3, 6), (std::vector<std::string>{"Autoexec.bat", "B.txt", "New.txt", ""}));
+    EXPECT_FALSE(run.Exists("c/README.TXT"));
+    EXPECT_EQ(run.Read("c/new.txt"), "hello");
+}
+
+TEST(DialogFiles, DeleteMarksTheEntryAndRefusesReadOnlyFiles) {
+    DialogRun run;
+    SampleTree(run);
+    run.File("c/RO.TXT", "guarded");
+    run.ReadOnly("c/RO.TXT");
+    // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, Readme.txt, Ro.txt.
+    RunResult r = run.Play({ClickDelete, Pause, ClickRow(4), "wait 2", "shot delete.png", "key enter", "wait 2",
+                            "shot deleted.png", ClickDelete, Pause, ClickRow(4), "wait 2", "key enter", "wait 2",
+                            "shot refused.png", "key enter", "wait 2", "key esc", "key esc", "wait 2",
+                            "shot closed.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot del = run.LoadShot("delete.png");
+    run.Keep("delete.png", "delete.png");
+    EXPECT_EQ(ReadText(del, 142, 102, 12), "Delete File:");
+    EXPECT_EQ(ReadText(del, 143, 110, 13), "Readme.txt   ");
+    Shot deleted = run.LoadShot("deleted.png");
+    EXPECT_EQ(PanelLine(deleted, 2), "   DELETED   ");
+    EXPECT_EQ(PanelLine(deleted, 1), "Readme.txt   ") << "the other lines still show the deleted file";
+    EXPECT_EQ(Trim(PanelLine(deleted, 3)), "Mar  7, 1999");
+    EXPECT_EQ(Rows(deleted, 3, 5), (std::vector<std::string>{"Autoexec.bat", "Ro.txt", ""}));
+    EXPECT_FALSE(run.Exists("c/README.TXT"));
+    Shot refused = run.LoadShot("refused.png");
+    EXPECT_TRUE(ShowsMessage(refused, "Couldn't delete file."));
+    EXPECT_EQ(run.Read("c/RO.TXT"), "guarded");
+    Shot closed = run.LoadShot("closed.png");
+    EXPECT_FALSE(ShowsBox(closed));
+    EXPECT_NE(ReadText(closed, 142, 102, 12), "Delete File:") << "two Esc close the sub-dialog";
+}
+
+TEST(DialogFiles, MakeAndRemoveDirectories) {
+    DialogRun run;
+    run.Dir("c/EMPTY");
+    run.Dir("c/FULL");
+    run.File("c/FULL/KEEP.TXT", "keep");
+    // Rows: \EMPTY, \FULL.
+    RunResult r = run.Play({ClickMkDir, Pause, "key enter", "wait 2", "shot nothing.png", ClickMkDir, Pause,
+                            "shot mkdir.png", "type NEWDIR", "key enter", "wait 2", "shot made.png", ClickRmDir,
+                            Pause, ClickRow(1), "wait 2", "shot rmdir.png", "key enter", "wait 2",
+                            "shot removed.png", ClickRmDir, Pause, ClickRow(1), "wait 2", "key enter", "wait 2",
+                            "shot full.png", "key enter", "wait 2", "key esc", "key esc", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot nothing = run.LoadShot("nothing.png");
+    EXPECT_FALSE(ShowsBox(nothing)) << "an empty name closes without a message";
+    Shot mkdir = run.LoadShot("mkdir.png");
+    run.Keep("mkdir.png", "mkdir.png");
+    EXPECT_EQ(ReadText(mkdir, 142, 102, 15), "Make Directory:");
+    Shot made = run.LoadShot("made.png");
+    EXPECT_EQ(Rows(made, 1, 4), (std::vector<std::string>{"\\EMPTY", "\\FULL", "\\NEWDIR", ""}));
+    EXPECT_TRUE(std::filesystem::is_directory(run.Path("c/newdir")));
+    Shot rmdir = run.LoadShot("rmdir.png");
+    run.Keep("rmdir.png", "rmdir.png");
+    EXPECT_EQ(ReadText(rmdir, 142, 102, 17), "Remove Directory:");
+    EXPECT_EQ(Trim(ReadText(rmdir, 143, 110, 16)), "EMPTY");
+    Shot removed = run.LoadShot("removed.png");
+    EXPECT_EQ(PanelLine(removed, 2), "   REMOVED   ");
+    EXPECT_EQ(Rows(removed, 1, 3), (std::vector<std::string>{"\\FULL", "\\NEWDIR", ""}));
+    EXPECT_FALSE(run.Exists("c/EMPTY"));
+    Shot full = run.LoadShot("full.png");
+    EXPECT_TRUE(ShowsMessage(full, "Couldn't remove directory."));
+    EXPECT_EQ(run.Read("c/FULL/KEEP.TXT"), "keep");
+}
+
+// [SECTION] Long listings
+
+TEST(DialogScroll, ArrowThumbDragAndAutoScroll) {
+    DialogRun run;
+    for (int i = 0; i < 40; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c/F%02d.TXT", i);
+        run.File(name);
+    }
+    RunResult r = run.Play({"wait 1", "shot top.png", "click 169 178", "wait 2", "shot arrow.png",
+                            // Drag the thumb to the bottom of the track.
+                            "move 169 40", "down", "wait 1", "move 169 175", "wait 2", "up", "wait 2",
+                            "shot thumb.png",
+                            // Drag from the list to above it: one entry a frame up to the top.
+                            "move 120 100", "down", "wait 1", "move 120 10", "wait 40", "up", "wait 2",
+                            "shot up.png",
+                            // And below it, down to the end.
+                            "move 120 100", "down", "wait 1", "move 120 190", "wait 40", "up", "wait 2",
+                            "shot down.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot top = run.LoadShot("top.png");
+    EXPECT_EQ(Trim(Row(top, 1)), "F00.txt");
+    EXPECT_EQ(Trim(Row(top, 23)), "F22.txt");
+    Shot arrow = run.LoadShot("arrow.png");
+    EXPECT_EQ(Trim(Row(arrow, 1)), "F01.txt") << "one arrow click scrolls one entry";
+    Shot thumb = run.LoadShot("thumb.png");
+    EXPECT_EQ(Trim(Row(thumb, 1)), "F17.txt") << "the last page is full";
+    EXPECT_EQ(Trim(Row(thumb, 23)), "F39.txt");
+    Shot up = run.LoadShot("up.png");
+    EXPECT_EQ(Trim(Row(up, 1)), "F00.txt");
+    Shot down = run.LoadShot("down.png");
+    EXPECT_EQ(Trim(Row(down, 23)), "F39.txt");
+    for (int row = 1; row <= 23; ++row)
+        EXPECT_EQ(Background(down, at::ListX, at::RowY(row), 13), 0) << "row " << row << " stays highlighted";
+}
+
+TEST(DialogScroll, ListingLargerThanTheHeap) {
+    DialogRun run;
+    for (int i = 0; i < 900; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c/N%04d.TXT", i);
+        run.File(name);
+    }
+    RunResult r = run.Play({"wait 1", "shot heap.png", "key alt+c"}, {"--heap", "64"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot s = run.LoadShot("heap.png");
+    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 7, 5), "  900");
+    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 14, 6), "Shown:");
+    int shown = std::stoi(ReadText(s, at::FilesX, at::FilesY + 21, 5));
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 900);
+    EXPECT_EQ(Trim(Row(s, 1)), "N0000.txt") << "the first entries are the ones shown";
+}

@@ -1,0 +1,96 @@
+// End-to-end runs of the whole program for the dialog's tests: a temporary
+// host tree mounted as C: (the default drives replaced or removed), a
+// headless script, the exit code, the output, and the screenshots read back
+// as text cell by cell with the 5 x 7 font.
+//
+//   DialogRun run;                      // makes /tmp/fdlg-XXXXXX with c/ inside
+//   run.File("c/README.TXT", "hello");  // the tree, relative to the root
+//   RunResult r = run.Play({"click 120 24", "shot a.png", "key alt+c"}, {"--print"});
+//   Shot s = run.LoadShot("a.png");
+//   EXPECT_EQ(ReadText(s, 98, 21, 13), "Readme.txt   ");
+//
+// The program's own directory is mounted read-only as Y: so that its font is
+// found; nothing outside the temporary root is ever a drive.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dlgtest {
+
+// A 320 x 200 screenshot of palette indices ("shot" in a script).
+struct Shot {
+    int Width = 0, Height = 0;
+    std::vector<uint8_t> Pixels;   // row-major palette indices
+    uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
+    bool Empty() const { return Pixels.empty(); }
+};
+
+// Reads a palette PNG; an empty Shot when the file is missing or not one.
+Shot LoadPalettePng(const std::string& path);
+
+// The text of `cells` 5 x 7 cells from (x, y), each cell matched against
+// every glyph of the program's font (any two colours); '?' where no glyph
+// fits. Printable ASCII wins where glyphs look alike.
+std::string ReadText(const Shot& shot, int x, int y, int cells);
+// The foreground colour of the first cell at (x, y) that is not blank, or
+// -1 when all are blank.
+int TextColour(const Shot& shot, int x, int y, int cells);
+// The colour most pixels of the cells have: a row's background.
+int Background(const Shot& shot, int x, int y, int cells);
+// A number drawn in four groups with 3-pixel gaps (the panel's sizes), read
+// back as its 10 characters.
+std::string ReadGrouped(const Shot& shot, int x, int y);
+// The x at which text starts on row y, at any pixel column; -1 when absent.
+int FindText(const Shot& shot, int y, const std::string& text);
+// Trailing spaces removed.
+std::string Trim(std::string s);
+
+struct RunResult {
+    int ExitCode = -1;
+    std::string Out, Err;
+};
+
+class DialogRun {
+public:
+    DialogRun();
+    ~DialogRun();
+    DialogRun(const DialogRun&) = delete;
+    DialogRun& operator=(const DialogRun&) = delete;
+
+    const std::string& Root() const { return root_; }
+    std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
+
+    // The tree, paths relative to the root (c/ is drive C:).
+    void File(const std::string& rel, const std::string& content = "", int mtimeYear = 0);
+    void Dir(const std::string& rel);
+    void ReadOnly(const std::string& rel);
+    bool Exists(const std::string& rel) const;
+    std::string Read(const std::string& rel) const;
+
+    // Runs build/fdialog headless with the script lines, from a scratch
+    // directory outside every drive (shots land there), with C: = c/,
+    // Z: removed, Y: = the program's directory, then `extra` settings.
+    RunResult Play(const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
+    Shot LoadShot(const std::string& name) const;
+    // Keeps a copy of a shot (docs/screenshots), when FDIALOG_SHOTS_DIR is set.
+    void Keep(const std::string& name, const std::string& as) const;
+
+private:
+    std::string root_;
+};
+
+// Screen places of the dialog with the 5 x 7 font.
+namespace at {
+constexpr int ListX = 98, ListY = 21, RowH = 7, Rows = 23;
+inline int RowY(int row) { return ListY + (row - 1) * RowH; }
+inline int RowClickY(int row) { return RowY(row) + 3; }
+constexpr int PromptX = 104, PromptY = 11;
+constexpr int PathX = 63, PathY = 184;
+constexpr int FilesX = 63, FilesY = 80;
+constexpr int InfoX = 175, InfoY = 42, FileInfoY = 86;
+constexpr int MessageY = 94;   // message row of a box of up to 20 characters
+}  // namespace at
+
+}  // namespace dlgtest
