@@ -1,7 +1,9 @@
 // ReadDirectory against the bare host work on the same directory in the same
 // run: one readdir pass and one fstatat (not following links) per entry.
-// Trees of 1k to 10k files, made in sorted, reverse and random order, live
-// under a temporary directory that is removed at the end.
+// Trees of 1k to 10k entries, made in sorted, reverse and random order, live
+// in a temporary directory under $FDIALOG_BENCH_DIR (default /tmp; a tmpfs
+// such as /dev/shm returns names in reverse order of creation, ext4 in hash
+// order), removed at the end.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,8 +36,8 @@ constexpr const char* OrderNames[] = {"sorted", "reverse", "random"};
 
 std::string Scratch;   // the temporary directory of this run; removed at exit
 
-// Makes (once) a directory of count files "fNNNNN.txt" plus 1 subdirectory
-// per 100 files, created in the given order, and returns its path.
+// Makes (once) a directory of count entries, created in the given order:
+// files "fNNNNN.txt", every hundredth a subdirectory "dNNNNN". Returns its path.
 std::string TreeOf(int count, Order order) {
     std::string dir = Scratch + "/" + OrderNames[static_cast<int>(order)] + std::to_string(count);
     if (fs::exists(dir)) return dir;
@@ -163,8 +165,12 @@ BENCHMARK_CAPTURE(BM_ReadDirectoryFirst, random, Order::Random)->Apply(Sizes);
 }  // namespace
 
 int main(int argc, char** argv) {
-    char tmpl[] = "/tmp/fdialog-bench-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
+    const char* base = std::getenv("FDIALOG_BENCH_DIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/fdialog-bench-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::perror(tmpl.c_str());
+        return 1;
+    }
     Scratch = tmpl;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
