@@ -14,7 +14,7 @@ namespace app {
 // [SECTION] State
 
 const char* const ResourceSearchList[ResourceDirCount] = {FDIALOG_SEARCH_ENTRIES};
-PStr<67> ProgramDir;   // "" or ends with "\" or ":"
+PStr<67> ProgramDir;  // "" or ends with "\" or ":"
 
 namespace {
 // A regular file (also hidden, system or read-only), not a directory or
@@ -44,7 +44,7 @@ PString Candidate(const PString& entry, const PString& name) {
 }
 
 void TakeFound(PString& FileName, const PString& found) {
-    FileName = dos::PathStr(found);   // cut to 79 characters
+    FileName = dos::PathStr(found);  // cut to 79 characters
 }
 }  // namespace
 

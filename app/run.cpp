@@ -16,12 +16,12 @@ namespace app {
 
 // [SECTION] State
 
-constexpr int FontCount = 1;      // entries of both tables below
-PString FontFiles[FontCount];     // names to find; after LocateFile, the paths found
-gfx::FontRec Fonts[FontCount];    // the font loaded from each entry of FontFiles
+constexpr int FontCount = 1;    // entries of both tables below
+PString FontFiles[FontCount];   // names to find; after LocateFile, the paths found
+gfx::FontRec Fonts[FontCount];  // the font loaded from each entry of FontFiles
 
 namespace {
-constexpr uint8_t TextAttrNormal = 0x07;   // light grey on black
+constexpr uint8_t TextAttrNormal = 0x07;  // light grey on black
 }  // namespace
 
 void RunProgram() {

@@ -11,12 +11,12 @@ namespace filedlg {
 
 // [SECTION] State
 
-PString Pattern;                     // pattern of the listing
-PString CurDir;                      // current directory of the current drive, e.g. C:\WORK
-bool RenameMode = false;             // next release on a file opens the rename dialog
-bool DeleteMode = false;             // next release on a file opens the delete dialog
-bool RmDirMode = false;              // next release on a directory opens the remove dialog
-mouse::MouseShape SavedMouseShape = mouse::DefaultMouseShape;   // pointer when the dialog opened
+PString Pattern;          // pattern of the listing
+PString CurDir;           // current directory of the current drive, e.g. C:\WORK
+bool RenameMode = false;  // next release on a file opens the rename dialog
+bool DeleteMode = false;  // next release on a file opens the delete dialog
+bool RmDirMode = false;   // next release on a directory opens the remove dialog
+mouse::MouseShape SavedMouseShape = mouse::DefaultMouseShape;  // pointer when the dialog opened
 
 // One arrow (rows 1-11) with REN, DEL or RD beside its tail; hot spot at the tip.
 const mouse::MouseShape RenameMouseShape = {
@@ -49,16 +49,20 @@ namespace {
 // Loop state of one dialog call.
 struct LoopState {
     bool Done = false;
-    bool InList = false;       // the current press began strictly inside the list frame
-    int16_t LastRow = -1;      // row highlighted last; -1 for none
+    bool InList = false;   // the current press began strictly inside the list frame
+    int16_t LastRow = -1;  // row highlighted last; -1 for none
     ResultText Result;
     PStr<6> Title;
-    gui::PromptRec* Prompt = nullptr;   // the "pattern" prompt
+    gui::PromptRec* Prompt = nullptr;  // the "pattern" prompt
 };
 
-void ReadCurDir() { dos::GetCurrentDir(0, CurDir); }
+void ReadCurDir() {
+    dos::GetCurrentDir(0, CurDir);
+}
 
-void Message(const char* text) { gui::SystemMessage(text, DlgFont); }
+void Message(const char* text) {
+    gui::SystemMessage(text, DlgFont);
+}
 
 void ShowPromptText(LoopState& st, const PString& text) {
     st.Prompt->Text = text;
@@ -78,12 +82,14 @@ void StartMode(bool& mode, const mouse::MouseShape& shape) {
     mouse::SetMouseShape(shape);
 }
 
-bool IsDriveId(const gui::IdStr& id) { return id.Len == 2 && id[1] >= 'A' && id[1] <= 'Z' && id[2] == ':'; }
+bool IsDriveId(const gui::IdStr& id) {
+    return id.Len == 2 && id[1] >= 'A' && id[1] <= 'Z' && id[2] == ':';
+}
 
 // [SECTION] Navigation
 
 void ChangeDrive(uint8_t letter) {
-    uint8_t d = static_cast<uint8_t>(letter - 0x40);   // 1 = A:
+    uint8_t d = static_cast<uint8_t>(letter - 0x40);  // 1 = A:
     if (dos::DiskFree(d) == -1) {
         Message("Drive not ready.");
         return;
@@ -131,7 +137,7 @@ void ActOnControl(LoopState& st) {
         st.Result.Clear();
         st.Done = true;
     } else if (id == "\\..") {
-        dos::ChangeDir("..");   // fails quietly at the root
+        dos::ChangeDir("..");  // fails quietly at the root
         ReadCurDir();
         RefreshListing();
     } else if (id == "*.*") {
@@ -160,7 +166,7 @@ void ActOnEntry(LoopState& st, int16_t row) {
         if (dos::ChangeDir(s) != 0) Message("Couldn't change directory.");
         ReadCurDir();
         RefreshListing();
-        if (gui::ClickCount[0] > 0) --gui::ClickCount[0];   // a double click's second press starts afresh
+        if (gui::ClickCount[0] > 0) --gui::ClickCount[0];  // a double click's second press starts afresh
     } else if (!(s == EmptyDirName)) {
         if (DeleteMode) {
             DeleteFileDialog(s);
@@ -177,7 +183,8 @@ void ActOnEntry(LoopState& st, int16_t row) {
 }
 
 bool InsideList() {
-    return ListX1 < mouse::MouseX && mouse::MouseX < ListX2 && ListY1 < mouse::MouseY && mouse::MouseY < ListY2;
+    return ListX1 < mouse::MouseX && mouse::MouseX < ListX2 && ListY1 < mouse::MouseY &&
+           mouse::MouseY < ListY2;
 }
 
 void FollowLeftButton(LoopState& st) {

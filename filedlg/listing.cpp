@@ -12,12 +12,12 @@ namespace filedlg {
 
 // [SECTION] State
 
-DirEntry* ListHead = nullptr;   // first entry; nil when the listing is empty
-DirEntry* ListTail = nullptr;   // last entry; meaningful while ListHead is not nil
-uint16_t FilesFound = 0;        // matched by the last read, 0..65,535 (saturates)
-uint16_t FilesShown = 0;        // stored by the last read, never above FilesFound
-uint8_t AllocFailed = 0;        // 255 after an insertion without memory, else 0
-PStr<11> VolumeLabel;           // always 11 characters after a read
+DirEntry* ListHead = nullptr;  // first entry; nil when the listing is empty
+DirEntry* ListTail = nullptr;  // last entry; meaningful while ListHead is not nil
+uint16_t FilesFound = 0;       // matched by the last read, 0..65,535 (saturates)
+uint16_t FilesShown = 0;       // stored by the last read, never above FilesFound
+uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
+PStr<11> VolumeLabel;          // always 11 characters after a read
 
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {
@@ -31,8 +31,8 @@ const mouse::MouseShape BusyMouseShape = {
 
 namespace {
 
-constexpr uint8_t MaskEverything = 0x3F;   // read-only, hidden, system, label, directory, archive
-constexpr uint8_t MaskFiles = 0x27;        // read-only, hidden, system, archive
+constexpr uint8_t MaskEverything = 0x3F;  // read-only, hidden, system, label, directory, archive
+constexpr uint8_t MaskFiles = 0x27;       // read-only, hidden, system, archive
 constexpr uint8_t MaskLabel = 0x08;
 
 // Space padding to the 13 characters of a display name.
@@ -95,7 +95,7 @@ void ReadVolumeLabel() {
         PString name = sr.Name;
         int p = name.Find('.');
         if (p > 0) name.Delete(p, 1);
-        VolumeLabel = name;   // keeps the first 11 characters
+        VolumeLabel = name;  // keeps the first 11 characters
     }
     VolumeLabel.SetLength(11, ' ');
 }
@@ -153,7 +153,7 @@ void InsertSorted(const DirEntry& e) {
     if (!ListHead) {
         ListHead = ListTail = node;
     } else if (CompareEntries(e.Name, ListTail->Name) >= 0) {
-        node->Prev = ListTail;   // append: the common case for ordered input
+        node->Prev = ListTail;  // append: the common case for ordered input
         ListTail->Next = node;
         ListTail = node;
     } else if (CompareEntries(e.Name, ListHead->Name) < 0) {

@@ -9,18 +9,24 @@ namespace filedlg {
 
 // [SECTION] State
 
-gui::ScrollBarRec* ListScroll = nullptr;   // the "filelist" bar; set when the dialog is built
-DirEntry* TopNode = nullptr;               // the Position-th entry after every RedrawList
-DirEntry* RowNode = nullptr;               // entry of the row DrawRow drew last; nil for an empty row
+gui::ScrollBarRec* ListScroll = nullptr;  // the "filelist" bar; set when the dialog is built
+DirEntry* TopNode = nullptr;              // the Position-th entry after every RedrawList
+DirEntry* RowNode = nullptr;              // entry of the row DrawRow drew last; nil for an empty row
 
 namespace {
 
 constexpr uint8_t HiddenBit = 0x02;
 
-uint8_t RowForeground(const DirEntry& e) { return (e.Attr & HiddenBit) ? 8 : 7; }
+uint8_t RowForeground(const DirEntry& e) {
+    return (e.Attr & HiddenBit) ? 8 : 7;
+}
 
-int16_t RowX() { return static_cast<int16_t>(ListX1 + 1); }
-int16_t RowY(int16_t row) { return static_cast<int16_t>(ListY1 + 1 + (row - 1) * CellH); }
+int16_t RowX() {
+    return static_cast<int16_t>(ListX1 + 1);
+}
+int16_t RowY(int16_t row) {
+    return static_cast<int16_t>(ListY1 + 1 + (row - 1) * CellH);
+}
 
 }  // namespace
 
@@ -61,7 +67,7 @@ NameText DrawRow(int16_t row, uint8_t highlight) {
         text = RowNode->Name;
         gfx::SetTextColors(RowForeground(*RowNode), highlight);
     } else {
-        gfx::SetTextColors(7, 0);   // an empty row is never highlighted
+        gfx::SetTextColors(7, 0);  // an empty row is never highlighted
     }
     mouse::MouseHide();
     gfx::DrawText(RowX(), RowY(row), text, DlgFont);
@@ -104,8 +110,8 @@ void RefreshListing() {
     TextState saved = SaveTextState();
     gfx::SetTextColors(15, 0);
     mouse::MouseHide();
-    gfx::DrawText(static_cast<int16_t>(gui::TopWindow->X1 + 2), static_cast<int16_t>(gui::TopWindow->Y2 - CellH),
-                  s, DlgFont);
+    gfx::DrawText(static_cast<int16_t>(gui::TopWindow->X1 + 2),
+                  static_cast<int16_t>(gui::TopWindow->Y2 - CellH), s, DlgFont);
     RestoreTextState(saved);
     // 6.-7. The bar back to the top of the new range.
     gui::SetScrollBar(ListScroll, 1, static_cast<int16_t>(FilesShown), 1, static_cast<uint16_t>(ListRows));

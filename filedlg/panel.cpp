@@ -16,7 +16,7 @@ const char* const MonthNames[12] = {"January", "February", "March",     "April",
 
 namespace {
 
-constexpr const char* NoSize = "  ---------  ";   // a drive that reports -1
+constexpr const char* NoSize = "  ---------  ";  // a drive that reports -1
 constexpr const char* DirSize = "  Directory  ";
 
 // Attribute letters beside the time, in the order they are shown.
@@ -102,7 +102,7 @@ void DrawGrouped(int16_t x, int16_t y, const PStr<10>& s) {
 }
 
 void DrawDirectoryInfo() {
-    if (!DlgFont.Bitmap) return;   // no dialog on the screen
+    if (!DlgFont.Bitmap) return;  // no dialog on the screen
     const int16_t W = CellW, H = CellH;
     TextState saved = SaveTextState();
     // Listing counts.
@@ -126,7 +126,7 @@ void DrawDirectoryInfo() {
 }
 
 void DrawEntryInfo(const DirEntry& entry) {
-    const DirEntry e = entry;   // the list may change under a later redraw
+    const DirEntry e = entry;  // the list may change under a later redraw
     const int16_t W = CellW, H = CellH;
     TextState saved = SaveTextState();
     mouse::MouseHide();

@@ -17,12 +17,12 @@ enum class Op { Rename, Delete, MakeDir, RemoveDir };
 // One member of the family; sizes in cells of the dialog font.
 struct OpDialog {
     Op Kind;
-    int16_t WidthCells;    // window x2 = WidthCells * W + 143
-    int16_t HeightCells;   // window y2 = HeightCells * H + 108
+    int16_t WidthCells;   // window x2 = WidthCells * W + 143
+    int16_t HeightCells;  // window y2 = HeightCells * H + 108
     const char* Heading;
     uint8_t PromptWidth;
     const char* Failure;
-    const char* Mark;      // nullptr: no mark
+    const char* Mark;  // nullptr: no mark
 };
 
 constexpr OpDialog OpDialogs[4] = {
@@ -37,10 +37,14 @@ constexpr uint8_t InputAccept = gui::AcceptPath | gui::AcceptWild;
 
 uint16_t Perform(Op kind, const PString& name, const PString& t) {
     switch (kind) {
-        case Op::Rename: return dos::RenameFile(name, t);
-        case Op::Delete: return dos::DeleteFile(t);
-        case Op::MakeDir: return dos::MakeDir(t);
-        case Op::RemoveDir: return dos::RemoveDir(t);
+        case Op::Rename:
+            return dos::RenameFile(name, t);
+        case Op::Delete:
+            return dos::DeleteFile(t);
+        case Op::MakeDir:
+            return dos::MakeDir(t);
+        case Op::RemoveDir:
+            return dos::RemoveDir(t);
     }
     return dos::ErrInvalidFunction;
 }
@@ -72,7 +76,7 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     gui::CreateButton("", X1 + 2, by, 0, 0, "  Ok  ", 3, DlgFont, 0, 4, false, 0, 0);
     gui::CreateButton("", X1 + 6 * W + 5, by, 0, 0, "Cancel", 1, DlgFont, 0, 4, false, 0, 0);
     RestoreTextState(saved);
-    if (prompt) gui::FocusPrompt(prompt);   // hides the pointer itself
+    if (prompt) gui::FocusPrompt(prompt);  // hides the pointer itself
     mouse::MouseShow();
     return prompt;
 }
@@ -120,9 +124,17 @@ void RunOpDialog(const OpDialog& d, const PString& name) {
 
 // [SECTION] Routines
 
-void RenameFileDialog(const PString& name) { RunOpDialog(OpDialogs[0], name); }
-void DeleteFileDialog(const PString& name) { RunOpDialog(OpDialogs[1], name); }
-void MakeDirDialog(const PString& name) { RunOpDialog(OpDialogs[2], name); }
-void RemoveDirDialog(const PString& name) { RunOpDialog(OpDialogs[3], name); }
+void RenameFileDialog(const PString& name) {
+    RunOpDialog(OpDialogs[0], name);
+}
+void DeleteFileDialog(const PString& name) {
+    RunOpDialog(OpDialogs[1], name);
+}
+void MakeDirDialog(const PString& name) {
+    RunOpDialog(OpDialogs[2], name);
+}
+void RemoveDirDialog(const PString& name) {
+    RunOpDialog(OpDialogs[3], name);
+}
 
 }  // namespace filedlg

@@ -13,13 +13,13 @@ namespace gfx {
 
 // [SECTION] State
 
-uint8_t TextForeground = 15;   // colour of set glyph pixels
-uint8_t TextBackground = 0;    // colour of clear glyph pixels
-int8_t HorizJustify = -1;      // -1 left, 0 centre, 1 right
-int8_t VertJustify = -1;       // -1 top, 0 centre, 1 bottom
-FontRec SysFont8x8;            // BIOS table 3 or empty
-FontRec SysFont8x14;           // BIOS table 2 or empty
-FontRec SysFont8x16;           // BIOS table 6 or empty
+uint8_t TextForeground = 15;  // colour of set glyph pixels
+uint8_t TextBackground = 0;   // colour of clear glyph pixels
+int8_t HorizJustify = -1;     // -1 left, 0 centre, 1 right
+int8_t VertJustify = -1;      // -1 top, 0 centre, 1 bottom
+FontRec SysFont8x8;           // BIOS table 3 or empty
+FontRec SysFont8x14;          // BIOS table 2 or empty
+FontRec SysFont8x16;          // BIOS table 6 or empty
 
 namespace {
 // Run-time errors of the font file once it is open.
@@ -45,7 +45,7 @@ PString UpperCase(const PString& S) {
 // [SECTION] Loading and releasing
 
 void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font) {
-    const dos::PathStr name = FileName;   // cut to 79 characters
+    const dos::PathStr name = FileName;  // cut to 79 characters
     // 1-2. Open for reading.
     uint16_t handle = 0;
     if (dos::OpenRead(name, handle) != dos::ErrNone) {
@@ -121,7 +121,8 @@ void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font) {
     // 1-2. Justification in signed 16-bit arithmetic, division truncating.
     const int16_t e = static_cast<int16_t>(-(HorizJustify + 1));
     const int16_t f = static_cast<int16_t>(-(VertJustify + 1));
-    const int16_t x0 = static_cast<int16_t>(x + static_cast<int16_t>(e * static_cast<int16_t>(W * n - 1)) / 2);
+    const int16_t x0 =
+        static_cast<int16_t>(x + static_cast<int16_t>(e * static_cast<int16_t>(W * n - 1)) / 2);
     const int16_t y0 = static_cast<int16_t>(y + static_cast<int16_t>(f * (H - 1)) / 2);
     // 3. Offset of the first cell's top-left pixel.
     uint16_t p = static_cast<uint16_t>(y0 * BytesPerRow + x0);
@@ -146,6 +147,8 @@ void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font) {
     }
 }
 
-void GetRomFont(uint8_t selector, const uint8_t*& P) { P = vga::GetRomFont(selector); }
+void GetRomFont(uint8_t selector, const uint8_t*& P) {
+    P = vga::GetRomFont(selector);
+}
 
 }  // namespace gfx

@@ -25,43 +25,43 @@ struct RgbColor {
 // bytes). Bitmap is null when no font is held; it is a heap block when
 // LoadFont filled the record, and BIOS memory for the system fonts.
 struct FontRec {
-    uint8_t Width = 0;                 // cell width in pixels
-    uint8_t Height = 0;                // cell height in pixels
-    const uint8_t* Bitmap = nullptr;   // Width*Height*32 bytes, or null
+    uint8_t Width = 0;                // cell width in pixels
+    uint8_t Height = 0;               // cell height in pixels
+    const uint8_t* Bitmap = nullptr;  // Width*Height*32 bytes, or null
 };
 
 // A captured screen rectangle: one heap block of Width*Height + 4 bytes,
 // the two 16-bit sizes (low byte first) followed by the rows, top first.
 struct ImageBlock {
-    uint16_t Width;    // pixels a row
-    uint16_t Height;   // rows
+    uint16_t Width;   // pixels a row
+    uint16_t Height;  // rows
     uint8_t* Pixels() { return reinterpret_cast<uint8_t*>(this) + 4; }
     const uint8_t* Pixels() const { return reinterpret_cast<const uint8_t*>(this) + 4; }
 };
 static_assert(sizeof(ImageBlock) == 4, "the pixels follow the two sizes");
 
-constexpr int16_t MaxX = 319;                // last visible column
-constexpr int16_t MaxY = 199;                // last visible row
+constexpr int16_t MaxX = 319;  // last visible column
+constexpr int16_t MaxY = 199;  // last visible row
 constexpr uint16_t BytesPerRow = 320;
 
 // [SECTION] State
 
-extern uint8_t TextForeground;   // colour of set glyph pixels (default 15)
-extern uint8_t TextBackground;   // colour of clear glyph pixels (default 0)
-extern int8_t HorizJustify;      // -1 left, 0 centre, 1 right (default -1)
-extern int8_t VertJustify;       // -1 top, 0 centre, 1 bottom (default -1)
-extern FontRec SysFont8x8;       // BIOS 8x8 table, or empty with /SYSFONTS
-extern FontRec SysFont8x14;      // BIOS 8x14 table, or empty
-extern FontRec SysFont8x16;      // BIOS 8x16 table, or empty
-extern bool S3Detected;          // result of the S3 search at start-up
-extern uint32_t RandSeed;        // state of the pseudo-random generator
+extern uint8_t TextForeground;  // colour of set glyph pixels (default 15)
+extern uint8_t TextBackground;  // colour of clear glyph pixels (default 0)
+extern int8_t HorizJustify;     // -1 left, 0 centre, 1 right (default -1)
+extern int8_t VertJustify;      // -1 top, 0 centre, 1 bottom (default -1)
+extern FontRec SysFont8x8;      // BIOS 8x8 table, or empty with /SYSFONTS
+extern FontRec SysFont8x14;     // BIOS 8x14 table, or empty
+extern FontRec SysFont8x16;     // BIOS 8x16 table, or empty
+extern bool S3Detected;         // result of the S3 search at start-up
+extern uint32_t RandSeed;       // state of the pseudo-random generator
 
 // [SECTION] Screen mode and drawing primitives (screen.cpp)
 
-void SetGraphicsMode();          // mode 13h, screen cleared to colour 0
-void SetTextMode();              // mode 3, 80 x 25 colour text
-uint8_t GetVideoMode();          // the BIOS video-mode byte
-void WaitRetrace();              // returns at the start of the next retrace
+void SetGraphicsMode();  // mode 13h, screen cleared to colour 0
+void SetTextMode();      // mode 3, 80 x 25 colour text
+uint8_t GetVideoMode();  // the BIOS video-mode byte
+void WaitRetrace();      // returns at the start of the next retrace
 void SetDacColor(uint8_t index, RgbColor colour);
 
 // Byte blocks on host memory (heap blocks, buffers): ascending copy without
@@ -90,8 +90,8 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 void PaintTexture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t base, uint8_t range);
 
 // The program's pseudo-random generator.
-void Randomize();                  // seeds RandSeed from the DOS time of day
-uint16_t Random(uint16_t range);   // uniform in 0..range-1; 0 for range 0
+void Randomize();                 // seeds RandSeed from the DOS time of day
+uint16_t Random(uint16_t range);  // uniform in 0..range-1; 0 for range 0
 
 // [SECTION] Bitmap font (font.cpp)
 

@@ -10,7 +10,9 @@
 namespace gfx {
 
 namespace {
-uint32_t BlockSize(const ImageBlock* image) { return static_cast<uint32_t>(image->Width) * image->Height + 4; }
+uint32_t BlockSize(const ImageBlock* image) {
+    return static_cast<uint32_t>(image->Width) * image->Height + 4;
+}
 }  // namespace
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image) {
@@ -43,7 +45,7 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image
 
 void PutImage(int16_t x, int16_t y, const ImageBlock* Image) {
     CheckPointerHidden("PutImage");
-    if (!Image) return;   // nothing to put back
+    if (!Image) return;  // nothing to put back
     const uint8_t* src = Image->Pixels();
     for (int row = 0; row < Image->Height; ++row, src += Image->Width)
         MoveToScreen(src, static_cast<uint16_t>((y + row) * BytesPerRow + x), Image->Width);

@@ -14,7 +14,7 @@ namespace gfx {
 
 // [SECTION] State
 
-sys::ExitHook PrevExitProc = nullptr;   // the hook ExitReport chains to; set by GraphicsInit
+sys::ExitHook PrevExitProc = nullptr;  // the hook ExitReport chains to; set by GraphicsInit
 
 // [SECTION] Report pieces
 
@@ -38,9 +38,13 @@ PString BytesText(int64_t bytes) {
     return s;
 }
 
-void BeginReport() { SetTextMode(); }
+void BeginReport() {
+    SetTextMode();
+}
 
-void ReportLine(const PString& s) { con::WriteLn(s); }
+void ReportLine(const PString& s) {
+    con::WriteLn(s);
+}
 
 void EndReport() {
     con::WriteLn(std::string_view("Program terminated."));

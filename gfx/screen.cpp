@@ -17,13 +17,15 @@ namespace gfx {
 
 // [SECTION] State
 
-uint32_t RandSeed = 0;   // generator state; any value is valid
+uint32_t RandSeed = 0;  // generator state; any value is valid
 
 namespace {
 constexpr uint16_t PortDacWriteIndex = 0x3C8;
 constexpr uint16_t PortDacData = 0x3C9;
 
-uint16_t Offset(int x, int y) { return static_cast<uint16_t>(y * BytesPerRow + x); }
+uint16_t Offset(int x, int y) {
+    return static_cast<uint16_t>(y * BytesPerRow + x);
+}
 
 // One pixel pair as a 2-byte store would write it.
 void StorePair(uint16_t ofs, uint8_t colour) {
@@ -43,7 +45,9 @@ void StoreRun(uint16_t ofs, int n, uint8_t colour) {
 
 void CheckPointerHidden(const char* routine) {
     if (mousedrv::PointerVisible()) {
-        std::fprintf(stderr, "fdialog: internal check failed: %s drew while the mouse pointer was visible (MouseHide missing)\n",
+        std::fprintf(stderr,
+                     "fdialog: internal check failed: %s drew while the mouse pointer was visible (MouseHide "
+                     "missing)\n",
                      routine);
         std::fflush(stderr);
         sys::Halt(1);
@@ -52,10 +56,18 @@ void CheckPointerHidden(const char* routine) {
 
 // [SECTION] Mode, registers, retrace
 
-void SetGraphicsMode() { vga::SetVideoMode(vga::ModeGraphics); }
-void SetTextMode() { vga::SetVideoMode(vga::ModeText); }
-uint8_t GetVideoMode() { return vga::BiosVideoMode(); }
-void WaitRetrace() { vga::WaitRetrace(); }
+void SetGraphicsMode() {
+    vga::SetVideoMode(vga::ModeGraphics);
+}
+void SetTextMode() {
+    vga::SetVideoMode(vga::ModeText);
+}
+uint8_t GetVideoMode() {
+    return vga::BiosVideoMode();
+}
+void WaitRetrace() {
+    vga::WaitRetrace();
+}
 
 void SetDacColor(uint8_t index, RgbColor colour) {
     vga::PortOut(PortDacWriteIndex, index);
@@ -69,7 +81,7 @@ void SetDacColor(uint8_t index, RgbColor colour) {
 void MoveBytes(const void* src, void* dst, uint16_t count) {
     const uint8_t* s = static_cast<const uint8_t*>(src);
     uint8_t* d = static_cast<uint8_t*>(dst);
-    for (uint16_t i = 0; i < count; ++i) d[i] = s[i];   // ascending, 4-2-1 on the real machine
+    for (uint16_t i = 0; i < count; ++i) d[i] = s[i];  // ascending, 4-2-1 on the real machine
 }
 
 void FillBytes(void* dst, uint16_t count, uint8_t value) {

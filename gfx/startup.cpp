@@ -12,11 +12,11 @@ namespace gfx {
 
 // [SECTION] State
 
-bool S3Detected = false;   // " S3" or "S3 " in the first 512 bytes of the video ROM
+bool S3Detected = false;  // " S3" or "S3 " in the first 512 bytes of the video ROM
 
 namespace {
-constexpr uint8_t DisplayVgaColour = 0x08;   // display combination: VGA, analogue colour
-constexpr uint8_t DisplayNoAnswer = 0x10;    // BL preset; a BIOS without the service keeps it
+constexpr uint8_t DisplayVgaColour = 0x08;  // display combination: VGA, analogue colour
+constexpr uint8_t DisplayNoAnswer = 0x10;   // BL preset; a BIOS without the service keeps it
 constexpr uint32_t S3SearchBytes = 512;
 
 // True when one of the arguments 1..count is the option, in any letter case,
@@ -39,13 +39,17 @@ void RefuseMachine(const char* line) {
 }
 }  // namespace
 
-bool VgaPresent() { return vga::ReadDisplayCombination(DisplayNoAnswer) == DisplayVgaColour; }
+bool VgaPresent() {
+    return vga::ReadDisplayCombination(DisplayNoAnswer) == DisplayVgaColour;
+}
 
-bool DetectS3() { return FindS3(vga::VideoRom(), vga::VideoRomSize()); }
+bool DetectS3() {
+    return FindS3(vga::VideoRom(), vga::VideoRomSize());
+}
 
 bool FindS3(const uint8_t* rom, uint32_t size) {
     const uint32_t n = size < S3SearchBytes ? size : S3SearchBytes;
-    uint8_t window[3] = {' ', ' ', ' '};   // the last three bytes read
+    uint8_t window[3] = {' ', ' ', ' '};  // the last three bytes read
     for (uint32_t i = 0; i < n; ++i) {
         window[0] = window[1];
         window[1] = window[2];
@@ -80,9 +84,11 @@ void GraphicsInit() {
     SetTextColors(15, 0);
     SetTextJustify(255, 255);
     // 4. A VGA.
-    if (!OptionGiven("/VGA", "VGA detection overrid.") && !VgaPresent()) RefuseMachine("VGA compatible required.");
+    if (!OptionGiven("/VGA", "VGA detection overrid.") && !VgaPresent())
+        RefuseMachine("VGA compatible required.");
     // 5. An 80386 or later.
-    if (!OptionGiven("/CPU", "CPU detection overrid.") && sys::ProcessorClass() < 2) RefuseMachine("80386+ required.");
+    if (!OptionGiven("/CPU", "CPU detection overrid.") && sys::ProcessorClass() < 2)
+        RefuseMachine("80386+ required.");
     // 6. The S3 search.
     if (OptionGiven("/S3", "S3 detection overrid."))
         S3Detected = false;

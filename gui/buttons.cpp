@@ -14,12 +14,14 @@ namespace {
 
 // Alt + letter or digit: the BIOS extended codes.
 constexpr uint8_t LetterScan[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,   // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,   // N..Z
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
 };
 constexpr uint8_t DigitScan[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
-uint8_t UpCase(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+uint8_t UpCase(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+}
 
 }  // namespace
 
@@ -39,10 +41,9 @@ void XorArea(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t Colour) {
     for (int y = Y1; y <= Y2; ++y) gfx::HLineXor(X1, X2, static_cast<int16_t>(y), Colour);
 }
 
-void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-                  const PString& Caption, uint8_t HotKeyPos, const gfx::FontRec& Font,
-                  uint8_t TextColor, uint8_t HotKeyColor, bool AutoRepeat, uint8_t RepeatDelay,
-                  uint8_t RepeatRate) {
+void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const PString& Caption,
+                  uint8_t HotKeyPos, const gfx::FontRec& Font, uint8_t TextColor, uint8_t HotKeyColor,
+                  bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {
     // 1, 2.
     IdStr id = Id;
     CaptionStr caption = Caption;
@@ -86,7 +87,9 @@ void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t
     DrawButton(b);
 }
 
-void DrawButton(ButtonRec* Button) { PaintButton(Button, Button->Pressed); }
+void DrawButton(ButtonRec* Button) {
+    PaintButton(Button, Button->Pressed);
+}
 
 void PaintButton(ButtonRec* Button, bool Pressed) {
     const ButtonRec& b = *Button;

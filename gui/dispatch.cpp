@@ -17,7 +17,9 @@ namespace {
 constexpr uint8_t KeyTab = 9, KeyEnter = 13, KeyEsc = 27;
 constexpr uint8_t ScanShiftTab = 15, ScanUp = 72, ScanDown = 80;
 
-int32_t Now() { return static_cast<int32_t>(bios::Ticks()); }
+int32_t Now() {
+    return static_cast<int32_t>(bios::Ticks());
+}
 
 // Press to press within DoubleClickTicks counts as a repeat click; the
 // interval is corrected for the wrap at midnight.
@@ -224,7 +226,8 @@ void Idle(WindowRec* w) {
         } else if (KeyChar == KeyTab || ScanCode == ScanDown) {
             PromptRec* q = p->Prev;
             if (!q)
-                for (q = w->Prompts; q->Next; q = q->Next) {}
+                for (q = w->Prompts; q->Next; q = q->Next) {
+                }
             MoveFocus(p, q);
             KeyChar = 0;
             ScanCode = 0;

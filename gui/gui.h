@@ -29,68 +29,68 @@ struct CharSet {
 };
 
 struct WindowRec {
-    WindowRec* Above;            // window created after this one; nil for the top
-    WindowRec* Below;            // window created before this one; nil for the bottom
-    gfx::ImageBlock* Background; // pixels under the window at creation; nil if not saved
-    int16_t X1, Y1, X2, Y2;      // window rectangle, corners included
-    ButtonRec* Buttons;          // head of the button list (newest first)
-    PromptRec* Prompts;          // head of the prompt list
-    ScrollBarRec* ScrollBars;    // head of the scroll-bar list
-    IdStr SavedEventId;          // EventId when the window was created
+    WindowRec* Above;             // window created after this one; nil for the top
+    WindowRec* Below;             // window created before this one; nil for the bottom
+    gfx::ImageBlock* Background;  // pixels under the window at creation; nil if not saved
+    int16_t X1, Y1, X2, Y2;       // window rectangle, corners included
+    ButtonRec* Buttons;           // head of the button list (newest first)
+    PromptRec* Prompts;           // head of the prompt list
+    ScrollBarRec* ScrollBars;     // head of the scroll-bar list
+    IdStr SavedEventId;           // EventId when the window was created
 };
 
 struct ButtonRec {
-    ButtonRec* Next;             // button created before this one; nil at the tail
-    ButtonRec* Prev;             // button created after this one; nil at the head
-    int16_t X1, Y1;              // top-left corner
-    int16_t X2, Y2;              // bottom-right corner, inclusive
-    CaptionStr Caption;          // never empty (an empty caption is stored as " ")
-    gfx::FontRec Font;           // copied at creation
-    uint8_t HotKeyPos;           // 1-based caption position of the hot key; 0 = none
-    uint8_t HotKeyCode;          // scan code of Alt + hot key; 0 = none
-    uint8_t TextColor;           // caption colour
-    uint8_t HotKeyColor;         // colour of the character at HotKeyPos
-    bool AutoRepeat;             // fires at the press and again while held
-    uint8_t RepeatDelay;         // ticks from the press to the first repeat
-    uint8_t RepeatRate;          // ticks between later repeats; 0 = every dispatch
-    bool Pressed;                // drawn in the pressed look
-    IdStr Id;                    // reported in EventId when the button fires
-    bool FitsText;               // exactly the caption plus a 1-pixel frame
+    ButtonRec* Next;      // button created before this one; nil at the tail
+    ButtonRec* Prev;      // button created after this one; nil at the head
+    int16_t X1, Y1;       // top-left corner
+    int16_t X2, Y2;       // bottom-right corner, inclusive
+    CaptionStr Caption;   // never empty (an empty caption is stored as " ")
+    gfx::FontRec Font;    // copied at creation
+    uint8_t HotKeyPos;    // 1-based caption position of the hot key; 0 = none
+    uint8_t HotKeyCode;   // scan code of Alt + hot key; 0 = none
+    uint8_t TextColor;    // caption colour
+    uint8_t HotKeyColor;  // colour of the character at HotKeyPos
+    bool AutoRepeat;      // fires at the press and again while held
+    uint8_t RepeatDelay;  // ticks from the press to the first repeat
+    uint8_t RepeatRate;   // ticks between later repeats; 0 = every dispatch
+    bool Pressed;         // drawn in the pressed look
+    IdStr Id;             // reported in EventId when the button fires
+    bool FitsText;        // exactly the caption plus a 1-pixel frame
 };
 
 struct PromptRec {
-    PromptRec* Next;             // prompt created before this one; nil at the tail
-    PromptRec* Prev;             // prompt created after this one; nil at the head
-    int16_t X1, Y1;              // top-left corner of the frame
-    int16_t X2, Y2;              // bottom-right corner of the frame, inclusive
-    uint8_t Width;               // character cells shown, at least 3
-    uint8_t MaxLen;              // largest text length editing produces
-    uint8_t Accept;              // Accept* flags
-    CharSet ExtraChars;          // further characters accepted by typing
-    PString Text;                // the text; the owner reads and writes it
-    gfx::FontRec Font;           // copied at creation
-    IdStr Id;                    // reported in EventId when the prompt loses the focus
+    PromptRec* Next;     // prompt created before this one; nil at the tail
+    PromptRec* Prev;     // prompt created after this one; nil at the head
+    int16_t X1, Y1;      // top-left corner of the frame
+    int16_t X2, Y2;      // bottom-right corner of the frame, inclusive
+    uint8_t Width;       // character cells shown, at least 3
+    uint8_t MaxLen;      // largest text length editing produces
+    uint8_t Accept;      // Accept* flags
+    CharSet ExtraChars;  // further characters accepted by typing
+    PString Text;        // the text; the owner reads and writes it
+    gfx::FontRec Font;   // copied at creation
+    IdStr Id;            // reported in EventId when the prompt loses the focus
 };
 
 struct ScrollBarRec {
-    ScrollBarRec* Next;          // bar created before this one; nil at the tail
-    ScrollBarRec* Prev;          // bar created after this one; nil at the head
-    ButtonRec* DecButton;        // arrow at the top or left end (-Step)
-    ButtonRec* IncButton;        // arrow at the bottom or right end (+Step)
-    int16_t X1, Y1, X2, Y2;      // the whole bar with both arrows, inclusive
-    int16_t TrackStart;          // first track pixel along the long axis
-    int16_t TrackEnd;            // last track pixel along the long axis
-    int16_t TrackLen;            // TrackEnd - TrackStart + 1
-    int16_t MinPos;              // number of the first item
-    int16_t MaxPos;              // number of the last item
-    int16_t Position;            // number of the first visible item
-    int16_t PrevPosition;        // Position when the owner last acknowledged
-    uint16_t PageSize;           // items visible at once
-    uint16_t ItemCount;          // MaxPos - MinPos + 1
-    int16_t Step;                // one arrow press moves Position by this
-    bool Horizontal;             // wider than high
-    bool Changed;                // Position moved or range reset since the last ack
-    IdStr Id;                    // reported in EventId at the release of a press on the bar
+    ScrollBarRec* Next;      // bar created before this one; nil at the tail
+    ScrollBarRec* Prev;      // bar created after this one; nil at the head
+    ButtonRec* DecButton;    // arrow at the top or left end (-Step)
+    ButtonRec* IncButton;    // arrow at the bottom or right end (+Step)
+    int16_t X1, Y1, X2, Y2;  // the whole bar with both arrows, inclusive
+    int16_t TrackStart;      // first track pixel along the long axis
+    int16_t TrackEnd;        // last track pixel along the long axis
+    int16_t TrackLen;        // TrackEnd - TrackStart + 1
+    int16_t MinPos;          // number of the first item
+    int16_t MaxPos;          // number of the last item
+    int16_t Position;        // number of the first visible item
+    int16_t PrevPosition;    // Position when the owner last acknowledged
+    uint16_t PageSize;       // items visible at once
+    uint16_t ItemCount;      // MaxPos - MinPos + 1
+    int16_t Step;            // one arrow press moves Position by this
+    bool Horizontal;         // wider than high
+    bool Changed;            // Position moved or range reset since the last ack
+    IdStr Id;                // reported in EventId at the release of a press on the bar
 };
 
 // Prompt Accept flags.
@@ -105,58 +105,58 @@ constexpr uint8_t AcceptAny = 0x80;       // 32..255
 
 // [SECTION] State
 
-constexpr int32_t TicksPerDay = 1573040;   // BIOS ticks from midnight to midnight
-constexpr int32_t HalfDayTicks = 786520;   // repeat-due window
+constexpr int32_t TicksPerDay = 1573040;  // BIOS ticks from midnight to midnight
+constexpr int32_t HalfDayTicks = 786520;  // repeat-due window
 
-extern WindowRec* BottomWindow;            // first open window; nil when none
-extern WindowRec* TopWindow;               // last open window, the one that gets input
-extern uint8_t GuiError;                   // 0, or 255 after a failed creation (sticky)
+extern WindowRec* BottomWindow;  // first open window; nil when none
+extern WindowRec* TopWindow;     // last open window, the one that gets input
+extern uint8_t GuiError;         // 0, or 255 after a failed creation (sticky)
 
 // Colour scheme (palette indices), read at every redraw.
-extern uint8_t ArrowTextColor;             // 0: scroll-bar arrow captions (copied at creation)
-extern uint8_t ArrowHotKeyColor;           // 1: arrow hot-key colour (copied at creation)
-extern uint8_t ButtonFaceColor;            // 7: button face and caption background
-extern uint8_t ButtonLightColor;           // 15: top/left edge of a raised button
-extern uint8_t ButtonShadowColor;          // 8: bottom/right raised; top/left pressed
-extern uint8_t PromptTextColor;            // 15: prompt text
-extern uint8_t PromptBackColor;            // 0: prompt background
-extern uint8_t CaretColor;                 // 3: XORed in for the caret
-extern uint8_t PromptShadowColor;          // 8: top/left of the prompt frame
-extern uint8_t PromptLightColor;           // 7: bottom/right of the prompt frame
-extern uint8_t TrackEdgeColor;             // 1: first edge line of a scroll track
-extern uint8_t TrackColor;                 // 1: track body
-extern uint8_t TrackFarEdgeColor;          // 1: last edge line of a track
-extern uint8_t ThumbFaceColor;             // 3: thumb face
-extern uint8_t ThumbLightColor;            // 11: thumb top/left
-extern uint8_t ThumbShadowColor;           // 8: thumb bottom/right
-extern uint8_t TrackIdleColor;             // 1: whole track when nothing scrolls
+extern uint8_t ArrowTextColor;     // 0: scroll-bar arrow captions (copied at creation)
+extern uint8_t ArrowHotKeyColor;   // 1: arrow hot-key colour (copied at creation)
+extern uint8_t ButtonFaceColor;    // 7: button face and caption background
+extern uint8_t ButtonLightColor;   // 15: top/left edge of a raised button
+extern uint8_t ButtonShadowColor;  // 8: bottom/right raised; top/left pressed
+extern uint8_t PromptTextColor;    // 15: prompt text
+extern uint8_t PromptBackColor;    // 0: prompt background
+extern uint8_t CaretColor;         // 3: XORed in for the caret
+extern uint8_t PromptShadowColor;  // 8: top/left of the prompt frame
+extern uint8_t PromptLightColor;   // 7: bottom/right of the prompt frame
+extern uint8_t TrackEdgeColor;     // 1: first edge line of a scroll track
+extern uint8_t TrackColor;         // 1: track body
+extern uint8_t TrackFarEdgeColor;  // 1: last edge line of a track
+extern uint8_t ThumbFaceColor;     // 3: thumb face
+extern uint8_t ThumbLightColor;    // 11: thumb top/left
+extern uint8_t ThumbShadowColor;   // 8: thumb bottom/right
+extern uint8_t TrackIdleColor;     // 1: whole track when nothing scrolls
 
-extern uint8_t KeyChar;                    // character of the last key; 0 = none or extended
-extern uint8_t ScanCode;                   // scan code of an extended key; else 0
+extern uint8_t KeyChar;   // character of the last key; 0 = none or extended
+extern uint8_t ScanCode;  // scan code of an extended key; else 0
 
-extern IdStr EventId;                      // id of the control that fired; empty = none
-extern IdStr PendingId;                    // hot-key id delivered by the next dispatch
-extern bool PromptEntered;                 // the last prompt to lose the focus was left with Enter
+extern IdStr EventId;       // id of the control that fired; empty = none
+extern IdStr PendingId;     // hot-key id delivered by the next dispatch
+extern bool PromptEntered;  // the last prompt to lose the focus was left with Enter
 
 // Mouse buttons, index 0 left, 1 right, 2 middle.
-extern uint8_t MouseBtnState[3];           // 0 up, 1 went down, 2 held, 3 went up
-extern bool MouseBtnDown[3];               // down at the previous dispatch
-extern uint8_t ClickCount[3];              // presses in a row (2 = double click)
-extern int32_t LastPressTime[3];           // tick of the last press, 0..TicksPerDay-1
-extern uint8_t DoubleClickTicks;           // longest gap of a repeat click: 5
-extern int32_t NextRepeatTime;             // tick at which the held repeat button fires next
+extern uint8_t MouseBtnState[3];  // 0 up, 1 went down, 2 held, 3 went up
+extern bool MouseBtnDown[3];      // down at the previous dispatch
+extern uint8_t ClickCount[3];     // presses in a row (2 = double click)
+extern int32_t LastPressTime[3];  // tick of the last press, 0..TicksPerDay-1
+extern uint8_t DoubleClickTicks;  // longest gap of a repeat click: 5
+extern int32_t NextRepeatTime;    // tick at which the held repeat button fires next
 
-extern ButtonRec* PressedButton;           // button (or arrow) held by the left button
-extern PromptRec* ActivePrompt;            // prompt with the keyboard focus
-extern ScrollBarRec* ActiveScrollBar;      // scroll bar held by the left button
+extern ButtonRec* PressedButton;       // button (or arrow) held by the left button
+extern PromptRec* ActivePrompt;        // prompt with the keyboard focus
+extern ScrollBarRec* ActiveScrollBar;  // scroll bar held by the left button
 
 // Editing state of the focused prompt.
-extern int16_t CaretPos;                   // 1-based text position of the caret
-extern int16_t PrevCaretPos;               // caret at the last redraw; 0 forces a redraw
-extern uint8_t FirstVisible;               // 1-based text position in the first cell
-extern bool CaretShown;                    // caret in its visible blink phase
-extern bool InsertMode;                    // true insert (bar), false overwrite (block)
-extern PString PromptUndoText;             // text when the prompt got the focus; Esc restores it
+extern int16_t CaretPos;        // 1-based text position of the caret
+extern int16_t PrevCaretPos;    // caret at the last redraw; 0 forces a redraw
+extern uint8_t FirstVisible;    // 1-based text position in the first cell
+extern bool CaretShown;         // caret in its visible blink phase
+extern bool InsertMode;         // true insert (bar), false overwrite (block)
+extern PString PromptUndoText;  // text when the prompt got the focus; Esc restores it
 
 // Colour registers 0..15 as the fatal report loads them.
 extern const gfx::RgbColor StandardColors[16];
@@ -184,10 +184,9 @@ void ShadeScreen();
 
 // [SECTION] Buttons and fills
 
-void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-                  const PString& Caption, uint8_t HotKeyPos, const gfx::FontRec& Font,
-                  uint8_t TextColor, uint8_t HotKeyColor, bool AutoRepeat, uint8_t RepeatDelay,
-                  uint8_t RepeatRate);
+void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const PString& Caption,
+                  uint8_t HotKeyPos, const gfx::FontRec& Font, uint8_t TextColor, uint8_t HotKeyColor,
+                  bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate);
 void DrawButton(ButtonRec* Button);
 void PaintButton(ButtonRec* Button, bool Pressed);
 void DrawButtonCaption(ButtonRec* Button, int16_t X, int16_t Y);
@@ -197,9 +196,8 @@ void XorArea(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t Colour);
 
 // [SECTION] Prompts
 
-void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen,
-                  uint8_t Accept, const CharSet& ExtraChars, const PString& Text,
-                  const gfx::FontRec& Font);
+void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen, uint8_t Accept,
+                  const CharSet& ExtraChars, const PString& Text, const gfx::FontRec& Font);
 PromptRec* GetPromptPtr(const PString& Id);
 void FocusPrompt(PromptRec* Prompt);
 void ReleaseFocus();
@@ -207,17 +205,15 @@ void DrawPrompt(PromptRec* Prompt);
 void EditPromptKey();
 void PlaceCaretAtMouse(PromptRec* Prompt);
 void XorCaret(int16_t Index, bool Bar);
-bool AcceptsChar(const PromptRec* Prompt, uint8_t Ch);   // the typing filter, after upper-casing
+bool AcceptsChar(const PromptRec* Prompt, uint8_t Ch);  // the typing filter, after upper-casing
 
 // [SECTION] Scroll bars
 
-void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-                     int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize,
-                     int16_t Step, const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay,
-                     uint8_t RepeatRate);
+void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t MinPos,
+                     int16_t MaxPos, int16_t Position, uint16_t PageSize, int16_t Step,
+                     const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate);
 ScrollBarRec* GetScrollPtr(const PString& Id);
-void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Position,
-                  uint16_t PageSize);
+void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize);
 void ScrollBy(ScrollBarRec* Bar, int16_t Delta);
 void TrackScrollBar(ScrollBarRec* Bar);
 void AckScrollBar(ScrollBarRec* Bar);

@@ -69,13 +69,13 @@ void DrawPromptCells(PromptRec* p);
 // each one without ending the program.
 
 struct ErrorBoxShape {
-    PString Msg;      // the message, ending in a carriage return
-    uint8_t Lines;    // carriage returns in Msg
-    uint8_t MaxLen;   // longest line
+    PString Msg;     // the message, ending in a carriage return
+    uint8_t Lines;   // carriage returns in Msg
+    uint8_t MaxLen;  // longest line
 };
 ErrorBoxShape ShapeErrorMessage(const PString& msg);
-void DrawGraphicsErrorBox(const ErrorBoxShape& box);   // shade, frame and lines; no wait
-void WriteTextErrorBox(const ErrorBoxShape& box);      // text mode and the framed lines; no wait
-void WaitForEnter();                                   // pause, discard, read until Enter
+void DrawGraphicsErrorBox(const ErrorBoxShape& box);  // shade, frame and lines; no wait
+void WriteTextErrorBox(const ErrorBoxShape& box);     // text mode and the framed lines; no wait
+void WaitForEnter();                                  // pause, discard, read until Enter
 
 }  // namespace gui

@@ -40,8 +40,8 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     gfx::DrawText(159, win.Y1 + 2 + lineH, msg, font);
     gfx::HLine(win.X1, win.X2, win.Y1 + lineH, 8);
     // 13. " Okay ", fired by Alt+O.
-    CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), static_cast<int16_t>(win.Y1 + 2 + 2 * lineH), 0,
-                 0, PString(" Okay "), 2, font, 0, 4, false, 0, 0);
+    CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), static_cast<int16_t>(win.Y1 + 2 + 2 * lineH),
+                 0, 0, PString(" Okay "), 2, font, 0, 4, false, 0, 0);
     // 14, 15.
     mouse::MouseShow();
     if (TakeGuiError() == 0) {

@@ -25,8 +25,12 @@ constexpr bool IsFileNameChar(uint8_t c) {
            (c >= 64 && c <= 90) || (c >= 94 && c <= 123) || c == 125 || c == 126;
 }
 
-bool IsLower(uint8_t c) { return c >= 'a' && c <= 'z'; }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsLower(uint8_t c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // The largest caret position: after the text, but never past MaxLen (and at
 // least 1, so that a prompt of MaxLen 0 keeps a valid caret).
@@ -60,9 +64,8 @@ bool AcceptsChar(const PromptRec* Prompt, uint8_t c) {
 
 // [SECTION] Creation and lookup
 
-void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen,
-                  uint8_t Accept, const CharSet& ExtraChars, const PString& Text,
-                  const gfx::FontRec& Font) {
+void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen, uint8_t Accept,
+                  const CharSet& ExtraChars, const PString& Text, const gfx::FontRec& Font) {
     // 1, 2.
     IdStr id = Id;
     CharSet extra = ExtraChars;
@@ -136,7 +139,8 @@ void DrawPrompt(PromptRec* Prompt) {
     // 6.
     if (p == ActivePrompt) {
         int index = CaretPos - FirstVisible;
-        if (index >= 0 && index <= p->Width - 1 && CaretShown) XorCaret(static_cast<int16_t>(index), InsertMode);
+        if (index >= 0 && index <= p->Width - 1 && CaretShown)
+            XorCaret(static_cast<int16_t>(index), InsertMode);
     }
     RestoreTextState(saved);
 }
@@ -206,10 +210,22 @@ void EditPromptKey() {
     int len = p->Text.Length();
     // 3. Extended keys; the others stay for the hot-key lookup.
     switch (ScanCode) {
-        case ScanHome: CaretPos = 1; ScanCode = 0; break;
-        case ScanEnd: CaretPos = CapCaret(len + 1, p); ScanCode = 0; break;
-        case ScanLeft: CaretPos = static_cast<int16_t>(CaretPos > 1 ? CaretPos - 1 : 1); ScanCode = 0; break;
-        case ScanRight: CaretPos = CapCaret(CaretPos + 1, p); ScanCode = 0; break;
+        case ScanHome:
+            CaretPos = 1;
+            ScanCode = 0;
+            break;
+        case ScanEnd:
+            CaretPos = CapCaret(len + 1, p);
+            ScanCode = 0;
+            break;
+        case ScanLeft:
+            CaretPos = static_cast<int16_t>(CaretPos > 1 ? CaretPos - 1 : 1);
+            ScanCode = 0;
+            break;
+        case ScanRight:
+            CaretPos = CapCaret(CaretPos + 1, p);
+            ScanCode = 0;
+            break;
         case ScanDelete:
             if (len >= CaretPos) {
                 p->Text.Delete(CaretPos, 1);
@@ -222,7 +238,8 @@ void EditPromptKey() {
             caretMoved = true;
             ScanCode = 0;
             break;
-        default: break;
+        default:
+            break;
     }
     // 4. Backspace.
     if (KeyChar == KeyBackspace) {

@@ -16,13 +16,18 @@ namespace gui {
 namespace {
 
 // Rounds to the nearest integer, halves away from zero.
-int32_t RoundHalfAway(double v) { return static_cast<int32_t>(std::lround(v)); }
+int32_t RoundHalfAway(double v) {
+    return static_cast<int32_t>(std::lround(v));
+}
 
-int32_t LastPage(const ScrollBarRec* s) { return int32_t{s->MaxPos} - s->PageSize + 1; }
+int32_t LastPage(const ScrollBarRec* s) {
+    return int32_t{s->MaxPos} - s->PageSize + 1;
+}
 
 // A vertical run that may be empty.
 void VRun(int y1, int y2, int x, uint8_t colour) {
-    if (y1 <= y2) gfx::VLine(static_cast<int16_t>(y1), static_cast<int16_t>(y2), static_cast<int16_t>(x), colour);
+    if (y1 <= y2)
+        gfx::VLine(static_cast<int16_t>(y1), static_cast<int16_t>(y2), static_cast<int16_t>(x), colour);
 }
 
 void RedrawHidden(ScrollBarRec* s) {
@@ -56,10 +61,9 @@ void FillTrackPart(const ScrollBarRec* s, int from, int to) {
 
 // [SECTION] Creation and lookup
 
-void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-                     int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize,
-                     int16_t Step, const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay,
-                     uint8_t RepeatRate) {
+void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t MinPos,
+                     int16_t MaxPos, int16_t Position, uint16_t PageSize, int16_t Step,
+                     const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {
     // 1, 2.
     IdStr id = Id;
     gfx::FontRec font = Font;
@@ -220,10 +224,19 @@ void DrawScrollBar(ScrollBarRec* Bar) {
         a = s->TrackStart + RoundHalfAway(static_cast<double>(first) / s->ItemCount * span);
         b = s->TrackStart + RoundHalfAway(static_cast<double>(first + s->PageSize) / s->ItemCount * span);
         if (b - a + 1 == 1) {
-            if (b == s->TrackEnd) --a; else ++b;
-            if (a == s->TrackStart) ++b; else --a;
+            if (b == s->TrackEnd)
+                --a;
+            else
+                ++b;
+            if (a == s->TrackStart)
+                ++b;
+            else
+                --a;
         } else if (b - a + 1 == 2) {
-            if (b == s->TrackEnd) --a; else ++b;
+            if (b == s->TrackEnd)
+                --a;
+            else
+                ++b;
         }
     }
     // Never past the track: a position outside the range or a track of

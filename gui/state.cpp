@@ -14,9 +14,9 @@ namespace gui {
 
 // [SECTION] State
 
-WindowRec* BottomWindow = nullptr;     // nil exactly when TopWindow is nil
-WindowRec* TopWindow = nullptr;        // the window that receives input
-uint8_t GuiError = 0;                  // 0 or 255; cleared only by TakeGuiError
+WindowRec* BottomWindow = nullptr;  // nil exactly when TopWindow is nil
+WindowRec* TopWindow = nullptr;     // the window that receives input
+uint8_t GuiError = 0;               // 0 or 255; cleared only by TakeGuiError
 
 uint8_t ArrowTextColor = 0;
 uint8_t ArrowHotKeyColor = 1;
@@ -36,27 +36,27 @@ uint8_t ThumbLightColor = 11;
 uint8_t ThumbShadowColor = 8;
 uint8_t TrackIdleColor = 1;
 
-uint8_t KeyChar = 0;                   // 0: no key, or an extended one
-uint8_t ScanCode = 0;                  // extended scan code, else 0
+uint8_t KeyChar = 0;   // 0: no key, or an extended one
+uint8_t ScanCode = 0;  // extended scan code, else 0
 
-IdStr EventId;                         // emptied by every dispatch
-IdStr PendingId;                       // non-empty for exactly one dispatch
+IdStr EventId;    // emptied by every dispatch
+IdStr PendingId;  // non-empty for exactly one dispatch
 bool PromptEntered = false;
 
-uint8_t MouseBtnState[3] = {};         // 0..3, one transition per dispatch
+uint8_t MouseBtnState[3] = {};  // 0..3, one transition per dispatch
 bool MouseBtnDown[3] = {};
-uint8_t ClickCount[3] = {};            // wraps at 256
-int32_t LastPressTime[3] = {};         // ticks, 0..TicksPerDay-1
-uint8_t DoubleClickTicks = 5;          // ticks
-int32_t NextRepeatTime = 0;            // ticks; may reach TicksPerDay until the next test
+uint8_t ClickCount[3] = {};     // wraps at 256
+int32_t LastPressTime[3] = {};  // ticks, 0..TicksPerDay-1
+uint8_t DoubleClickTicks = 5;   // ticks
+int32_t NextRepeatTime = 0;     // ticks; may reach TicksPerDay until the next test
 
-ButtonRec* PressedButton = nullptr;    // a button of TopWindow, or nil
-PromptRec* ActivePrompt = nullptr;     // a prompt of TopWindow, or nil
+ButtonRec* PressedButton = nullptr;  // a button of TopWindow, or nil
+PromptRec* ActivePrompt = nullptr;   // a prompt of TopWindow, or nil
 ScrollBarRec* ActiveScrollBar = nullptr;
 
-int16_t CaretPos = 0;                  // 1..MaxLen while a prompt is focused
+int16_t CaretPos = 0;  // 1..MaxLen while a prompt is focused
 int16_t PrevCaretPos = 0;
-uint8_t FirstVisible = 1;              // 1 whenever no prompt is focused
+uint8_t FirstVisible = 1;  // 1 whenever no prompt is focused
 bool CaretShown = false;
 bool InsertMode = false;
 PString PromptUndoText;

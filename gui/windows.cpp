@@ -12,7 +12,9 @@ namespace gui {
 
 namespace {
 
-int16_t ClampTo(int16_t v, int16_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+int16_t ClampTo(int16_t v, int16_t hi) {
+    return v < 0 ? 0 : (v > hi ? hi : v);
+}
 
 template <class Rec>
 void FreeList(Rec*& head) {

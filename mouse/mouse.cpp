@@ -9,16 +9,16 @@ namespace mouse {
 
 // [SECTION] State
 
-bool MousePresent = false;          // a driver answered the reset
-uint16_t MouseButtonCount = 0;      // as reported by the reset
-uint16_t MouseButtons = 0;          // bit 0 left, bit 1 right, bit 2 middle
-uint16_t MouseX = 0;                // 0..319
-uint16_t MouseY = 0;                // 0..199
-uint16_t MousePressX = 0;           // last press of the queried button
+bool MousePresent = false;      // a driver answered the reset
+uint16_t MouseButtonCount = 0;  // as reported by the reset
+uint16_t MouseButtons = 0;      // bit 0 left, bit 1 right, bit 2 middle
+uint16_t MouseX = 0;            // 0..319
+uint16_t MouseY = 0;            // 0..199
+uint16_t MousePressX = 0;       // last press of the queried button
 uint16_t MousePressY = 0;
-uint16_t MouseReleaseX = 0;         // last release of the queried button
+uint16_t MouseReleaseX = 0;  // last release of the queried button
 uint16_t MouseReleaseY = 0;
-MouseShape CurrentMouseShape = DefaultMouseShape;   // the shape last installed
+MouseShape CurrentMouseShape = DefaultMouseShape;  // the shape last installed
 
 namespace {
 enum : uint16_t {
@@ -102,7 +102,7 @@ void SetMouseShape(MouseShape shape) {
     r.ax = SvcShape;
     r.bx = static_cast<uint16_t>(CurrentMouseShape.HotX * 2);
     r.cx = static_cast<uint16_t>(CurrentMouseShape.HotY);
-    r.esdx = CurrentMouseShape.ScreenMask;   // the cursor mask follows it
+    r.esdx = CurrentMouseShape.ScreenMask;  // the cursor mask follows it
     mousedrv::Int33(r);
 }
 

@@ -11,14 +11,15 @@ namespace mouse {
 // A graphics pointer: two 16 x 16 masks, one word a row from the top (bit
 // 15 leftmost), and the hot spot within the cell. 68 bytes.
 struct MouseShape {
-    uint16_t ScreenMask[16];   // ANDed with the screen
-    uint16_t CursorMask[16];   // then XORed in
-    int16_t HotX;              // hot-spot column, pixels
-    int16_t HotY;              // hot-spot row, pixels
+    uint16_t ScreenMask[16];  // ANDed with the screen
+    uint16_t CursorMask[16];  // then XORed in
+    int16_t HotX;             // hot-spot column, pixels
+    int16_t HotY;             // hot-spot row, pixels
 };
 static_assert(sizeof(MouseShape) == 68, "the driver's shape record");
 
 // An arrow pointing up and to the left, hot spot at the left pixel of its tip.
+// clang-format off
 inline constexpr MouseShape DefaultMouseShape = {
     {0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F, 0x803F,
      0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFE3F},
@@ -27,29 +28,30 @@ inline constexpr MouseShape DefaultMouseShape = {
     1,
     0,
 };
+// clang-format on
 
 // [SECTION] State
 
-extern bool MousePresent;             // a driver answered the reset
-extern uint16_t MouseButtonCount;     // as the driver reported it
-extern uint16_t MouseButtons;         // bit 0 left, bit 1 right, bit 2 middle
-extern uint16_t MouseX;               // pointer column, 0..319
-extern uint16_t MouseY;               // pointer row, 0..199
-extern uint16_t MousePressX;          // last press of the queried button
+extern bool MousePresent;          // a driver answered the reset
+extern uint16_t MouseButtonCount;  // as the driver reported it
+extern uint16_t MouseButtons;      // bit 0 left, bit 1 right, bit 2 middle
+extern uint16_t MouseX;            // pointer column, 0..319
+extern uint16_t MouseY;            // pointer row, 0..199
+extern uint16_t MousePressX;       // last press of the queried button
 extern uint16_t MousePressY;
-extern uint16_t MouseReleaseX;        // last release of the queried button
+extern uint16_t MouseReleaseX;  // last release of the queried button
 extern uint16_t MouseReleaseY;
 extern MouseShape CurrentMouseShape;  // copy of the shape last installed
 
 // [SECTION] Operations
 
-void MouseInit();                          // state reset, default arrow; no driver call
-void MouseReset();                         // service 0
-void MouseShow();                          // service 1
-void MouseHide();                          // service 2
-void MouseGetState();                      // service 3
-void MouseGetPresses(uint16_t button);     // service 5; 0 left, 1 right, 2 middle
-void MouseGetReleases(uint16_t button);    // service 6
-void SetMouseShape(MouseShape shape);      // service 9
+void MouseInit();                        // state reset, default arrow; no driver call
+void MouseReset();                       // service 0
+void MouseShow();                        // service 1
+void MouseHide();                        // service 2
+void MouseGetState();                    // service 3
+void MouseGetPresses(uint16_t button);   // service 5; 0 left, 1 right, 2 middle
+void MouseGetReleases(uint16_t button);  // service 6
+void SetMouseShape(MouseShape shape);    // service 9
 
 }  // namespace mouse

@@ -341,6 +341,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     if (auto it = t.ByDos.find(dosName); it != t.ByDos.end()) kill(it->second);
     if (auto it = t.ByHost.find(hostName); it != t.ByHost.end()) kill(it->second);
     Register(t, hostName, dosName);
+    t.LastOrder.clear();  // positions may name a record that is now dead
 }
 
 // [SECTION] scans
@@ -395,6 +396,12 @@ std::vector<uint32_t> SortedPositions(const std::vector<ScanEntry>& raw) {
 // the same order as last time, with no new names, takes its names from the
 // last scan's positions and its order from the last sort, so that a repeated
 // read costs little beyond the host calls.
+uint64_t HashName(const char* s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (; *s; ++s) h = (h ^ static_cast<uint8_t>(*s)) * 1099511628211ull;
+    return h;
+}
+
 std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt,
                                          const std::string& hostDir, bool isRoot, const std::string& root) {
     DIR* d = fdopendir(fd);
@@ -406,11 +413,11 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
     bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     Credentials cred = CurrentCredentials();
     std::vector<ScanEntry> raw;
-    std::vector<int32_t> recs;
+    std::vector<ScanPos> pos;
     std::vector<std::string> fresh;
     std::vector<size_t> freshAt;
     raw.reserve(t.LastOrder.size() + 2);
-    recs.reserve(t.LastOrder.size());
+    pos.reserve(t.LastOrder.size());
     bool sameOrder = true;
     while (dirent* de = readdir(d)) {
         if (IsDotName(de->d_name)) continue;
@@ -420,42 +427,49 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
             continue;
         }
         size_t at = raw.size();
-        int32_t rec = -1;
-        if (sameOrder && at < t.LastOrder.size() && !t.Names[t.LastOrder[at]].Dead &&
-            t.Names[t.LastOrder[at]].Host == de->d_name) {
-            rec = t.LastOrder[at];
+        ScanPos p{HashName(de->d_name), de->d_ino, -1, 0, {}, {}};
+        if (sameOrder && at < t.LastOrder.size() && t.LastOrder[at].Hash == p.Hash &&
+            t.LastOrder[at].Ino == p.Ino) {
+            p = t.LastOrder[at];
+            e.NameLen = p.NameLen;
+            std::memcpy(e.Name, p.Name, sizeof e.Name);
+            e.Fcb = p.Fcb;
         } else {
             sameOrder = false;
             std::string name(de->d_name);
             auto it = t.ByHost.find(name);
             if (it != t.ByHost.end()) {
-                rec = it->second;
+                p.Rec = it->second;
+                SetName(e, t.Names[p.Rec].Dos);
             } else {
                 freshAt.push_back(at);
                 fresh.push_back(std::move(name));
             }
         }
-        if (rec >= 0) SetName(e, t.Names[rec].Dos);
         raw.push_back(e);
-        recs.push_back(rec);
+        pos.push_back(p);
     }
     closedir(d);
     if (!fresh.empty()) {
         std::vector<int32_t> got = AssignNames(t, fresh);
         for (size_t i = 0; i < fresh.size(); ++i) {
-            recs[freshAt[i]] = got[i];
+            pos[freshAt[i]].Rec = got[i];
             if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);  // else left out: aliases used up
         }
+    }
+    bool reuseOrder = sameOrder && pos.size() == t.LastOrder.size();
+    for (size_t i = 0; i < pos.size() && !reuseOrder; ++i) {
+        pos[i].NameLen = raw[i].NameLen;
+        std::memcpy(pos[i].Name, raw[i].Name, sizeof raw[i].Name);
+        pos[i].Fcb = raw[i].Fcb;
     }
     if (!isRoot) {
         raw.push_back(DotEntry(".", dirSt));
         raw.push_back(DotEntry("..", dirSt));
     }
-    bool reuseOrder =
-        sameOrder && fresh.empty() && recs.size() == t.LastOrder.size() && t.LastSorted.size() == raw.size();
-    if (!reuseOrder) {
+    if (!reuseOrder || t.LastSorted.size() != raw.size()) {
         t.LastSorted = SortedPositions(raw);
-        t.LastOrder = recs;
+        t.LastOrder = std::move(pos);
     }
     auto scan = std::make_shared<ScanRec>();
     scan->Entries.reserve(t.LastSorted.size());
@@ -481,7 +495,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     }
     DirTable& t = TableOf(hostDir);
     bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
-    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir) {
+    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir && t.ScanAsRoot == isRoot) {
         close(fd);
         ++t.ScanUses;
         return t.LastScan;
@@ -494,6 +508,7 @@ std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, 
     t.LastScan = scan;
     t.ScanSerial = CallSerial;
     t.ScanUses = 1;
+    t.ScanAsRoot = isRoot;
     t.ScanMtimeSec = st.st_mtim.tv_sec;
     t.ScanMtimeNsec = st.st_mtim.tv_nsec;
     return scan;

@@ -58,6 +58,17 @@ struct ScanEntry {
     int32_t Size;
 };
 
+// What the last scan found at one readdir position, to recognise the same
+// entry there next time without touching the name table.
+struct ScanPos {
+    uint64_t Hash;  // of the host name
+    uint64_t Ino;
+    int32_t Rec;  // name record
+    uint8_t NameLen;
+    char Name[12];
+    FcbName Fcb;
+};
+
 struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
@@ -70,8 +81,9 @@ struct DirTable {
     std::shared_ptr<const ScanRec> LastScan;              // the last scan, for reuse
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
+    bool ScanAsRoot = false;                              // read as a drive's root (no dot entries)
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
-    std::vector<int32_t> LastOrder;                       // record at each readdir position of the last scan
+    std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
     std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
 };
 

@@ -2,7 +2,6 @@
 // them byte for byte from the Debian font packages (skipped when python3 or
 // a source package is missing).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cstdlib>

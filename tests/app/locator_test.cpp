@@ -2,14 +2,15 @@
 // the program's directory with and without its backslash, directories and
 // volume labels passed over, the 79-character result and the 255-character
 // search string.
-#include <gtest/gtest.h>
+#include "app/locator.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "app/locator.h"
 #include "platform/dos.h"
+#include "platform/internal.h"
 #include "tests/gfx/tempdir.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(LocatorTest, TheNameAsPassedComesFirst) {
 TEST_F(LocatorTest, TheProgramsDirectoryComesNext) {
     tree.Write("prog/font.dat", "x");
     EXPECT_EQ(Locate("FONT.DAT"), Found(true, "C:\\PROG\\FONT.DAT")) << "no doubled backslash";
-    ProgramDir = "C:";   // a directory that ends with a colon: the current directory of C:
+    ProgramDir = "C:";  // a directory that ends with a colon: the current directory of C:
     tree.Write("work/other.dat", "x");
     EXPECT_EQ(Locate("..\\WORK\\OTHER.DAT"), Found(true, "..\\WORK\\OTHER.DAT"));
 }
@@ -66,8 +67,8 @@ TEST_F(LocatorTest, AnEmptyProgramDirectoryMeansTheRoot) {
 
 TEST_F(LocatorTest, DirectoriesAreSkippedReadOnlyFilesAccepted) {
     tree.MakeDir("work/font.dat");
-    tree.Write("prog/font.dat/inner", "x");   // a directory in the program's directory too
-    tree.Write("fdialog/font.dat", "x");      // C:\FDIALOG, in the built-in list
+    tree.Write("prog/font.dat/inner", "x");  // a directory in the program's directory too
+    tree.Write("fdialog/font.dat", "x");     // C:\FDIALOG, in the built-in list
     chmod((tree / "fdialog/font.dat").c_str(), 0444);
     bool listed = false;
     for (const char* d : app::ResourceSearchList) listed |= std::string(d) == "C:\\FDIALOG";
@@ -113,6 +114,27 @@ TEST_F(LocatorTest, ALongProgramDirectoryCutsTheListShort) {
     // The last entry no longer fits whole (its ";" aside).
     ASSERT_GT(ProgramDir.Length() + 2 + listLength, 255u);
     EXPECT_EQ(Locate("FONT.DAT"), Found(false, "FONT.DAT"));
+}
+
+TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
+    const std::string deep = "C:\\" + std::string(70, 'D') + "\\FDIALOG.EXE";
+    const struct {
+        std::string path, dir;
+    } cases[] = {
+        {"C:\\WORK\\BIN\\FDIALOG.EXE", "C:\\WORK\\BIN\\"},
+        {"Z:\\FDIALOG", "Z:\\"},
+        {"C:FDIALOG.EXE", "C:"},
+        {"FDIALOG.EXE", ""},
+        {"", ""},   // the program lies on no drive
+        {"C:\\A.B\\FDIALOG", "C:\\A.B\\"},
+        {deep, deep.substr(0, 67)},
+    };
+    for (const auto& c : cases) {
+        sys::SetArguments(PString(std::string_view(c.path)), {});
+        app::LocatorInit();
+        EXPECT_EQ(ProgramDir.Str(), c.dir) << c.path;
+    }
+    ProgramDir = "";
 }
 
 }  // namespace

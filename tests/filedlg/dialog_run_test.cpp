@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "filedlg/filedlg.h"
+#include "mouse/mouse.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/png_read.h"
 
 using namespace dlgtest;
 using Lines = std::vector<std::string>;
@@ -29,27 +32,41 @@ const std::string ClickRmDir = "click 79 64";
 const std::string ClickCancel = "click 79 74";
 const std::string ClickParent = "click 183 24";
 const std::string ClickAllFiles = "click 183 34";
-constexpr int DriveButtonX[5] = {193, 206, 219, 232, 245};   // first row, left to right
+constexpr int DriveButtonX[5] = {193, 206, 219, 232, 245};  // first row, left to right
 
-std::string ClickRow(int row) { return "click 120 " + std::to_string(at::RowClickY(row)); }
-std::string ClickDrive(int slot) { return "click " + std::to_string(DriveButtonX[slot] + 6) + " 24"; }
+std::string ClickRow(int row) {
+    return "click 120 " + std::to_string(at::RowClickY(row));
+}
+std::string ClickDrive(int slot) {
+    return "click " + std::to_string(DriveButtonX[slot] + 6) + " 24";
+}
 // Frames enough to keep two clicks from counting as a double click.
 const std::string Pause = "wait 30";
 
-std::string Row(const Shot& s, int row) { return ReadText(s, at::ListX, at::RowY(row), 13); }
+std::string Row(const Shot& s, int row) {
+    return ReadText(s, at::ListX, at::RowY(row), 13);
+}
 std::vector<std::string> Rows(const Shot& s, int first, int last) {
     std::vector<std::string> rows;
     for (int r = first; r <= last; ++r) rows.push_back(Trim(Row(s, r)));
     return rows;
 }
-std::string PromptText(const Shot& s) { return Trim(ReadText(s, at::PromptX, at::PromptY, 30)); }
-std::string PathLine(const Shot& s) { return Trim(ReadText(s, at::PathX, at::PathY, 38)); }
-std::string PanelLine(const Shot& s, int line) {   // 1 name, 2 size, 3 date, 4 time
+std::string PromptText(const Shot& s) {
+    return Trim(ReadText(s, at::PromptX, at::PromptY, 30));
+}
+std::string PathLine(const Shot& s) {
+    return Trim(ReadText(s, at::PathX, at::PathY, 38));
+}
+std::string PanelLine(const Shot& s, int line) {  // 1 name, 2 size, 3 date, 4 time
     return ReadText(s, at::InfoX, at::FileInfoY + 7 * line, 13);
 }
 // The box's message line (boxes of up to 20 characters).
-bool ShowsMessage(const Shot& s, const std::string& text) { return FindText(s, at::MessageY, text) >= 0; }
-bool ShowsBox(const Shot& s) { return FindText(s, 85, "System Message") >= 0; }
+bool ShowsMessage(const Shot& s, const std::string& text) {
+    return FindText(s, at::MessageY, text) >= 0;
+}
+bool ShowsBox(const Shot& s) {
+    return FindText(s, 85, "System Message") >= 0;
+}
 
 // Clears a focused prompt of up to n characters.
 void ClearPrompt(Lines& script, int n) {
@@ -89,7 +106,8 @@ TEST(DialogStart, ShowsLayoutListingAndPanel) {
     for (int i = 0; i < 6; ++i) EXPECT_GE(FindText(s, 21 + 10 * i, buttons[i]), 63) << buttons[i];
     EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY, 6), "Files:");
     EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 7, 5), "    4");
-    EXPECT_EQ(Rows(s, 1, 5), (std::vector<std::string>{"\\ARCHIVE.OLD", "\\DATA", "Autoexec.bat", "Readme.txt", ""}));
+    EXPECT_EQ(Rows(s, 1, 5),
+              (std::vector<std::string>{"\\ARCHIVE.OLD", "\\DATA", "Autoexec.bat", "Readme.txt", ""}));
     EXPECT_EQ(PathLine(s), "C:\\");
     EXPECT_EQ(ReadText(s, 176, 21, 3), "\\..");
     EXPECT_EQ(ReadText(s, 176, 31, 3), "*.*");
@@ -109,10 +127,9 @@ TEST(DialogStart, ShowsLayoutListingAndPanel) {
 TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     DialogRun run;
     run.File("c/ONLY.TXT");
-    RunResult r = run.Play({"wait 2", "shot e.png", ClickDrive(1), "wait 2", "shot box.png", "key enter",
-                            "wait 2", "key alt+c"},
-                           {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
-                            "E:=" + run.Path("missing")});
+    RunResult r = run.Play(
+        {"wait 2", "shot e.png", ClickDrive(1), "wait 2", "shot box.png", "key enter", "wait 2", "key alt+c"},
+        {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount", "E:=" + run.Path("missing")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot s = run.LoadShot("e.png");
     EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "MYDISKLABEL");
@@ -122,14 +139,70 @@ TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     run.Keep("box.png", "message.png");
 }
 
+TEST(DialogStart, HiddenRowsAreDarkGreyPlainAndHighlighted) {
+    DialogRun run;
+    run.File("c/.hidden", "h");
+    run.File("c/VISIBLE.TXT", "v");
+    RunResult r =
+        run.Play({"wait 1", "shot plain.png", "move 120 " + std::to_string(at::RowClickY(1)), "down",
+                  "wait 1", "shot held1.png", "move 120 " + std::to_string(at::RowClickY(2)), "wait 1",
+                  "shot held2.png", "up", Pause, "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot plain = run.LoadShot("plain.png");
+    // The hidden file's generated name is the platform's; find its row by colour.
+    int hiddenRow = TextColour(plain, at::ListX, at::RowY(1), 13) == 8 ? 1 : 2;
+    int visibleRow = 3 - hiddenRow;
+    EXPECT_EQ(TextColour(plain, at::ListX, at::RowY(hiddenRow), 13), 8);
+    EXPECT_EQ(TextColour(plain, at::ListX, at::RowY(visibleRow), 13), 7);
+    EXPECT_EQ(Trim(Row(plain, visibleRow)), "Visible.txt");
+    Shot held = run.LoadShot(hiddenRow == 1 ? "held1.png" : "held2.png");
+    EXPECT_EQ(Background(held, at::ListX, at::RowY(hiddenRow), 13), 1);
+    EXPECT_EQ(TextColour(held, at::ListX, at::RowY(hiddenRow), 13), 8)
+        << "dark grey on blue when highlighted";
+    EXPECT_EQ(TextColour(held, at::InfoX + 45, at::FileInfoY + 28, 1), 15) << "H set in the panel";
+    EXPECT_EQ(TextColour(held, at::InfoX + 40, at::FileInfoY + 28, 1), 8) << "R clear";
+}
+
+TEST(DialogStart, EmptyDirectoryShowsThePlaceholder) {
+    DialogRun run;
+    RunResult r = run.Play({"wait 1", "shot empty.png", "move 120 " + std::to_string(at::RowClickY(1)),
+                            "down", "wait 1", "shot held.png", "up", "wait 1", "shot after.png", Pause,
+                            ClickRow(5), Pause, "shot below.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot empty = run.LoadShot("empty.png");
+    EXPECT_EQ(Row(empty, 1), "<Empty Dir>  ");
+    EXPECT_EQ(TextColour(empty, at::ListX, at::RowY(1), 13), 7);
+    EXPECT_EQ(Trim(Row(empty, 2)), "");
+    EXPECT_EQ(ReadText(empty, at::FilesX, at::FilesY + 7, 5), "    0");
+    Shot held = run.LoadShot("held.png");
+    EXPECT_EQ(Trim(PanelLine(held, 1)), "") << "the placeholder is never shown in the panel";
+    Shot after = run.LoadShot("after.png");
+    EXPECT_EQ(PromptText(after), "*.*") << "releasing on the placeholder picks nothing";
+    Shot below = run.LoadShot("below.png");
+    EXPECT_EQ(Trim(PanelLine(below, 1)), "");
+    EXPECT_EQ(PromptText(below), "*.*");
+}
+
+TEST(DialogStart, NoRoomForTheWindowReturnsNothingAtOnce) {
+    DialogRun run;
+    SampleTree(run);
+    // 32 KiB cannot hold the 198 x 184 pixels saved under the dialog.
+    // The program ends before the script's first frames are used up (exit
+    // code 0, not 3): no dialog loop ever waited for a frame.
+    RunResult r = run.Play({"wait 100"}, {"--heap", "32", "--print"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, "");
+}
+
 // [SECTION] Picking a file
 
 TEST(DialogPick, ClickShowsPanelThenAcceptReturnsTheName) {
     DialogRun run;
     SampleTree(run);
     const std::string y = std::to_string(at::RowClickY(4));
-    RunResult r = run.Play({"move 120 " + y, "down", "wait 1", "shot held.png", "up", "wait 1", "shot picked.png",
-                            Pause, ClickOpen},
+    RunResult r = run.Play({"move 120 " + y, "down", "wait 1", "shot held.png", "up", "wait 1",
+                            "shot picked.png", Pause, ClickOpen},
                            {"--print"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, run.Path("c/README.TXT") + "\n");
@@ -207,9 +280,9 @@ TEST(DialogCancel, EscDoesNotCloseTheDialog) {
 TEST(DialogNavigate, EnterAndLeaveDirectories) {
     DialogRun run;
     SampleTree(run);
-    RunResult r = run.Play({ClickRow(2), Pause, "shot data.png", ClickParent, Pause, "shot back.png", ClickRow(2),
-                            Pause, ClickRow(1), Pause, "shot row.png", ClickParent, Pause, "shot root.png",
-                            "key alt+c"});
+    RunResult r = run.Play({ClickRow(2), Pause, "shot data.png", ClickParent, Pause, "shot back.png",
+                            ClickRow(2), Pause, ClickRow(1), Pause, "shot row.png", ClickParent, Pause,
+                            "shot root.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot data = run.LoadShot("data.png");
     EXPECT_EQ(PathLine(data), "C:\\DATA");
@@ -225,6 +298,38 @@ TEST(DialogNavigate, EnterAndLeaveDirectories) {
     EXPECT_FALSE(ShowsBox(root)) << "\\.. at the root is ignored without a message";
 }
 
+TEST(DialogNavigate, DoubleClickOnADirectoryEntersWithTheFirstClick) {
+    DialogRun run;
+    SampleTree(run);
+    RunResult r = run.Play({"dblclick 120 " + std::to_string(at::RowClickY(2)), "wait 2", "shot data.png"});
+    EXPECT_EQ(r.ExitCode, 3) << "the dialog is still open: " << r.Err;
+    Shot data = run.LoadShot("data.png");
+    EXPECT_EQ(PathLine(data), "C:\\DATA");
+    EXPECT_EQ(PromptText(data), "A.txt") << "the second click is a single click in the new listing";
+}
+
+TEST(DialogNavigate, DeepDirectoriesAndTheShortenedPathLine) {
+    DialogRun run;
+    const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG";
+    run.Dir("c/" + deep + "/HHHHHHHH");
+    Lines script = {"wait 1"};
+    ClearPrompt(script, 3);
+    script.insert(script.end(),
+                  {"type \\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG", "key enter",
+                   "wait 2", "shot deep.png", ClickRow(2), Pause, "shot refused.png", "key enter", "wait 2",
+                   "shot after.png", "key alt+c"});
+    RunResult r = run.Play(script);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot d = run.LoadShot("deep.png");
+    EXPECT_EQ(PathLine(d), "C:\\..\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG") << "65 characters shortened from the left";
+    EXPECT_EQ(Rows(d, 1, 3), (std::vector<std::string>{"\\..", "\\HHHHHHHH", ""}));
+    Shot refused = run.LoadShot("refused.png");
+    EXPECT_TRUE(ShowsMessage(refused, "Couldn't change directory.")) << "one level deeper than DOS paths go";
+    Shot after = run.LoadShot("after.png");
+    EXPECT_EQ(PathLine(after), PathLine(d));
+    EXPECT_EQ(Rows(after, 1, 3), Rows(d, 1, 3));
+}
+
 TEST(DialogNavigate, PatternWithADriveAndPath) {
     DialogRun run;
     SampleTree(run);
@@ -235,8 +340,8 @@ TEST(DialogNavigate, PatternWithADriveAndPath) {
     Lines script = {"wait 1"};
     ClearPrompt(script, 3);
     script.insert(script.end(), {"type D:\\DATA\\*.TXT", "key enter", "wait 2", "shot d.png", ClickAllFiles,
-                                 Pause, "shot all.png", ClickDrive(0), Pause, "shot c.png", ClickDrive(1), Pause,
-                                 "shot d2.png", "key alt+c"});
+                                 Pause, "shot all.png", ClickDrive(0), Pause, "shot c.png", ClickDrive(1),
+                                 Pause, "shot d2.png", "key alt+c"});
     RunResult r = run.Play(script, {"--mount", "D:=" + run.Path("d")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot d = run.LoadShot("d.png");
@@ -262,8 +367,8 @@ TEST(DialogNavigate, TypedSubdirectoryAndMissingDirectory) {
     // The prompt lost the focus with Enter; a click gives it back.
     script.insert(script.end(), {"click 200 14", "wait 1"});
     ClearPrompt(script, 5);
-    script.insert(script.end(), {"type \\NOWHERE\\*.DOC", "key enter", "wait 2", "shot nowhere.png", "key enter",
-                                 "wait 2", "shot after.png", "key alt+c"});
+    script.insert(script.end(), {"type \\NOWHERE\\*.DOC", "key enter", "wait 2", "shot nowhere.png",
+                                 "key enter", "wait 2", "shot after.png", "key alt+c"});
     RunResult r = run.Play(script);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot sub = run.LoadShot("sub.png");
@@ -277,6 +382,58 @@ TEST(DialogNavigate, TypedSubdirectoryAndMissingDirectory) {
     EXPECT_EQ(Rows(after, 1, 3), (std::vector<std::string>{"\\..", "Notes.doc", ""}));
 }
 
+// [SECTION] Modes and their pointers
+
+namespace {
+
+// The pointer in a "view" picture, hot spot at (x, y) over black: a pixel is
+// white exactly where the shape's cursor mask has a bit.
+void ExpectPointer(const std::string& file, int x, int y, const mouse::MouseShape& shape, const char* what) {
+    testpng::Image img;
+    std::string err;
+    ASSERT_TRUE(testpng::ReadPng(file, img, err)) << err;
+    int wrong = 0;
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 16; ++col) {
+            bool white = img.Rgb(x - shape.HotX + col, y - shape.HotY + row)[0] == 255;
+            bool want = (shape.CursorMask[row] >> (15 - col)) & 1;
+            wrong += white != want;
+        }
+    EXPECT_EQ(wrong, 0) << what;
+}
+
+}  // namespace
+
+TEST(DialogModes, PointersAndHowModesEnd) {
+    DialogRun run;
+    run.Dir("c/SUB");
+    run.File("c/ONE.TXT");
+    // Rows: \SUB, One.txt; the list is black from row 3 down.
+    const std::string over = "move 120 120";
+    RunResult r =
+        run.Play({ClickDelete, Pause, over, "wait 1", "view del.png",
+                  // Rename while deleting switches to renaming.
+                  ClickRename, Pause, over, "wait 1", "view ren.png", ClickRow(2), "wait 2",
+                  "shot renaming.png", "key esc", "key esc", "wait 2", over, "wait 1", "view after.png",
+                  // Any other control ends a mode: a click on the file then only picks it.
+                  ClickRename, Pause, ClickAllFiles, Pause, ClickRow(2), Pause, "shot picked.png",
+                  // RmDir: a file is picked as without the mode, which stays on.
+                  ClickRmDir, Pause, ClickRow(2), Pause, over, "wait 1", "view rd.png", ClickRow(1), "wait 2",
+                  "shot rmdir.png", "key esc", "key esc", "wait 2", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectPointer(run.Path("run/del.png"), 120, 120, filedlg::DeleteMouseShape, "delete mode");
+    ExpectPointer(run.Path("run/ren.png"), 120, 120, filedlg::RenameMouseShape, "rename mode");
+    EXPECT_EQ(ReadText(run.LoadShot("renaming.png"), 142, 102, 12), "Rename File:");
+    ExpectPointer(run.Path("run/after.png"), 120, 120, mouse::DefaultMouseShape,
+                  "the sub-dialog ended the mode");
+    Shot picked = run.LoadShot("picked.png");
+    EXPECT_NE(ReadText(picked, 142, 102, 12), "Rename File:");
+    EXPECT_EQ(PromptText(picked), "One.txt");
+    ExpectPointer(run.Path("run/rd.png"), 120, 120, filedlg::RmDirMouseShape,
+                  "remove-directory mode stays on");
+    EXPECT_EQ(ReadText(run.LoadShot("rmdir.png"), 142, 102, 17), "Remove Directory:");
+}
+
 // [SECTION] File operations
 
 TEST(DialogFiles, RenameRefusesAnExistingNameThenRenames) {
@@ -284,14 +441,20 @@ TEST(DialogFiles, RenameRefusesAnExistingNameThenRenames) {
     SampleTree(run);
     run.File("c/B.TXT", "keep me");
     // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, B.txt, Readme.txt.
-    Lines script = {ClickRename, Pause, ClickRow(5), "wait 2", "shot rename.png"};
+    Lines script = {
+        ClickRename,          Pause,       ClickRow(5), "wait 2",    "key enter", "wait 2",
+        "shot unchanged.png", ClickRename, Pause,       ClickRow(5), "wait 2",    "shot rename.png"};
     ClearPrompt(script, 10);
-    script.insert(script.end(), {"type B.TXT", "key enter", "wait 2", "shot taken.png", "key enter", "wait 2"});
+    script.insert(script.end(),
+                  {"type B.TXT", "key enter", "wait 2", "shot taken.png", "key enter", "wait 2"});
     ClearPrompt(script, 5);
     script.insert(script.end(), {"type NEW.TXT", "key enter", "wait 2", "shot renamed.png", "key alt+c"});
     RunResult r = run.Play(script);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
+    Shot unchanged = run.LoadShot("unchanged.png");
+    EXPECT_NE(ReadText(unchanged, 142, 102, 12), "Rename File:") << "Enter on the same name closes it";
+    EXPECT_NE(Trim(PanelLine(unchanged, 2)), "RENAMED") << "and changes nothing";
     Shot rename = run.LoadShot("rename.png");
     run.Keep("rename.png", "rename.png");
     EXPECT_EQ(ReadText(rename, 142, 102, 12), "Rename File:");
@@ -315,10 +478,12 @@ TEST(DialogFiles, DeleteMarksTheEntryAndRefusesReadOnlyFiles) {
     run.File("c/RO.TXT", "guarded");
     run.ReadOnly("c/RO.TXT");
     // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, Readme.txt, Ro.txt.
-    RunResult r = run.Play({ClickDelete, Pause, ClickRow(4), "wait 2", "shot delete.png", "key enter", "wait 2",
-                            "shot deleted.png", ClickDelete, Pause, ClickRow(4), "wait 2", "key enter", "wait 2",
-                            "shot refused.png", "key enter", "wait 2", "key esc", "key esc", "wait 2",
-                            "shot closed.png", "key alt+c"});
+    RunResult r =
+        run.Play({ClickDelete,       Pause,      ClickRow(4),        "wait 2",    "shot delete.png",
+                  "key enter",       "wait 2",   "shot deleted.png", ClickDelete, Pause,
+                  ClickRow(4),       "wait 2",   "key enter",        "wait 2",    "shot refused.png",
+                  "key enter",       "wait 2",   "key esc",          "key esc",   "wait 2",
+                  "shot closed.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot del = run.LoadShot("delete.png");
     run.Keep("delete.png", "delete.png");
@@ -333,9 +498,62 @@ TEST(DialogFiles, DeleteMarksTheEntryAndRefusesReadOnlyFiles) {
     Shot refused = run.LoadShot("refused.png");
     EXPECT_TRUE(ShowsMessage(refused, "Couldn't delete file."));
     EXPECT_EQ(run.Read("c/RO.TXT"), "guarded");
+    EXPECT_EQ(run.Read("c/AUTOEXEC.BAT"), "@echo off\r\n");
     Shot closed = run.LoadShot("closed.png");
     EXPECT_FALSE(ShowsBox(closed));
     EXPECT_NE(ReadText(closed, 142, 102, 12), "Delete File:") << "two Esc close the sub-dialog";
+}
+
+TEST(DialogFiles, NamesTypedIntoThePromptsStayInsideTheDrive) {
+    DialogRun run;
+    SampleTree(run);
+    run.File("outside.txt", "not on any drive");
+    // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, Readme.txt.
+    Lines script = {ClickDelete, Pause, ClickRow(3), "wait 2"};
+    ClearPrompt(script, 12);
+    script.insert(script.end(), {"type *.*", "key enter", "wait 2", "shot wild.png", "key enter", "wait 2"});
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type ..\\..\\OUTSIDE.TXT",
+                                 "key enter",
+                                 "wait 2",
+                                 "key enter",
+                                 "wait 2",
+                                 "key esc",
+                                 "key esc",
+                                 "wait 2",
+                                 ClickMkDir,
+                                 Pause,
+                                 "type \\..\\..\\ESCAPE",
+                                 "key enter",
+                                 "wait 2",
+                                 "shot mkdir.png",
+                                 "key enter",
+                                 "wait 2",
+                                 "key esc",
+                                 "key esc",
+                                 "wait 2",
+                                 ClickRename,
+                                 Pause,
+                                 ClickRow(4),
+                                 "wait 2"});
+    ClearPrompt(script, 10);
+    script.insert(script.end(), {"type ..\\MOVED.TXT", "key enter", "wait 2", "shot rename.png", "key enter",
+                                 "wait 2", "key esc", "key esc", "wait 2", "shot end.png", "key alt+c"});
+    RunResult r = run.Play(script);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot wild = run.LoadShot("wild.png");
+    EXPECT_TRUE(ShowsMessage(wild, "Couldn't delete file.")) << "no wildcards in a delete";
+    for (const char* f : {"c/AUTOEXEC.BAT", "c/README.TXT", "c/DATA/A.TXT", "outside.txt"})
+        EXPECT_TRUE(run.Exists(f)) << f;
+    // ".." beyond the root is refused, or stays at the root: either way
+    // whatever was made or moved is on C:.
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("mkdir.png"), "Couldn't create directory.") ||
+                run.Exists("c/escape"));
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("rename.png"), "Couldn't rename file.") ||
+                run.Exists("c/moved.txt"));
+    for (const char* f :
+         {"ESCAPE", "escape", "MOVED.TXT", "moved.txt", "../ESCAPE", "../escape", "../moved.txt"})
+        EXPECT_FALSE(run.Exists(f)) << f;
 }
 
 TEST(DialogFiles, MakeAndRemoveDirectories) {
@@ -344,11 +562,65 @@ TEST(DialogFiles, MakeAndRemoveDirectories) {
     run.Dir("c/FULL");
     run.File("c/FULL/KEEP.TXT", "keep");
     // Rows: \EMPTY, \FULL.
-    RunResult r = run.Play({ClickMkDir, Pause, "key enter", "wait 2", "shot nothing.png", ClickMkDir, Pause,
-                            "shot mkdir.png", "type NEWDIR", "key enter", "wait 2", "shot made.png", ClickRmDir,
-                            Pause, ClickRow(1), "wait 2", "shot rmdir.png", "key enter", "wait 2",
-                            "shot removed.png", ClickRmDir, Pause, ClickRow(1), "wait 2", "key enter", "wait 2",
-                            "shot full.png", "key enter", "wait 2", "key esc", "key esc", "key alt+c"});
+    RunResult r = run.Play({ClickMkDir,
+                            Pause,
+                            "key enter",
+                            "wait 2",
+                            "shot nothing.png",
+                            ClickMkDir,
+                            Pause,
+                            "shot mkdir.png",
+                            "type NEWDIR",
+                            "key enter",
+                            "wait 2",
+                            "shot made.png",
+                            ClickRmDir,
+                            Pause,
+                            ClickRow(1),
+                            "wait 2",
+                            "shot rmdir.png",
+                            "key enter",
+                            "wait 2",
+                            "shot removed.png",
+                            ClickRmDir,
+                            Pause,
+                            ClickRow(1),
+                            "wait 2",
+                            "key enter",
+                            "wait 2",
+                            "shot full.png",
+                            "key enter",
+                            "wait 2",
+                            "key esc",
+                            "key esc",
+                            "wait 2",
+                            ClickMkDir,
+                            Pause,
+                            "type full",
+                            "key enter",
+                            "wait 2",
+                            "shot exists.png",
+                            "key enter",
+                            "wait 2",
+                            "key esc",
+                            "key esc",
+                            "wait 2",
+                            ClickRow(1),
+                            Pause,
+                            ClickRmDir,
+                            Pause,
+                            ClickRow(1),
+                            "wait 2",
+                            "key enter",
+                            "wait 2",
+                            "shot parent.png",
+                            "key enter",
+                            "wait 2",
+                            "key esc",
+                            "key esc",
+                            "wait 2",
+                            "shot inside.png",
+                            "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot nothing = run.LoadShot("nothing.png");
     EXPECT_FALSE(ShowsBox(nothing)) << "an empty name closes without a message";
@@ -369,6 +641,13 @@ TEST(DialogFiles, MakeAndRemoveDirectories) {
     Shot full = run.LoadShot("full.png");
     EXPECT_TRUE(ShowsMessage(full, "Couldn't remove directory."));
     EXPECT_EQ(run.Read("c/FULL/KEEP.TXT"), "keep");
+    Shot exists = run.LoadShot("exists.png");
+    EXPECT_TRUE(ShowsMessage(exists, "Couldn't create directory."));
+    Shot parent = run.LoadShot("parent.png");
+    EXPECT_TRUE(ShowsMessage(parent, "Couldn't remove directory.")) << "\\.. cannot be removed";
+    Shot inside = run.LoadShot("inside.png");
+    EXPECT_EQ(PathLine(inside), "C:\\FULL");
+    EXPECT_EQ(Rows(inside, 1, 3), (std::vector<std::string>{"\\..", "Keep.txt", ""}));
 }
 
 // [SECTION] Long listings
@@ -380,16 +659,15 @@ TEST(DialogScroll, ArrowThumbDragAndAutoScroll) {
         std::snprintf(name, sizeof name, "c/F%02d.TXT", i);
         run.File(name);
     }
-    RunResult r = run.Play({"wait 1", "shot top.png", "click 169 178", "wait 2", "shot arrow.png",
-                            // Drag the thumb to the bottom of the track.
-                            "move 169 40", "down", "wait 1", "move 169 175", "wait 2", "up", "wait 2",
-                            "shot thumb.png",
-                            // Drag from the list to above it: one entry a frame up to the top.
-                            "move 120 100", "down", "wait 1", "move 120 10", "wait 40", "up", "wait 2",
-                            "shot up.png",
-                            // And below it, down to the end.
-                            "move 120 100", "down", "wait 1", "move 120 190", "wait 40", "up", "wait 2",
-                            "shot down.png", "key alt+c"});
+    RunResult r =
+        run.Play({"wait 1", "shot top.png", "click 169 178", "wait 2", "shot arrow.png",
+                  // Drag the thumb to the bottom of the track.
+                  "move 169 40", "down", "wait 1", "move 169 175", "wait 2", "up", "wait 2", "shot thumb.png",
+                  // Drag from the list to above it: one entry a frame up to the top.
+                  "move 120 100", "down", "wait 1", "move 120 10", "wait 40", "up", "wait 2", "shot up.png",
+                  // And below it, down to the end.
+                  "move 120 100", "down", "wait 1", "move 120 190", "wait 40", "up", "wait 2",
+                  "shot down.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot top = run.LoadShot("top.png");
     EXPECT_EQ(Trim(Row(top, 1)), "F00.txt");
@@ -414,13 +692,20 @@ TEST(DialogScroll, ListingLargerThanTheHeap) {
         std::snprintf(name, sizeof name, "c/N%04d.TXT", i);
         run.File(name);
     }
-    RunResult r = run.Play({"wait 1", "shot heap.png", "key alt+c"}, {"--heap", "64"});
+    run.File("c/SMALL/ONE.TXT");
+    RunResult r = run.Play({"wait 1", "shot heap.png", ClickRow(1), Pause, "shot small.png", "key alt+c"},
+                           {"--heap", "64"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot s = run.LoadShot("heap.png");
-    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 7, 5), "  900");
+    EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 7, 5), "  901");
     EXPECT_EQ(ReadText(s, at::FilesX, at::FilesY + 14, 6), "Shown:");
     int shown = std::stoi(ReadText(s, at::FilesX, at::FilesY + 21, 5));
     EXPECT_GT(shown, 0);
-    EXPECT_LT(shown, 900);
-    EXPECT_EQ(Trim(Row(s, 1)), "N0000.txt") << "the first entries are the ones shown";
+    EXPECT_LT(shown, 901);
+    EXPECT_EQ(Trim(Row(s, 1)), "\\SMALL");
+    EXPECT_EQ(Trim(Row(s, 2)), "N0000.txt") << "the first entries are the ones shown";
+    Shot small = run.LoadShot("small.png");
+    EXPECT_EQ(ReadText(small, at::FilesX, at::FilesY + 7, 5), "    2");
+    EXPECT_EQ(ReadText(small, at::FilesX, at::FilesY + 14, 6), "      ") << "the Shown: lines go again";
+    EXPECT_EQ(ReadText(small, at::FilesX, at::FilesY + 21, 6), "      ");
 }

@@ -22,11 +22,18 @@ TEST(FormatNumber, Table) {
         int width;
         const char* want;
     } cases[] = {
-        {0, 10, "         0"},         {1457664, 10, "   1457664"}, {2147483647, 10, "2147483647"},
-        {-1, 5, "   -1"},              {65535, 5, "65535"},        {123456, 5, "123456"},   // wider than the field
-        {-2147483647 - 1, 10, "-2147483648"}, {7, 0, "7"},          {42, 2, "42"},
+        {0, 10, "         0"},
+        {1457664, 10, "   1457664"},
+        {2147483647, 10, "2147483647"},
+        {-1, 5, "   -1"},
+        {65535, 5, "65535"},
+        {123456, 5, "123456"},  // wider than the field
+        {-2147483647 - 1, 10, "-2147483648"},
+        {7, 0, "7"},
+        {42, 2, "42"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.v, c.width).Str(), c.want) << c.v << " width " << c.width;
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatNumber(c.v, c.width).Str(), c.want) << c.v << " width " << c.width;
 }
 
 TEST(FormatDate, Table) {
@@ -37,10 +44,10 @@ TEST(FormatDate, Table) {
         {Packed(1999, 3, 7, 0, 0, 0), "Mar  7, 1999"},
         {Packed(2026, 12, 31, 23, 59, 29), "Dec 31, 2026"},
         {Packed(1980, 1, 1, 0, 0, 0), "Jan  1, 1980"},
-        {0, "--- --, 1980"},                                   // no date at all
-        {Packed(2107, 13, 0, 0, 0, 0), "--- --, 2107"},        // month out of range, day 0
+        {0, "--- --, 1980"},                             // no date at all
+        {Packed(2107, 13, 0, 0, 0, 0), "--- --, 2107"},  // month out of range, day 0
         {Packed(2000, 0, 15, 0, 0, 0), "--- 15, 2000"},
-        {static_cast<int32_t>(0xFFFFFFFF), "--- 31, 2107"},    // every bit set
+        {static_cast<int32_t>(0xFFFFFFFF), "--- 31, 2107"},  // every bit set
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatDate(c.packed).Str(), c.want) << std::hex << c.packed;
@@ -53,7 +60,7 @@ TEST(FormatTime, Table) {
         int hour, minute;
         const char* want;
     } cases[] = {
-        {0, 0, "12:00a"},  {9, 5, " 9:05a"},  {11, 59, "11:59a"}, {12, 0, "12:00p"},
+        {0, 0, "12:00a"},   {9, 5, " 9:05a"},  {11, 59, "11:59a"}, {12, 0, "12:00p"},
         {13, 45, " 1:45p"}, {23, 9, "11:09p"}, {10, 30, "10:30a"},
     };
     for (const Case& c : cases) {
@@ -68,19 +75,19 @@ TEST(ShortenPath, Table) {
     struct Case {
         const char* dir;
         int width;
-        const char* want;   // before padding
+        const char* want;  // before padding
     } cases[] = {
         {"C:\\", 38, "C:\\"},
         {"C:\\PROJECTS\\WORK\\SRC\\TOOLS", 16, "C:\\..\\SRC\\TOOLS"},
-        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD", 38,   // exactly the width: whole
+        {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD", 38,  // exactly the width: whole
          "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD"},
         {"C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDD\\E", 38,  // one more: shortened and marked
          "C:\\..\\BBBBBBBB\\CCCCCCCC\\DDDDDDD\\E"},
         {"C:\\A\\B\\C\\D\\E", 10, "C:\\..\\D\\E"},
         {"C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EEE", 38,
          "C:\\..\\DDDDDDDD.DDD\\EEEEEEEE.EEE"},
-        {"NOBACKSLASHATALL", 10, "NOBACKS"},              // no name to drop: cut from the right
-        {"C:\\ABCDEFGHIJKLMNOP", 10, "C:\\..\\ABCD"},     // only the last name: ends, then cut
+        {"NOBACKSLASHATALL", 10, "NOBACKS"},           // no name to drop: cut from the right
+        {"C:\\ABCDEFGHIJKLMNOP", 10, "C:\\..\\ABCD"},  // only the last name: ends, then cut
     };
     for (const Case& c : cases) {
         PString got = ShortenPath(c.dir, static_cast<int16_t>(c.width));

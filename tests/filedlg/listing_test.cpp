@@ -189,7 +189,7 @@ TEST_F(Listing, MatchedCountStopsAt65535) {
         std::ofstream(root_ + name);
     }
     Enter();
-    heap::InitHeap(1);   // a few nodes only: the count is the point
+    heap::InitHeap(1);  // a few nodes only: the count is the point
     heap::SetNilOnFailure(true);
     FileDialogInit();
     ReadDirectory("*.*");

@@ -67,17 +67,17 @@ TEST(CompareEntries, Table) {
         const char *a, *b;
         int want;
     } cases[] = {
-        {"\\ZZZ", "Aaa", -1},           // directories before files
+        {"\\ZZZ", "Aaa", -1},  // directories before files
         {"Aaa", "\\ZZZ", 1},
-        {"\\..", "\\0DIR", -1},         // the dot sorts before digits and letters
+        {"\\..", "\\0DIR", -1},  // the dot sorts before digits and letters
         {"\\..", "\\ARCHIVE.OLD", -1},
         {"\\ARCHIVE.OLD", "\\DATA", -1},
         {"Ab.txt", "Ab1.txt", -1},
         {"Ab.txt", "B.txt", -1},
-        {"Ab", "Abc", -1},              // a name before a longer one it begins
+        {"Ab", "Abc", -1},  // a name before a longer one it begins
         {"Readme", "Readme", 0},
-        {"a", "B", 1},                  // case-sensitive byte order
-        {"\x82x", "zz", 1},             // unsigned codes
+        {"a", "B", 1},       // case-sensitive byte order
+        {"\x82x", "zz", 1},  // unsigned codes
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareEntries(Padded(c.a), Padded(c.b)), c.want) << c.a << " vs " << c.b;
@@ -90,18 +90,23 @@ TEST(CapitalizeName, Table) {
     struct Case {
         const char *in, *want;
     } cases[] = {
-        {"README", "Readme"},   {"X_FILE.C", "X_file.c"}, {"1ST.TXT", "1st.txt"},
-        {"AUTOEXEC.BAT", "Autoexec.bat"}, {"", ""},      {"A", "A"},
-        {"ab~1.TXT", "ab~1.txt"}, {"@Z[", "@z["},
+        {"README", "Readme"},
+        {"X_FILE.C", "X_file.c"},
+        {"1ST.TXT", "1st.txt"},
+        {"AUTOEXEC.BAT", "Autoexec.bat"},
+        {"", ""},
+        {"A", "A"},
+        {"ab~1.TXT", "ab~1.txt"},
+        {"@Z[", "@z["},
     };
     for (const Case& c : cases) EXPECT_EQ(CapitalizeName(c.in).Str(), c.want) << c.in;
 }
 
 TEST_F(ListOrder, AnyInsertionOrderGivesTheSortedList) {
     const std::vector<std::vector<const char*>> orders = {
-        {"\\..", "\\DATA", "Ab.txt", "B.txt"},   // ascending: the append path
-        {"B.txt", "Ab.txt", "\\DATA", "\\.."},   // descending: the prepend path
-        {"Ab.txt", "\\DATA", "B.txt", "\\..", "Ab1.txt"},   // middle inserts
+        {"\\..", "\\DATA", "Ab.txt", "B.txt"},             // ascending: the append path
+        {"B.txt", "Ab.txt", "\\DATA", "\\.."},             // descending: the prepend path
+        {"Ab.txt", "\\DATA", "B.txt", "\\..", "Ab1.txt"},  // middle inserts
     };
     for (const auto& order : orders) {
         FreeList();
@@ -124,7 +129,7 @@ TEST_F(ListOrder, EqualNamesKeepInsertionOrder) {
     for (int32_t s : sizes) {
         DirEntry e = Entry("Same");
         e.Size = s;
-        InsertSorted(e);   // after all equal names, through the scan
+        InsertSorted(e);  // after all equal names, through the scan
     }
     InsertSorted(Entry("Abc"));
     std::vector<int32_t> got;
@@ -145,7 +150,7 @@ TEST_F(ListOrder, CopiesFieldsAndOverwritesLinks) {
     DirEntry e = Entry("File.txt", 0x23);
     e.Time = 0x12345678;
     e.Size = 2147483647;
-    e.Next = e.Prev = reinterpret_cast<DirEntry*>(&e);   // must not survive the copy
+    e.Next = e.Prev = reinterpret_cast<DirEntry*>(&e);  // must not survive the copy
     InsertSorted(e);
     ASSERT_NE(ListHead, nullptr);
     EXPECT_EQ(ListHead->Next, nullptr);
@@ -156,7 +161,7 @@ TEST_F(ListOrder, CopiesFieldsAndOverwritesLinks) {
 }
 
 TEST_F(ListOrder, ExhaustedHeapLeavesTheListUnchanged) {
-    heap::InitHeap(1);   // room for a few nodes only
+    heap::InitHeap(1);  // room for a few nodes only
     heap::SetNilOnFailure(true);
     FileDialogInit();
     int stored = 0;

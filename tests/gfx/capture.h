@@ -15,12 +15,12 @@
 
 namespace testcap {
 
-constexpr int Returned = 200;   // exit code when the piece returned normally
+constexpr int Returned = 200;  // exit code when the piece returned normally
 
 struct Outcome {
-    int code = -1;     // exit code; Returned when the piece came back; -1 killed
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int code = -1;    // exit code; Returned when the piece came back; -1 killed
+    std::string out;  // standard output
+    std::string err;  // standard error
     // Standard output split at line feeds (the last, unterminated piece too).
     std::vector<std::string> Lines() const {
         std::vector<std::string> r;

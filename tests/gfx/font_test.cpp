@@ -65,7 +65,7 @@ TEST_F(FontTest, GlyphsStartMidByteAndRowsRunOnWithoutPadding) {
     // Code 1 starts at bit 35: byte 4 under mask 10h; its second row at bit
     // 40: byte 5 under mask 80h. Glyph 0 owns the bits before.
     std::vector<uint8_t> bits(1120, 0);
-    bits[4] = 0x10 | 0x20;   // 0x20 is bit 34, the last pixel of glyph 0
+    bits[4] = 0x10 | 0x20;  // 0x20 is bit 34, the last pixel of glyph 0
     bits[5] = 0x80;
     FontRec f{5, 7, bits.data()};
     DrawText(10, 20, PString(std::string_view("\x01", 1)), f);
@@ -106,7 +106,7 @@ TEST_F(FontTest, CellsArePlacedWithoutSpacingAndFullyPainted) {
 struct JustifyCase {
     uint8_t h, v;
     const char* text;
-    int x1, x2, y1, y2;   // expected box for x = 100, y = 50
+    int x1, x2, y1, y2;  // expected box for x = 100, y = 50
 };
 
 TEST_F(FontTest, JustificationTruncatesTowardZero) {
@@ -161,7 +161,8 @@ TEST_F(FontTest, BiosTableGlyphsAreOneBytePerRow) {
         for (int r = 0; r < 16; ++r)
             for (int x = 0; x < 8; ++x) {
                 const bool set = table[c * 16 + r] & (0x80 >> x);
-                ASSERT_EQ(vga::VideoMem[(30 + r) * 320 + 40 + x], set ? Fg : Bg) << "code " << c << " row " << r;
+                ASSERT_EQ(vga::VideoMem[(30 + r) * 320 + 40 + x], set ? Fg : Bg)
+                    << "code " << c << " row " << r;
             }
     }
 }
@@ -169,7 +170,7 @@ TEST_F(FontTest, BiosTableGlyphsAreOneBytePerRow) {
 TEST_F(FontTest, EmptyTextsAndEmptyFontsDrawNothing) {
     std::vector<uint8_t> bits = NoiseFont();
     DrawText(10, 10, "", FontRec{5, 7, bits.data()});
-    DrawText(10, 10, "text", FontRec{});              // the system fonts after /SYSFONTS
+    DrawText(10, 10, "text", FontRec{});  // the system fonts after /SYSFONTS
     DrawText(10, 10, "text", FontRec{8, 0, bits.data()});
     EXPECT_EQ(Drawn().count, 0);
 }
@@ -182,7 +183,7 @@ TEST(UpperCaseTable, OnlyLettersAToZChange) {
         {"", ""},
         {"c:\\dos\\5x7font.dat", "C:\\DOS\\5X7FONT.DAT"},
         {"azAZ@[`{~", "AZAZ@[`{~"},
-        {"\x82\x81\xe1", "\x82\x81\xe1"},   // accented letters of code page 437 stay
+        {"\x82\x81\xe1", "\x82\x81\xe1"},  // accented letters of code page 437 stay
     };
     for (const auto& c : cases) EXPECT_EQ(UpperCase(c.in).Str(), c.out) << c.in;
 }
@@ -267,7 +268,7 @@ TEST_F(LoadFontTest, FilesThatCannotBeOpenedGetTheOpenReport) {
         {"t:\\missing.dat", "T:\\MISSING.DAT"},
         {"t:\\fontdir", "T:\\FONTDIR"},
         {"q:\\font.dat", "Q:\\FONT.DAT"},
-        {longName, "T:\\" + std::string(76, 'X')},   // cut to 79 characters
+        {longName, "T:\\" + std::string(76, 'X')},  // cut to 79 characters
     };
     for (const auto& c : cases) {
         const testcap::Outcome o = testcap::RunCaptured([&] {

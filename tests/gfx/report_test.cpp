@@ -19,8 +19,9 @@ TEST(ReportNumbers, OneDecimalRoundedWithASign) {
         int64_t bytes;
         const char* k;
     } cases[] = {
-        {1120, "1.1"}, {65528, "64.0"}, {0, "0.0"},   {51, "0.0"},       {52, "0.1"},
-        {1023, "1.0"}, {-120, "-0.1"}, {-2048, "-2.0"}, {2147483647, "2097152.0"},
+        {1120, "1.1"},  {65528, "64.0"}, {0, "0.0"},
+        {51, "0.0"},    {52, "0.1"},     {1023, "1.0"},
+        {-120, "-0.1"}, {-2048, "-2.0"}, {2147483647, "2097152.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(KiloText(c.bytes).Str(), c.k) << c.bytes;
     EXPECT_EQ(BytesText(1120).Str(), "1120 bytes (1.1K).");
@@ -48,7 +49,7 @@ TEST(HeapOverflowReport, LinesForSizesAroundTheBlockLimit) {
             heap::SetNilOnFailure(true);
             void* a = heap::GetMem(8000);
             heap::GetMem(1000);
-            heap::FreeMem(a, 8000);   // a hole in front: free total and largest block differ
+            heap::FreeMem(a, 8000);  // a hole in front: free total and largest block differ
             std::printf("%d %d\n", heap::MemAvail(), heap::MaxAvail());
             std::fflush(stdout);
             HeapOverflow(size);
@@ -72,7 +73,7 @@ TEST(HeapOverflowReport, ExcessAgainstALargestBlockOf1000) {
     for (const auto& c : cases) {
         const int32_t size = c.size;
         const testcap::Outcome o = testcap::RunCaptured([size] {
-            heap::InitHeap(1);   // 1,024 bytes, 24 of them taken: 1,000 left in one block
+            heap::InitHeap(1);  // 1,024 bytes, 24 of them taken: 1,000 left in one block
             heap::SetNilOnFailure(true);
             heap::GetMem(24);
             HeapOverflow(size);
@@ -112,9 +113,9 @@ TEST(ExitReportHook, ClassTextsByErrorNumber) {
         uint8_t n;
         const char* cls;
     } cases[] = {
-        {1, "Dos Error: "},        {99, "Dos Error: "},       {100, "I/O Error: "},  {103, "I/O Error: "},
-        {149, "I/O Error: "},      {150, "Critical Error: "}, {199, "Critical Error: "},
-        {200, "Fatal Error: "},    {216, "Fatal Error: "},    {255, "Fatal Error: "},
+        {1, "Dos Error: "},     {99, "Dos Error: "},       {100, "I/O Error: "},      {103, "I/O Error: "},
+        {149, "I/O Error: "},   {150, "Critical Error: "}, {199, "Critical Error: "}, {200, "Fatal Error: "},
+        {216, "Fatal Error: "}, {255, "Fatal Error: "},
     };
     for (const auto& c : cases) {
         const uint8_t n = c.n;
@@ -144,8 +145,10 @@ TEST(ExitReportHook, NormalEndsWriteNothing) {
     for (int code : {0, 1}) {
         for (bool graphics : {false, true}) {
             const testcap::Outcome o = testcap::RunCaptured([code, graphics] {
-                if (graphics) SetGraphicsMode();
-                else SetTextMode();
+                if (graphics)
+                    SetGraphicsMode();
+                else
+                    SetTextMode();
                 InstallOverTestHook();
                 sys::Halt(code);
             });

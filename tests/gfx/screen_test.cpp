@@ -17,7 +17,7 @@ namespace {
 
 using namespace gfx;
 
-constexpr uint8_t C = 9;   // the colour drawn
+constexpr uint8_t C = 9;  // the colour drawn
 
 // Offsets of the segment that differ from a snapshot.
 struct Screen {
@@ -31,7 +31,9 @@ struct Screen {
     }
 };
 
-uint32_t Ofs(int x, int y) { return static_cast<uint32_t>(y * 320 + x); }
+uint32_t Ofs(int x, int y) {
+    return static_cast<uint32_t>(y * 320 + x);
+}
 
 // The offsets of the pixels x1..x2 of row y (x1 <= x2), in order.
 std::vector<uint32_t> Row(int x1, int x2, int y) {
@@ -57,7 +59,7 @@ std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vector<uint3
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mousedrv::EnableDriver(true);   // pointer hidden
+        mousedrv::EnableDriver(true);  // pointer hidden
         SetGraphicsMode();
     }
 };
@@ -115,10 +117,11 @@ TEST_F(ScreenTest, HLineXorTwiceRestoresTheScreen) {
     HLineXor(3, 300, 77, 0x5A);
     const std::vector<uint32_t> once = s.Changed();
     EXPECT_EQ(once, Row(3, 300, 77));
-    for (int x = 3; x <= 300; ++x) EXPECT_EQ(vga::VideoMem[Ofs(x, 77)], static_cast<uint8_t>(Ofs(x, 77) * 7) ^ 0x5A);
+    for (int x = 3; x <= 300; ++x)
+        EXPECT_EQ(vga::VideoMem[Ofs(x, 77)], static_cast<uint8_t>(Ofs(x, 77) * 7) ^ 0x5A);
     HLineXor(3, 300, 77, 0x5A);
     EXPECT_TRUE(s.Changed().empty());
-    HLineXor(4, 4, 0, 0x5A);   // a single pixel, the odd-count path
+    HLineXor(4, 4, 0, 0x5A);  // a single pixel, the odd-count path
     HLineXor(4, 4, 0, 0x5A);
     EXPECT_TRUE(s.Changed().empty());
 }
@@ -130,7 +133,7 @@ TEST_F(ScreenTest, HostileArgumentsStayInsideTheSegment) {
     const int16_t lo = -32768, hi = 32767;
     HLine(lo, hi, lo, C);
     HLine(hi, hi, hi, C);
-    HLine(310, 330, 199, C);   // runs into the unseen part of the segment
+    HLine(310, 330, 199, C);  // runs into the unseen part of the segment
     HLineXor(lo, hi, hi, C);
     VLine(lo, hi, hi, C);
     VLine(190, 250, 319, C);
@@ -251,7 +254,7 @@ TEST_F(ScreenTest, TextureMakesExactly256DrawsAndRepeatsWithItsSeed) {
     const uint32_t after256 = RandSeed;
 
     RandSeed = 99;
-    PaintTexture(0, 0, 0, 0, 22, 6);   // one pixel still draws the whole tile
+    PaintTexture(0, 0, 0, 0, 22, 6);  // one pixel still draws the whole tile
     EXPECT_EQ(RandSeed, after256);
 
     RandSeed = 99;
@@ -292,11 +295,12 @@ TEST_F(ScreenTest, DrawingOverTheVisiblePointerStops) {
     mouse::MouseReset();
     mouse::MouseShow();
     ASSERT_TRUE(mousedrv::PointerVisible());
-    EXPECT_EXIT(HLine(0, 10, 0, C), ::testing::ExitedWithCode(1), "HLine drew while the mouse pointer was visible");
+    EXPECT_EXIT(HLine(0, 10, 0, C), ::testing::ExitedWithCode(1),
+                "HLine drew while the mouse pointer was visible");
     EXPECT_EXIT(PaintTexture(0, 0, 10, 10, 22, 6), ::testing::ExitedWithCode(1), "PaintTexture drew");
     EXPECT_EXIT(FillScreen(0, 1, C), ::testing::ExitedWithCode(1), "FillScreen drew");
     mouse::MouseHide();
-    HLine(0, 10, 0, C);   // hidden again: fine
+    HLine(0, 10, 0, C);  // hidden again: fine
     EXPECT_EQ(vga::VideoMem[10], C);
 }
 

@@ -48,7 +48,7 @@ const std::string Defaults = "text=15,0,-1,-1";
 struct OptionCase {
     std::vector<std::string> args;
     bool display;
-    std::vector<std::string> lines;   // standard output, the state line last
+    std::vector<std::string> lines;  // standard output, the state line last
     int code;
 };
 
@@ -61,11 +61,19 @@ std::string Show(const std::vector<std::string>& args) {
 TEST(GraphicsInitOptions, LinesOrderAndEffects) {
     const OptionCase cases[] = {
         {{}, true, {"state fonts=1 s3=0 " + Defaults}, testcap::Returned},
-        {{"/s3", "/SysFonts"}, true, {FontsLine, S3Line, "state fonts=0 s3=0 " + Defaults}, testcap::Returned},
-        {{"/S3", "/CPU", "/vga", "/SYSFONTS"}, true,
-         {FontsLine, VgaLine, CpuLine, S3Line, "state fonts=0 s3=0 " + Defaults}, testcap::Returned},
+        {{"/s3", "/SysFonts"},
+         true,
+         {FontsLine, S3Line, "state fonts=0 s3=0 " + Defaults},
+         testcap::Returned},
+        {{"/S3", "/CPU", "/vga", "/SYSFONTS"},
+         true,
+         {FontsLine, VgaLine, CpuLine, S3Line, "state fonts=0 s3=0 " + Defaults},
+         testcap::Returned},
         {{"/cpu", "/CPU", "/Cpu"}, true, {CpuLine, "state fonts=1 s3=0 " + Defaults}, testcap::Returned},
-        {{"other", "/VGA", "file.txt"}, false, {VgaLine, "state fonts=1 s3=0 " + Defaults}, testcap::Returned},
+        {{"other", "/VGA", "file.txt"},
+         false,
+         {VgaLine, "state fonts=1 s3=0 " + Defaults},
+         testcap::Returned},
         {{}, false, {"VGA compatible required."}, 1},
         {{"/VGAX", "/VG", "VGA", " /VGA", "/vga/"}, false, {"VGA compatible required."}, 1},
         {{"/SYSFONTS", "/CPU"}, false, {FontsLine, "VGA compatible required."}, 1},
@@ -100,11 +108,10 @@ TEST(GraphicsInit, SystemFontsHookAndHeapPolicy) {
         heap::SetNilOnFailure(false);
         sys::ExitProc = nullptr;
         GraphicsInit();
-        const bool fonts = SysFont8x16.Bitmap == vga::GetRomFont(6) && SysFont8x16.Width == 8 &&
-                           SysFont8x16.Height == 16 && SysFont8x14.Bitmap == vga::GetRomFont(2) &&
-                           SysFont8x14.Width == 8 && SysFont8x14.Height == 14 &&
-                           SysFont8x8.Bitmap == vga::GetRomFont(3) && SysFont8x8.Width == 8 &&
-                           SysFont8x8.Height == 8;
+        const bool fonts =
+            SysFont8x16.Bitmap == vga::GetRomFont(6) && SysFont8x16.Width == 8 && SysFont8x16.Height == 16 &&
+            SysFont8x14.Bitmap == vga::GetRomFont(2) && SysFont8x14.Width == 8 && SysFont8x14.Height == 14 &&
+            SysFont8x8.Bitmap == vga::GetRomFont(3) && SysFont8x8.Width == 8 && SysFont8x8.Height == 8;
         std::printf("fonts %d hook %d nil %d\n", fonts, sys::ExitProc == ExitReport,
                     heap::GetMem(heap::MaxBlock + 1) == nullptr);
         std::fflush(stdout);
@@ -115,7 +122,7 @@ TEST(GraphicsInit, SystemFontsHookAndHeapPolicy) {
 TEST(S3Search, OnlyTheCapitalPairWithASpaceInTheFirst512Bytes) {
     const struct {
         const char* what;
-        std::vector<std::pair<uint32_t, std::string>> texts;   // offset, bytes
+        std::vector<std::pair<uint32_t, std::string>> texts;  // offset, bytes
         bool found;
     } cases[] = {
         {"nothing", {}, false},

@@ -14,13 +14,15 @@ using guiloop::Font5x7;
 
 namespace {
 
-uint8_t Px(int x, int y) { return vga::VideoMem[y * 320 + x]; }
+uint8_t Px(int x, int y) {
+    return vga::VideoMem[y * 320 + x];
+}
 
 class ButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         guiloop::StartGui();
-        FillArea(0, 0, 319, 199, 2);   // a background no button colour uses
+        FillArea(0, 0, 319, 199, 2);  // a background no button colour uses
         CreateWindow(0, 0, 319, 199, false);
     }
     void TearDown() override { DeleteWindow(); }
@@ -34,8 +36,10 @@ void ExpectLook(const ButtonRec* b, bool pressed, int cx, int cy, const std::str
     uint8_t light = pressed ? ButtonShadowColor : ButtonLightColor;
     uint8_t dark = pressed ? ButtonFaceColor : ButtonShadowColor;
     for (int x = x1; x <= x2; ++x) {
-        EXPECT_EQ(Px(x, y1), x == x2 ? ButtonShadowColor : (pressed ? ButtonShadowColor : light)) << "top x " << x;
-        EXPECT_EQ(Px(x, y2), pressed ? (x == x1 ? ButtonShadowColor : dark) : ButtonShadowColor) << "bottom x " << x;
+        EXPECT_EQ(Px(x, y1), x == x2 ? ButtonShadowColor : (pressed ? ButtonShadowColor : light))
+            << "top x " << x;
+        EXPECT_EQ(Px(x, y2), pressed ? (x == x1 ? ButtonShadowColor : dark) : ButtonShadowColor)
+            << "bottom x " << x;
     }
     for (int y = y1 + 1; y < y2; ++y) {
         EXPECT_EQ(Px(x1, y), light) << "left y " << y;
@@ -48,30 +52,35 @@ void ExpectLook(const ButtonRec* b, bool pressed, int cx, int cy, const std::str
     for (int y = iy1; y <= iy2; ++y)
         for (int x = ix1; x <= ix2; ++x) {
             bool inCaption = x >= cx && x < cx + cw && y >= cy && y < cy + ch;
-            if (!inCaption) EXPECT_EQ(Px(x, y), ButtonFaceColor) << "margin " << x << "," << y;
+            if (!inCaption) {
+                EXPECT_EQ(Px(x, y), ButtonFaceColor) << "margin " << x << "," << y;
+            }
         }
-    EXPECT_EQ(screentext::ReadTextOnBg(screentext::Screen(), cx, cy, b->Caption.Length(), b->Font, ButtonFaceColor),
-              b->Caption.Str());
+    EXPECT_EQ(
+        screentext::ReadTextOnBg(screentext::Screen(), cx, cy, b->Caption.Length(), b->Font, ButtonFaceColor),
+        b->Caption.Str());
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x)
-            if (x < x1 || x > x2 || y < y1 || y > y2) ASSERT_EQ(Px(x, y), 2) << "outside at " << x << "," << y;
+            if (x < x1 || x > x2 || y < y1 || y > y2) {
+                ASSERT_EQ(Px(x, y), 2) << "outside at " << x << "," << y;
+            }
 }
 
 struct GeometryCase {
-    int16_t x2, y2;        // as passed
+    int16_t x2, y2;  // as passed
     int16_t wantX2, wantY2;
     bool fits;
-    int cx, cy;            // caption of the raised look
+    int cx, cy;  // caption of the raised look
 };
 
 TEST_F(ButtonTest, BevelsMarginsAndCaptionOfBothLooks) {
     // Button at (10, 20), caption "Ok" in the 5 x 7 font: minimum 21 x 28.
     const GeometryCase cases[] = {
-        {0, 0, 21, 28, true, 11, 21},       // fits the caption
-        {15, 0, 21, 28, true, 11, 21},      // X2 below the minimum is raised
-        {40, 35, 40, 35, false, 20, 24},    // even free space on both axes
-        {42, 37, 42, 37, false, 21, 25},    // odd free space: extra pixel right and bottom
-        {21, 35, 21, 35, false, 11, 24},    // minimum width, taller: empty side margins
+        {0, 0, 21, 28, true, 11, 21},     // fits the caption
+        {15, 0, 21, 28, true, 11, 21},    // X2 below the minimum is raised
+        {40, 35, 40, 35, false, 20, 24},  // even free space on both axes
+        {42, 37, 42, 37, false, 21, 25},  // odd free space: extra pixel right and bottom
+        {21, 35, 21, 35, false, 11, 24},  // minimum width, taller: empty side margins
     };
     for (const GeometryCase& c : cases) {
         std::string where = "X2 " + std::to_string(c.x2) + " Y2 " + std::to_string(c.y2);
@@ -105,8 +114,8 @@ TEST_F(ButtonTest, HotKeyCodesComeFromTheUpperCasedCaptionCharacter) {
         const char* caption;
         uint8_t pos, code;
     } cases[] = {
-        {"Rename", 1, 19}, {"exit", 1, 18},  {"Ok", 0, 0},   {"Ok", 3, 0},    {"a-b", 2, 0},
-        {"X9", 2, 128},    {"Drive 0", 7, 129}, {"", 1, 0},  {"zap", 1, 44},
+        {"Rename", 1, 19}, {"exit", 1, 18},     {"Ok", 0, 0}, {"Ok", 3, 0},   {"a-b", 2, 0},
+        {"X9", 2, 128},    {"Drive 0", 7, 129}, {"", 1, 0},   {"zap", 1, 44},
     };
     for (const Case& c : cases) {
         CreateButton("", 10, 20, 0, 0, c.caption, c.pos, Font5x7(), 0, 4, false, 0, 0);
@@ -145,11 +154,13 @@ TEST_F(ButtonTest, TheColourSchemeIsReadAtEveryRedraw) {
 }
 
 TEST_F(ButtonTest, FillAndXorAreas) {
-    FillArea(10, 10, 5, 20, 9);     // reversed x
-    FillArea(10, 20, 20, 10, 9);    // reversed y
+    FillArea(10, 10, 5, 20, 9);   // reversed x
+    FillArea(10, 20, 20, 10, 9);  // reversed y
     EXPECT_EQ(guiloop::ChangedOutside(guiloop::Snapshot(), std::string(64000, 2), 0, 0, -1, -1), 0);
-    FillArea(30, 10, 30, 14, 9);    // a vertical line
-    for (int y = 9; y <= 15; ++y) EXPECT_EQ(Px(30, y), (y >= 10 && y <= 14) ? 9 : 2) << "y " << y;
+    FillArea(30, 10, 30, 14, 9);  // a vertical line
+    for (int y = 9; y <= 15; ++y) {
+        EXPECT_EQ(Px(30, y), (y >= 10 && y <= 14) ? 9 : 2) << "y " << y;
+    }
     EXPECT_EQ(Px(29, 12), 2);
     EXPECT_EQ(Px(31, 12), 2);
     std::string before = guiloop::Snapshot();

@@ -22,7 +22,9 @@ namespace {
 constexpr uint8_t Home = 71, End = 79, Left = 75, Right = 77, Del = 83, Ins = 82;
 constexpr uint8_t Backspace = 8;
 
-uint8_t Px(int x, int y) { return vga::VideoMem[y * 320 + x]; }
+uint8_t Px(int x, int y) {
+    return vga::VideoMem[y * 320 + x];
+}
 
 class PromptTest : public ::testing::Test {
 protected:
@@ -59,7 +61,8 @@ std::string Shown(const PromptRec* p) {
     std::string screen = guiloop::Snapshot();
     for (char& c : screen) {
         uint8_t v = static_cast<uint8_t>(c);
-        if (v == (PromptTextColor ^ CaretColor) || v == (PromptBackColor ^ CaretColor)) c = static_cast<char>(v ^ CaretColor);
+        if (v == (PromptTextColor ^ CaretColor) || v == (PromptBackColor ^ CaretColor))
+            c = static_cast<char>(v ^ CaretColor);
     }
     auto* px = reinterpret_cast<const uint8_t*>(screen.data());
     return screentext::ReadText(px, p->X1 + 1, p->Y1 + 1, p->Width, p->Font, PromptTextColor);
@@ -69,10 +72,18 @@ TEST_F(PromptTest, FrameEnclosesWidthCellsAndTextIsDrawn) {
     PromptRec* p = Make("HELLO", 12, 79);
     EXPECT_EQ(p->X2, 20 + 12 * 5 + 1);
     EXPECT_EQ(p->Y2, 30 + 7 + 1);
-    for (int x = 20; x <= 81; ++x) EXPECT_EQ(Px(x, 30), PromptShadowColor) << "top x " << x;
-    for (int y = 31; y <= 38; ++y) EXPECT_EQ(Px(20, y), PromptShadowColor) << "left y " << y;
-    for (int x = 21; x <= 81; ++x) EXPECT_EQ(Px(x, 38), PromptLightColor) << "bottom x " << x;
-    for (int y = 31; y <= 37; ++y) EXPECT_EQ(Px(81, y), PromptLightColor) << "right y " << y;
+    for (int x = 20; x <= 81; ++x) {
+        EXPECT_EQ(Px(x, 30), PromptShadowColor) << "top x " << x;
+    }
+    for (int y = 31; y <= 38; ++y) {
+        EXPECT_EQ(Px(20, y), PromptShadowColor) << "left y " << y;
+    }
+    for (int x = 21; x <= 81; ++x) {
+        EXPECT_EQ(Px(x, 38), PromptLightColor) << "bottom x " << x;
+    }
+    for (int y = 31; y <= 37; ++y) {
+        EXPECT_EQ(Px(81, y), PromptLightColor) << "right y " << y;
+    }
     EXPECT_EQ(Shown(p), "HELLO       ");
     EXPECT_EQ(guiloop::ChangedOutside(guiloop::Snapshot(), std::string(64000, 2), 20, 30, 81, 38), 0);
     PromptRec* narrow = Make("", 1, 10, AcceptAny, "n");
@@ -86,11 +97,11 @@ struct EditCase {
     const char* name;
     const char* text;
     uint8_t width, maxLen, accept;
-    std::vector<std::pair<uint8_t, uint8_t>> keys;   // (character, scan code)
+    std::vector<std::pair<uint8_t, uint8_t>> keys;  // (character, scan code)
     const char* wantText;
     int wantCaret, wantFirst;
-    const char* wantShown;   // nullptr: not checked
-    uint8_t wantKeyChar;     // KeyChar after the last key
+    const char* wantShown;  // nullptr: not checked
+    uint8_t wantKeyChar;    // KeyChar after the last key
 };
 
 TEST_F(PromptTest, EditingKeysTable) {
@@ -98,43 +109,167 @@ TEST_F(PromptTest, EditingKeysTable) {
     const std::string full79(79, 'x');
     const std::string last79 = std::string(78, 'x') + "Z";
     const EditCase cases[] = {
-        {"End shows the tail with an empty last cell", "ABCDEFGHIJKLMNOPQRST", 12, 79, AcceptAny,
-         {{0, End}}, "ABCDEFGHIJKLMNOPQRST", 21, 10, "JKLMNOPQRST ", 0},
-        {"Home after End shows the start", "ABCDEFGHIJKLMNOPQRST", 12, 79, AcceptAny,
-         {{0, End}, {0, Home}}, "ABCDEFGHIJKLMNOPQRST", 1, 1, "ABCDEFGHIJKL", 0},
-        {"End and Right stop on the last character of a full text", full79.c_str(), 12, 79, AcceptAny,
-         {{0, End}, {0, Right}}, full79.c_str(), 79, 68, nullptr, 0},
-        {"overwrite at the last position replaces it", full79.c_str(), 12, 79, AcceptAny,
-         {{0, End}, {0, Ins}, {'Z', 0}}, last79.c_str(), 79, 68, nullptr, 0},
-        {"insert into a full text is ignored but consumed", "ABC", 5, 3, AcceptAny,
-         {{'Z', 0}}, "ABC", 1, 1, nullptr, 0},
-        {"Backspace at position 1 is consumed", "ABC", 5, 10, AcceptAny,
-         {{Backspace, 0}}, "ABC", 1, 1, "ABC  ", 0},
-        {"Delete at the end does nothing", "ABC", 5, 10, AcceptAny,
-         {{0, End}, {0, Del}}, "ABC", 4, 1, "ABC  ", 0},
-        {"Delete under the caret", "ABC", 5, 10, AcceptAny,
-         {{0, Right}, {0, Del}}, "AC", 2, 1, "AC   ", 0},
-        {"Backspace in a scrolled field moves the view right", "ABCDEFGHIJKLMNOPQRST", 12, 79, AcceptAny,
-         {{0, End}, {Backspace, 0}}, "ABCDEFGHIJKLMNOPQRS", 20, 9, "IJKLMNOPQRS ", 0},
-        {"insert in the middle", "AC", 5, 10, AcceptAny,
-         {{0, Right}, {'B', 0}}, "ABC", 3, 1, "ABC  ", 0},
-        {"overwrite past the end appends", "AB", 5, 10, AcceptAny,
-         {{0, Ins}, {0, End}, {'C', 0}, {0, Home}, {'x', 0}}, "xBC", 2, 1, "xBC  ", 0},
+        {"End shows the tail with an empty last cell",
+         "ABCDEFGHIJKLMNOPQRST",
+         12,
+         79,
+         AcceptAny,
+         {{0, End}},
+         "ABCDEFGHIJKLMNOPQRST",
+         21,
+         10,
+         "JKLMNOPQRST ",
+         0},
+        {"Home after End shows the start",
+         "ABCDEFGHIJKLMNOPQRST",
+         12,
+         79,
+         AcceptAny,
+         {{0, End}, {0, Home}},
+         "ABCDEFGHIJKLMNOPQRST",
+         1,
+         1,
+         "ABCDEFGHIJKL",
+         0},
+        {"End and Right stop on the last character of a full text",
+         full79.c_str(),
+         12,
+         79,
+         AcceptAny,
+         {{0, End}, {0, Right}},
+         full79.c_str(),
+         79,
+         68,
+         nullptr,
+         0},
+        {"overwrite at the last position replaces it",
+         full79.c_str(),
+         12,
+         79,
+         AcceptAny,
+         {{0, End}, {0, Ins}, {'Z', 0}},
+         last79.c_str(),
+         79,
+         68,
+         nullptr,
+         0},
+        {"insert into a full text is ignored but consumed",
+         "ABC",
+         5,
+         3,
+         AcceptAny,
+         {{'Z', 0}},
+         "ABC",
+         1,
+         1,
+         nullptr,
+         0},
+        {"Backspace at position 1 is consumed",
+         "ABC",
+         5,
+         10,
+         AcceptAny,
+         {{Backspace, 0}},
+         "ABC",
+         1,
+         1,
+         "ABC  ",
+         0},
+        {"Delete at the end does nothing",
+         "ABC",
+         5,
+         10,
+         AcceptAny,
+         {{0, End}, {0, Del}},
+         "ABC",
+         4,
+         1,
+         "ABC  ",
+         0},
+        {"Delete under the caret", "ABC", 5, 10, AcceptAny, {{0, Right}, {0, Del}}, "AC", 2, 1, "AC   ", 0},
+        {"Backspace in a scrolled field moves the view right",
+         "ABCDEFGHIJKLMNOPQRST",
+         12,
+         79,
+         AcceptAny,
+         {{0, End}, {Backspace, 0}},
+         "ABCDEFGHIJKLMNOPQRS",
+         20,
+         9,
+         "IJKLMNOPQRS ",
+         0},
+        {"insert in the middle", "AC", 5, 10, AcceptAny, {{0, Right}, {'B', 0}}, "ABC", 3, 1, "ABC  ", 0},
+        {"overwrite past the end appends",
+         "AB",
+         5,
+         10,
+         AcceptAny,
+         {{0, Ins}, {0, End}, {'C', 0}, {0, Home}, {'x', 0}},
+         "xBC",
+         2,
+         1,
+         "xBC  ",
+         0},
         {"Left stops at 1", "AB", 5, 10, AcceptAny, {{0, Left}, {0, Left}}, "AB", 1, 1, nullptr, 0},
-        {"typing scrolls the view by one cell", "", 3, 10, AcceptAny,
-         {{'a', 0}, {'b', 0}, {'c', 0}}, "abc", 4, 2, "bc ", 0},
-        {"path filter upper-cases letters", "", 10, 79, AcceptPath | AcceptWild,
-         {{'a', 0}, {':', 0}, {'\\', 0}, {'*', 0}, {'?', 0}}, "A:\\*?", 6, 1, nullptr, 0},
-        {"path filter refuses space and leaves it", "", 10, 79, AcceptPath | AcceptWild,
-         {{' ', 0}}, "", 1, 1, nullptr, ' '},
+        {"typing scrolls the view by one cell",
+         "",
+         3,
+         10,
+         AcceptAny,
+         {{'a', 0}, {'b', 0}, {'c', 0}},
+         "abc",
+         4,
+         2,
+         "bc ",
+         0},
+        {"path filter upper-cases letters",
+         "",
+         10,
+         79,
+         AcceptPath | AcceptWild,
+         {{'a', 0}, {':', 0}, {'\\', 0}, {'*', 0}, {'?', 0}},
+         "A:\\*?",
+         6,
+         1,
+         nullptr,
+         0},
+        {"path filter refuses space and leaves it",
+         "",
+         10,
+         79,
+         AcceptPath | AcceptWild,
+         {{' ', 0}},
+         "",
+         1,
+         1,
+         nullptr,
+         ' '},
         {"refused plus", "", 10, 79, AcceptPath | AcceptWild, {{'+', 0}}, "", 1, 1, nullptr, '+'},
         {"refused semicolon", "", 10, 79, AcceptPath | AcceptWild, {{';', 0}}, "", 1, 1, nullptr, ';'},
-        {"upper alone upper-cases and then refuses", "", 10, 79, AcceptUpper,
-         {{'q', 0}}, "", 1, 1, nullptr, 'Q'},
+        {"upper alone upper-cases and then refuses",
+         "",
+         10,
+         79,
+         AcceptUpper,
+         {{'q', 0}},
+         "",
+         1,
+         1,
+         nullptr,
+         'Q'},
         {"upper with letters", "", 10, 79, AcceptUpper | AcceptLetters, {{'q', 0}}, "Q", 2, 1, nullptr, 0},
         {"letters keep their case", "", 10, 79, AcceptLetters, {{'q', 0}}, "q", 2, 1, nullptr, 0},
-        {"MaxLen 0 keeps nothing and a valid caret", "", 5, 0, AcceptAny,
-         {{'a', 0}, {0, End}, {0, Ins}, {'b', 0}, {0, Right}}, "", 1, 1, "     ", 0},
+        {"MaxLen 0 keeps nothing and a valid caret",
+         "",
+         5,
+         0,
+         AcceptAny,
+         {{'a', 0}, {0, End}, {0, Ins}, {'b', 0}, {0, Right}},
+         "",
+         1,
+         1,
+         "     ",
+         0},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +279,9 @@ TEST_F(PromptTest, EditingKeysTable) {
         EXPECT_EQ(p->Text.Str(), c.wantText);
         EXPECT_EQ(CaretPos, c.wantCaret);
         EXPECT_EQ(FirstVisible, c.wantFirst);
-        if (c.wantShown) EXPECT_EQ(Shown(p), c.wantShown);
+        if (c.wantShown) {
+            EXPECT_EQ(Shown(p), c.wantShown);
+        }
         EXPECT_EQ(KeyChar, c.wantKeyChar);
         EXPECT_EQ(ScanCode, 0);
         ReleaseFocus();
@@ -169,9 +306,11 @@ TEST_F(PromptTest, FilterClasses) {
     for (const Case& c : cases) {
         PromptRec* p = Make("", 5, 10, c.accept);
         for (const char* s = c.yes; *s; ++s)
-            EXPECT_TRUE(AcceptsChar(p, static_cast<uint8_t>(*s))) << "flags " << int{c.accept} << " char " << int(uint8_t(*s));
+            EXPECT_TRUE(AcceptsChar(p, static_cast<uint8_t>(*s)))
+                << "flags " << int{c.accept} << " char " << int(uint8_t(*s));
         for (const char* s = c.no; *s; ++s)
-            EXPECT_FALSE(AcceptsChar(p, static_cast<uint8_t>(*s))) << "flags " << int{c.accept} << " char " << int(uint8_t(*s));
+            EXPECT_FALSE(AcceptsChar(p, static_cast<uint8_t>(*s)))
+                << "flags " << int{c.accept} << " char " << int(uint8_t(*s));
     }
     for (int ch = 127; ch < 256; ++ch)
         EXPECT_FALSE(AcceptsChar(Make("", 5, 10, AcceptPath | AcceptWild), static_cast<uint8_t>(ch))) << ch;
@@ -205,7 +344,9 @@ TEST_F(PromptTest, CaretIsAnXorBarOrBlockAndInsertSwapsThemWithoutRedrawingText)
     EXPECT_FALSE(InsertMode);
     std::string block = guiloop::Snapshot();
     for (int y = 31; y <= 37; ++y)
-        for (int x = 21; x <= 25; ++x) EXPECT_TRUE(xored(block, x, y)) << "block at " << x << "," << y;
+        for (int x = 21; x <= 25; ++x) {
+            EXPECT_TRUE(xored(block, x, y)) << "block at " << x << "," << y;
+        }
     EXPECT_EQ(guiloop::ChangedOutside(block, plain, 21, 31, 25, 37), 0);
 }
 
@@ -267,17 +408,17 @@ struct PlaceCase {
 
 TEST_F(PromptTest, MousePressPlacesTheCaretOnTheCellCountedFromTheTextStart) {
     const PlaceCase cases[] = {
-        {"HELLO", 21 + 5 * 2 + 2, 3, 1},        // inside cell 2
-        {"HELLO", 21 + 5 * 9, 6, 1},            // right of the text: after it
-        {"HELLO", 20, 1, 1},                    // on the left frame line
-        {"HELLO", 0, 1, 1},                     // left of the prompt (drag)
+        {"HELLO", 21 + 5 * 2 + 2, 3, 1},  // inside cell 2
+        {"HELLO", 21 + 5 * 9, 6, 1},      // right of the text: after it
+        {"HELLO", 20, 1, 1},              // on the left frame line
+        {"HELLO", 0, 1, 1},               // left of the prompt (drag)
     };
     for (const PlaceCase& c : cases) {
         PromptRec* p = Make(c.text, 12, 79);
         guiloop::MoveTo(c.mouseX < 20 ? 20 : c.mouseX, 33);
         guiloop::Press();
         guiloop::Step();
-        if (c.mouseX < 20) {   // drag off to the left while held
+        if (c.mouseX < 20) {  // drag off to the left while held
             guiloop::MoveTo(c.mouseX, 33);
             guiloop::Step();
         }
@@ -297,7 +438,7 @@ TEST_F(PromptTest, PressInAScrolledFieldShowsTheTextFromItsStart) {
     FocusPrompt(p);
     Type(0, End);
     ASSERT_EQ(FirstVisible, 10);
-    guiloop::MoveTo(21 + 5 * 4 + 1, 33);   // cell 4 of the field
+    guiloop::MoveTo(21 + 5 * 4 + 1, 33);  // cell 4 of the field
     guiloop::Press();
     guiloop::Step();
     EXPECT_TRUE(EventId == "p") << "the click re-focuses the prompt and reports it";
@@ -315,8 +456,13 @@ TEST_F(PromptTest, RandomKeyStreamsKeepTheBoundsAndDrawOnlyInsideTheField) {
     std::mt19937 rng(20240229);
     struct Config {
         uint8_t width, maxLen, accept;
-    } configs[] = {{3, 1, AcceptAny}, {3, 5, AcceptAny}, {5, 3, AcceptAny}, {12, 79, AcceptPath | AcceptWild},
-                   {20, 40, AcceptDigits | AcceptUpper}, {8, 255, AcceptAny}, {4, 0, AcceptAny}};
+    } configs[] = {{3, 1, AcceptAny},
+                   {3, 5, AcceptAny},
+                   {5, 3, AcceptAny},
+                   {12, 79, AcceptPath | AcceptWild},
+                   {20, 40, AcceptDigits | AcceptUpper},
+                   {8, 255, AcceptAny},
+                   {4, 0, AcceptAny}};
     for (const Config& cfg : configs) {
         SCOPED_TRACE("width " + std::to_string(cfg.width) + " maxLen " + std::to_string(cfg.maxLen));
         FillArea(0, 0, 319, 199, 2);
@@ -350,20 +496,24 @@ TEST_F(PromptTest, RandomKeyStreamsKeepTheBoundsAndDrawOnlyInsideTheField) {
             ASSERT_LE(CaretPos - FirstVisible, cfg.width - 1) << "step " << i;
             ASSERT_EQ(ActivePrompt, p) << "step " << i;
             if (i % 50 == 0) {
-                ASSERT_EQ(guiloop::ChangedOutside(outside, guiloop::Snapshot(), p->X1 + 1, p->Y1 + 1, p->X2 - 1,
-                                                  p->Y2 - 1),
+                ASSERT_EQ(guiloop::ChangedOutside(outside, guiloop::Snapshot(), p->X1 + 1, p->Y1 + 1,
+                                                  p->X2 - 1, p->Y2 - 1),
                           0)
                     << "drawn outside the field by step " << i;
                 PString want = p->Text.Copy(FirstVisible, p->Width);
                 want.SetLength(p->Width, ' ');
                 std::string shown = Shown(p);
-                for (int c = 0; c < p->Width; ++c)
-                    if (c != CaretPos - FirstVisible && uint8_t(want.Str()[c]) < 128 && shown[c] != '?')
+                // Cells of the upper half may share a glyph with another code; skip those.
+                for (int c = 0; c < p->Width; ++c) {
+                    if (uint8_t(want.Str()[c]) < 128) {
                         ASSERT_EQ(shown[c], want.Str()[c]) << "cell " << c << " at step " << i;
+                    }
+                }
             }
         }
-        ASSERT_EQ(guiloop::ChangedOutside(outside, guiloop::Snapshot(), p->X1 + 1, p->Y1 + 1, p->X2 - 1, p->Y2 - 1),
-                  0);
+        ASSERT_EQ(
+            guiloop::ChangedOutside(outside, guiloop::Snapshot(), p->X1 + 1, p->Y1 + 1, p->X2 - 1, p->Y2 - 1),
+            0);
         ReleaseFocus();
     }
 }

@@ -16,7 +16,9 @@ using guiloop::Font5x7;
 
 namespace {
 
-uint8_t Px(int x, int y) { return vga::VideoMem[y * 320 + x]; }
+uint8_t Px(int x, int y) {
+    return vga::VideoMem[y * 320 + x];
+}
 
 // TrackScrollBar reads the mouse layer's position, as the dispatcher leaves it.
 void PointAt(int x, int y) {
@@ -67,14 +69,15 @@ std::pair<int, int> CheckVerticalTrack(const ScrollBarRec* s) {
                 want = ThumbLightColor;
             else
                 want = ThumbFaceColor;
-            EXPECT_EQ(Px(x, y), want) << "track pixel " << x << "," << y << " (thumb " << first << ".." << last << ")";
+            EXPECT_EQ(Px(x, y), want)
+                << "track pixel " << x << "," << y << " (thumb " << first << ".." << last << ")";
         }
     }
     return {first, last};
 }
 
 TEST_F(ScrollBarTest, VerticalGeometryArrowsAndIds) {
-    ScrollBarRec* s = Vertical(149, 100, 1, 10);   // 8 x 100
+    ScrollBarRec* s = Vertical(149, 100, 1, 10);  // 8 x 100
     EXPECT_FALSE(s->Horizontal);
     EXPECT_EQ(s->TrackStart, 58);
     EXPECT_EQ(s->TrackEnd, 141);
@@ -153,7 +156,9 @@ TEST_F(ScrollBarTest, NothingToScrollShowsAnIdleTrackAndIgnoresArrowsAndDrags) {
     ScrollBarRec* s = Vertical(149, 5, 3, 10);
     EXPECT_EQ(s->Position, 1) << "fewer items than a page: position 1";
     for (int y = 58; y <= 141; ++y)
-        for (int x = 300; x <= 307; ++x) ASSERT_EQ(Px(x, y), TrackIdleColor) << x << "," << y;
+        for (int x = 300; x <= 307; ++x) {
+            ASSERT_EQ(Px(x, y), TrackIdleColor) << x << "," << y;
+        }
     ScrollBy(s, 1);
     PointAt(303, 120);
     TrackScrollBar(s);
@@ -225,13 +230,12 @@ TEST_F(ScrollBarTest, DraggingPutsTheItemUnderThePointerMidPageAndClamps) {
         int y;
         int16_t want;
     } cases[] = {
-        {100, 47},   // round(42/83 * 100 + 1 - 5)
-        {58, 1},     // the first page
-        {141, 91},   // the last page
-        {199, 91},   // beyond the track
-        {0, 1},
-        {62, 1},     // round(4/83*100 - 4) = 1
-        {70, 10},    // round(12/83*100 - 4) = round(10.46)
+        {100, 47},           // round(42/83 * 100 + 1 - 5)
+        {58, 1},             // the first page
+        {141, 91},           // the last page
+        {199, 91},           // beyond the track
+        {0, 1},    {62, 1},  // round(4/83*100 - 4) = 1
+        {70, 10},            // round(12/83*100 - 4) = round(10.46)
     };
     for (const Case& c : cases) {
         PointAt(303, c.y);
@@ -263,7 +267,8 @@ TEST_F(ScrollBarTest, TracksTooShortToDragDoNothingAndDrawNothingOutside) {
         ScrollBy(s, 3);
         EXPECT_EQ(s->Position, 503) << "the arrows still step";
         // Only the track itself may change; arrows stay as they were.
-        EXPECT_EQ(guiloop::ChangedOutside(arrows, guiloop::Snapshot(), s->TrackStart, 20, s->TrackEnd, 28), 0);
+        EXPECT_EQ(guiloop::ChangedOutside(arrows, guiloop::Snapshot(), s->TrackStart, 20, s->TrackEnd, 28),
+                  0);
     }
 }
 
@@ -272,7 +277,8 @@ TEST_F(ScrollBarTest, APositionOutsideTheRangeKeepsTheThumbOnTheTrack) {
     std::string before = guiloop::Snapshot();
     for (int16_t pos : {500, -50, 92}) {
         SetScrollBar(s, 1, 100, pos, 10);
-        EXPECT_EQ(guiloop::ChangedOutside(before, guiloop::Snapshot(), 300, 58, 307, 141), 0) << "position " << pos;
+        EXPECT_EQ(guiloop::ChangedOutside(before, guiloop::Snapshot(), 300, 58, 307, 141), 0)
+            << "position " << pos;
     }
 }
 

@@ -25,13 +25,15 @@ TEST_F(WindowTest, GuiInitSetsTheStartValues) {
     EXPECT_EQ(BottomWindow, nullptr);
     EXPECT_EQ(GuiError, 0);
     EXPECT_EQ(DoubleClickTicks, 5);
-    const uint8_t scheme[] = {ArrowTextColor,   ArrowHotKeyColor, ButtonFaceColor,  ButtonLightColor,
-                              ButtonShadowColor, PromptTextColor, PromptBackColor,  CaretColor,
+    const uint8_t scheme[] = {ArrowTextColor,    ArrowHotKeyColor, ButtonFaceColor, ButtonLightColor,
+                              ButtonShadowColor, PromptTextColor,  PromptBackColor, CaretColor,
                               PromptShadowColor, PromptLightColor, TrackEdgeColor,  TrackColor,
-                              TrackFarEdgeColor, ThumbFaceColor,  ThumbLightColor,  ThumbShadowColor,
+                              TrackFarEdgeColor, ThumbFaceColor,   ThumbLightColor, ThumbShadowColor,
                               TrackIdleColor};
     const uint8_t expected[] = {0, 1, 7, 15, 8, 15, 0, 3, 8, 7, 1, 1, 1, 3, 11, 8, 1};
-    for (size_t i = 0; i < sizeof scheme; ++i) EXPECT_EQ(scheme[i], expected[i]) << "colour role " << i;
+    for (size_t i = 0; i < sizeof scheme; ++i) {
+        EXPECT_EQ(scheme[i], expected[i]) << "colour role " << i;
+    }
     int32_t now = static_cast<int32_t>(bios::Ticks());
     for (int b = 0; b < 3; ++b) {
         EXPECT_EQ(LastPressTime[b], now - 256) << "button " << b;
@@ -164,7 +166,7 @@ TEST_F(WindowTest, FindHotKeyButtonPicksTheNewestOfTwins) {
 
 class SmallHeapTest : public ::testing::Test {
 protected:
-    void SetUp() override { guiloop::StartGui(1); }   // 1 KiB: a window fits, its background does not
+    void SetUp() override { guiloop::StartGui(1); }  // 1 KiB: a window fits, its background does not
 };
 
 TEST_F(SmallHeapTest, NoMemoryForTheBackgroundPushesNoWindow) {
@@ -192,7 +194,9 @@ TEST_F(SmallHeapTest, NoMemoryForTheRecordPushesNoWindow) {
     heap::FreeMem(hog, 1024);
 }
 
-uint32_t Rounded(size_t n) { return static_cast<uint32_t>((n + 7) / 8 * 8); }
+uint32_t Rounded(size_t n) {
+    return static_cast<uint32_t>((n + 7) / 8 * 8);
+}
 
 TEST_F(SmallHeapTest, AFailedControlIsMissingAndLaterOnesAreIgnoredUntilTaken) {
     CreateWindow(0, 0, 319, 199, false);

@@ -1,11 +1,12 @@
 // The mouse layer over the int 33h driver: presence, the halved x, buttons,
 // press and release positions, show and hide, the pointer shape with its
 // hot spot in driver units, and the no-driver rules.
+#include "mouse/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "mouse/mouse.h"
 #include "platform/internal.h"
 #include "platform/mousedrv.h"
 
@@ -31,7 +32,7 @@ TEST_F(MouseTest, InitResetsTheStateWithoutCallingTheDriver) {
     EXPECT_FALSE(MousePresent);
     EXPECT_EQ(MouseButtonCount, 0);
     EXPECT_EQ(0, std::memcmp(&CurrentMouseShape, &DefaultMouseShape, sizeof(MouseShape)));
-    MouseShow();   // no driver known yet: nothing
+    MouseShow();  // no driver known yet: nothing
     EXPECT_EQ(mousedrv::GetDriverState().showCount, -1);
 }
 
@@ -140,7 +141,7 @@ TEST_F(MouseTest, WithoutADriverEverythingIsQuiet) {
 TEST(DefaultArrow, MatchesTheDriversOwnArrow) {
     mousedrv::EnableDriver(true);
     mousedrv::Regs r;
-    mousedrv::Int33(r);   // reset installs the driver's arrow
+    mousedrv::Int33(r);  // reset installs the driver's arrow
     const mousedrv::DriverState d = mousedrv::GetDriverState();
     EXPECT_EQ(0, std::memcmp(d.screenMask, DefaultMouseShape.ScreenMask, 32));
     EXPECT_EQ(0, std::memcmp(d.cursorMask, DefaultMouseShape.CursorMask, 32));

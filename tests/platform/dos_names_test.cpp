@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/dos.h"
 #include "tests/support/hosttree.h"
 
@@ -204,6 +206,54 @@ TEST(DosPaths, ExpandAgainstCurrentDirectories) {
         {"", "C:\\WORK"},
     };
     for (const Case& c : cases) EXPECT_EQ(dos::FExpand(c.in).Str(), c.out) << "[" << c.in << "]";
+}
+
+}  // namespace
+
+namespace {
+
+// Random byte strings through every name rule: nothing crashes, and what
+// comes out keeps the forms the callers rely on.
+TEST(DosNames, RandomInputKeepsTheForms) {
+    HostTree tree("d a/b\n");
+    tree.MountFresh();
+    ASSERT_EQ(dos::ChangeDir("A\\B"), 0);
+    std::mt19937 rng(1983);
+    const std::string alphabet = std::string("ab.\\/:*? ~~..\\\\AB1") + "\x82\xff\xc3\xa9\x01";
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        for (int n = static_cast<int>(rng() % 24); n > 0; --n)
+            s.push_back(rng() % 4 ? alphabet[rng() % alphabet.size()] : static_cast<char>(rng() % 256));
+        // Expansion: a drive, a root, no "." or ".." left, upper case.
+        std::string full = dos::FExpand(PString(s)).Str();
+        ASSERT_GE(full.size(), 3u) << s;
+        ASSERT_EQ(full.substr(1, 2), ":\\") << s;
+        for (const char* bad : {"\\.\\", "\\..\\"})
+            ASSERT_EQ((full + "\\").find(bad), std::string::npos) << s;
+        ASSERT_EQ(full.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << s;
+        // Split: the parts put together give the text back.
+        dos::DirStr dir;
+        dos::NameStr name;
+        dos::ExtStr ext;
+        dos::FSplit(PString(full), dir, name, ext);
+        if (full.size() <= 67 + 8 + 4 && name.Length() < 8 && ext.Length() < 4) {
+            ASSERT_EQ(dir.Str() + name.Str() + ext.Str(), full) << s;
+        }
+        // A plain name is canonical; an alias is a valid, distinct 8.3 name.
+        std::string plain, canon, base, extPart;
+        if (dos::PlainDosName(s, plain)) {
+            ASSERT_TRUE(dos::CanonicalComponent(plain, false, canon)) << s;
+            ASSERT_EQ(canon, plain) << s;
+        }
+        dos::AliasStem(s, base, extPart);
+        std::string alias = dos::MakeAliasName(base, extPart, 1 + rng() % 100000);
+        ASSERT_TRUE(dos::CanonicalComponent(alias, false, canon)) << s << " -> " << alias;
+        ASSERT_EQ(canon, alias) << s;
+        dos::FcbName t;
+        if (dos::MakeSearchTemplate(s, t)) {
+            for (char c : t.Ch) ASSERT_NE(c, '*') << s;
+        }
+    }
 }
 
 }  // namespace

@@ -159,14 +159,21 @@ TEST(DosSearch, HostileNamesGetDistinctDosNames) {
     EXPECT_NE(Entry(v, "README~2.TXT"), nullptr);
     EXPECT_NE(Entry(v, "CAF\x82"), nullptr);
     // Each DOS name acts on its own host entry.
+    std::set<std::string> hosts;
     for (const Found& f : v) {
         std::string host = dos::HostPathOf(PString(f.name));
-        EXPECT_FALSE(host.empty()) << f.name;
+        EXPECT_TRUE(hosts.insert(host).second) << f.name << " names " << host << " as well";
+        EXPECT_EQ(host.rfind(tree.Root() + "/", 0), 0u) << f.name;
         uint8_t attr = 0;
         EXPECT_EQ(dos::GetFileAttr(PString(f.name), attr), 0) << f.name;
     }
     EXPECT_EQ(dos::HostPathOf("README.TXT"), tree.Path("README.TXT"));
     EXPECT_EQ(dos::HostPathOf("readme.txt"), tree.Path("README.TXT"));  // lookups ignore case
+    // Aliases go out in byte order of the host names, whatever readdir says.
+    EXPECT_EQ(dos::DeleteFile("readme~1.txt"), 0);
+    EXPECT_FALSE(tree.Exists("ReadMe.txt"));
+    EXPECT_TRUE(tree.Exists("readme.txt"));
+    EXPECT_TRUE(tree.Exists("README.TXT"));
 }
 
 TEST(DosSearch, AliasesStayWithTheirEntryAndAreNeverReused) {
@@ -270,6 +277,38 @@ TEST(DosSearch, ScanIsSharedByTheTwoPassesAndRefreshedAfterAChange) {
     Search("*.*", 0x3F);
     ASSERT_EQ(dos::DeleteFile("TWO.TXT"), 0);
     EXPECT_EQ(Names(Search("*.*", 0x27)), "ONE.TXT");
+}
+
+// A repeated scan recognises unchanged entries by their place in the host's
+// order; names changed or swapped by another program must still come out
+// under the right DOS names, with the right sizes.
+TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
+    HostTree tree("f a.txt 1\nf b.txt 22\nf c.txt 333\n");
+    tree.MountFresh();
+    auto sizes = [] {
+        std::string r;
+        for (const Found& f : Search("*.*", 0x27)) r += f.name + "=" + std::to_string(f.size) + " ";
+        return r;
+    };
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    EXPECT_EQ(sizes(), "A.TXT=1 B.TXT=2 C.TXT=3 ");
+    ASSERT_EQ(rename(tree.Path("a.txt").c_str(), tree.Path("tmp").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("c.txt").c_str(), tree.Path("a.txt").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("tmp").c_str(), tree.Path("c.txt").c_str()), 0);
+    EXPECT_EQ(sizes(), "A.TXT=3 B.TXT=2 C.TXT=1 ");
+    ASSERT_EQ(rename(tree.Path("b.txt").c_str(), tree.Path("d.txt").c_str()), 0);   // same inode, new name
+    EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
+}
+
+// Overlapping drives read one host directory once as a root and once as a
+// subdirectory: the dot entries belong to the second view only.
+TEST(DosSearch, OverlappingDrivesShareNamesButNotDotEntries) {
+    HostTree tree("d top/inner\nf top/inner/x.txt\n");
+    tree.MountFresh('C', "top");
+    tree.MountAlso('D', "top/inner");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
+    EXPECT_EQ(Names(Search("C:\\INNER\\*.*", 0x3F)), ". .. X.TXT");
+    EXPECT_EQ(Names(Search("D:\\*.*", 0x3F)), "X.TXT");
 }
 
 TEST(DosSearch, FailingSearches) {

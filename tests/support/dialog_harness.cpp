@@ -77,7 +77,7 @@ bool Fits(const Shot& s, int x, int y, int c, int& fg) {
             if (want == -1) want = px;
             if (want != px) return false;
         }
-    if (on != -1 && on == off) return false;   // a uniform cell is a space
+    if (on != -1 && on == off) return false;  // a uniform cell is a space
     fg = on;
     return true;
 }
@@ -165,7 +165,8 @@ bool ReadPng(FILE* fp, Shot& shot) {
             shot.Height = static_cast<int>(png_get_image_height(png, info));
             shot.Pixels.resize(static_cast<size_t>(shot.Width) * static_cast<size_t>(shot.Height));
             std::vector<png_bytep> rows(static_cast<size_t>(shot.Height));
-            for (size_t y = 0; y < rows.size(); ++y) rows[y] = &shot.Pixels[y * static_cast<size_t>(shot.Width)];
+            for (size_t y = 0; y < rows.size(); ++y)
+                rows[y] = &shot.Pixels[y * static_cast<size_t>(shot.Width)];
             png_read_image(png, rows.data());
             png_read_end(png, nullptr);
             ok = true;
@@ -244,9 +245,13 @@ DialogRun::DialogRun() {
 
 DialogRun::~DialogRun() {
     std::error_code ec;
+    if (const char* keep = std::getenv("FDIALOG_KEEP_RUNS"); keep && *keep) {  // to look at a run's shots
+        std::fprintf(stderr, "kept %s\n", root_.c_str());
+        return;
+    }
     // Read-only entries must become writable again to be removed.
-    for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     if (!root_.empty() && root_.rfind("/tmp/fdlg-", 0) == 0) fs::remove_all(root_, ec);
 }
@@ -257,7 +262,7 @@ void DialogRun::File(const std::string& rel, const std::string& content, int mti
     if (mtimeYear) {
         std::tm tm{};
         tm.tm_year = mtimeYear - 1900;
-        tm.tm_mon = 2;     // March
+        tm.tm_mon = 2;  // March
         tm.tm_mday = 7;
         tm.tm_hour = 13;
         tm.tm_min = 45;
@@ -268,7 +273,9 @@ void DialogRun::File(const std::string& rel, const std::string& content, int mti
     }
 }
 
-void DialogRun::Dir(const std::string& rel) { fs::create_directories(Path(rel)); }
+void DialogRun::Dir(const std::string& rel) {
+    fs::create_directories(Path(rel));
+}
 
 void DialogRun::ReadOnly(const std::string& rel) {
     fs::permissions(Path(rel), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -280,15 +287,17 @@ bool DialogRun::Exists(const std::string& rel) const {
     return fs::exists(fs::symlink_status(Path(rel), ec));
 }
 
-std::string DialogRun::Read(const std::string& rel) const { return Slurp(Path(rel)); }
+std::string DialogRun::Read(const std::string& rel) const {
+    return Slurp(Path(rel));
+}
 
 RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vector<std::string>& extra) {
     std::string scriptPath = Path("run/script.txt");
     {
         std::ofstream out(scriptPath);
-        out << "wait 3\n";   // the dialog is up and polling from here on
+        out << "wait 3\n";  // the dialog is up and polling from here on
         for (const std::string& line : script) out << line << "\n";
-        out << "wait 5\n";   // a hot key fires one dispatch after its key
+        out << "wait 5\n";  // a hot key fires one dispatch after its key
     }
     std::string cmd = "cd " + Quote(Path("run")) + " && " + Quote(BinaryDir() + "/fdialog") +
                       " --headless --script " + Quote(scriptPath) + " --mount " + Quote("C:=" + Path("c")) +
@@ -303,7 +312,9 @@ RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vec
     return r;
 }
 
-Shot DialogRun::LoadShot(const std::string& name) const { return LoadPalettePng(Path("run/" + name)); }
+Shot DialogRun::LoadShot(const std::string& name) const {
+    return LoadPalettePng(Path("run/" + name));
+}
 
 void DialogRun::Keep(const std::string& name, const std::string& as) const {
     const char* dir = std::getenv("FDIALOG_SHOTS_DIR");

@@ -10,7 +10,8 @@
 //   EXPECT_EQ(ReadText(s, 98, 21, 13), "Readme.txt   ");
 //
 // The program's own directory is mounted read-only as Y: so that its font is
-// found; nothing outside the temporary root is ever a drive.
+// found; nothing outside the temporary root is ever a drive. With
+// FDIALOG_KEEP_RUNS set the root stays, to look at its screenshots.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ namespace dlgtest {
 // A 320 x 200 screenshot of palette indices ("shot" in a script).
 struct Shot {
     int Width = 0, Height = 0;
-    std::vector<uint8_t> Pixels;   // row-major palette indices
+    std::vector<uint8_t> Pixels;  // row-major palette indices
     uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y * Width + x)]; }
     bool Empty() const { return Pixels.empty(); }
 };
@@ -84,13 +85,17 @@ private:
 // Screen places of the dialog with the 5 x 7 font.
 namespace at {
 constexpr int ListX = 98, ListY = 21, RowH = 7, Rows = 23;
-inline int RowY(int row) { return ListY + (row - 1) * RowH; }
-inline int RowClickY(int row) { return RowY(row) + 3; }
+inline int RowY(int row) {
+    return ListY + (row - 1) * RowH;
+}
+inline int RowClickY(int row) {
+    return RowY(row) + 3;
+}
 constexpr int PromptX = 104, PromptY = 11;
 constexpr int PathX = 63, PathY = 184;
 constexpr int FilesX = 63, FilesY = 80;
 constexpr int InfoX = 175, InfoY = 42, FileInfoY = 86;
-constexpr int MessageY = 94;   // message row of a box of up to 20 characters
+constexpr int MessageY = 94;  // message row of a box of up to 20 characters
 }  // namespace at
 
 }  // namespace dlgtest

@@ -15,7 +15,7 @@
 namespace guiloop {
 
 namespace {
-std::vector<uint8_t> FontBytes;   // the 5 x 7 font file, loaded once
+std::vector<uint8_t> FontBytes;  // the 5 x 7 font file, loaded once
 gfx::FontRec Font57;
 gfx::FontRec Font816;
 
@@ -40,6 +40,7 @@ void StartGui(uint32_t heapKib) {
     mousedrv::SetHostPosition(0, 0);
     gfx::SetTextColors(15, 0);
     gfx::SetTextJustify(255, 255);
+    gfx::SysFont8x16 = Font8x16();  // as the graphics layer's start-up fills it
     bios::FlushKeys();
     gui::GuiInit();
 }
@@ -63,12 +64,22 @@ const gfx::FontRec& Font8x16() {
     return Font816;
 }
 
-void MoveTo(int x, int y) { mousedrv::SetHostPosition(x * 2, y); }
-void Press(int button) { mousedrv::SetHostButton(button, true); }
-void Release(int button) { mousedrv::SetHostButton(button, false); }
+void MoveTo(int x, int y) {
+    mousedrv::SetHostPosition(x * 2, y);
+}
+void Press(int button) {
+    mousedrv::SetHostButton(button, true);
+}
+void Release(int button) {
+    mousedrv::SetHostButton(button, false);
+}
 
-void Key(uint8_t ch) { bios::PushKey(ch, 0); }
-void ExtKey(uint8_t scan) { bios::PushKey(0, scan); }
+void Key(uint8_t ch) {
+    bios::PushKey(ch, 0);
+}
+void ExtKey(uint8_t scan) {
+    bios::PushKey(0, scan);
+}
 
 void SetTick(uint32_t tick) {
     uint64_t millis = (uint64_t{tick} * clk::MillisPerDay + bios::TicksPerDay - 1) / bios::TicksPerDay;
@@ -82,7 +93,9 @@ void PassTicks(uint32_t n) {
     }
 }
 
-void PassFrame() { gfx::WaitRetrace(); }
+void PassFrame() {
+    gfx::WaitRetrace();
+}
 
 void Step() {
     gfx::WaitRetrace();
@@ -90,7 +103,9 @@ void Step() {
     gui::DispatchEvents();
 }
 
-std::string Snapshot() { return std::string(reinterpret_cast<const char*>(vga::VideoMem), 64000); }
+std::string Snapshot() {
+    return std::string(reinterpret_cast<const char*>(vga::VideoMem), 64000);
+}
 
 int ChangedOutside(const std::string& before, const std::string& after, int x1, int y1, int x2, int y2) {
     int n = 0;

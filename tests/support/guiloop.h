@@ -26,8 +26,8 @@ void Press(int button = 0);
 void Release(int button = 0);
 
 // Keys as the keyboard puts them into the BIOS buffer.
-void Key(uint8_t ch);             // a character key
-void ExtKey(uint8_t scan);        // an extended key: 0, then its scan code
+void Key(uint8_t ch);       // a character key
+void ExtKey(uint8_t scan);  // an extended key: 0, then its scan code
 
 // The BIOS tick counter: set it (the clock jumps to the first millisecond of
 // that tick) and let ticks or frames pass.

@@ -46,7 +46,9 @@ std::string ReadRun(int x, int n, const gfx::FontRec& font, Reader read) {
 
 }  // namespace
 
-const uint8_t* Screen() { return vga::VideoMem; }
+const uint8_t* Screen() {
+    return vga::VideoMem;
+}
 
 int ReadCell(const uint8_t* screen, int x, int y, const gfx::FontRec& font, uint8_t fg) {
     return Match(screen, x, y, font, [fg](uint8_t p) { return p == fg; });
