@@ -144,10 +144,11 @@ start_x() {
 # Processor time (user + system) of a process so far, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# idle_cpu LABEL [xdotool actions]: the dialog in the window, left alone for
-# 10 s after a 2 s settling time; its processor time and Xvfb's.
+# idle_cpu LABEL [click]: the dialog in the window (after a click on its
+# first file, with click), left alone for 10 s after a 2 s settling time; its
+# processor time and Xvfb's, and its peak memory.
 idle_cpu() {
-  local label=$1; shift
+  local label=$1 click=${2:-}
   (cd "$tmp/run" && exec /usr/bin/time -f '%M' -o "$tmp/run/window.rss" "$fdialog" "${drives[@]}" \
       </dev/null >/dev/null 2>&1) &
   local tpid=$!
@@ -155,9 +156,9 @@ idle_cpu() {
   wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^fdialog$' | head -n1)
   fpid=$(pgrep -P "$tpid" -x fdialog || true)
   [ -n "$fpid" ] || { echo "no fdialog process"; return; }
-  if [ $# -gt 0 ]; then
+  if [ -n "$click" ]; then   # screen pixel 120,31 of the 960 x 720 window
     eval "$(xdotool getwindowgeometry --shell "$wid")"
-    xdotool "$@"
+    xdotool mousemove --sync $((X + 361)) $((Y + 113)) sleep 0.3 click 1
   fi
   xdotool mousemove 1270 1010   # the pointer leaves the window
   sleep 2
@@ -167,7 +168,7 @@ idle_cpu() {
   sleep 10
   b=$(cpu_ticks "$fpid"); xb=$(cpu_ticks "$xpid")
   kill "$fpid"; wait "$tpid" 2>/dev/null || true; fpid=
-  awk -v a="$a" -v b="$b" -v xa="$xa" -v xb="$xb" -v hz="$hz" -v l="$label" -v rss="$(cat "$tmp/run/window.rss" 2>/dev/null)" \
+  awk -v a="$a" -v b="$b" -v xa="$xa" -v xb="$xb" -v hz="$hz" -v l="$label" -v rss="$(tail -n1 "$tmp/run/window.rss" 2>/dev/null)" \
     'BEGIN { printf "idle 10 s, %s: fdialog %.2f %% of one core, Xvfb %.2f %%; peak RSS %s KiB\n", l, (b - a) * 100 / hz / 10, (xb - xa) * 100 / hz / 10, rss }'
 }
 
@@ -177,7 +178,7 @@ window_figures() {
   echo "start-up: $(first_frame)"
   idle_cpu "the prompt focused (caret blinking)"
   # A click on the first file takes the focus from the prompt: nothing moves.
-  idle_cpu "a file clicked (nothing moves)" mousemove --sync $((X + 360)) $((Y + 111)) sleep 0.3 click 1
+  idle_cpu "a file clicked (nothing moves)" click
 }
 
 echo "fdialog figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors," \
