@@ -258,6 +258,12 @@ std::string NewAlias(DirTable& t, const std::string& host) {
     }
 }
 
+bool IsDotName(const char* n) {
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+}  // namespace
+
 // Gives each new host name its DOS name, in an order that does not depend
 // on the host's directory order: names already in upper-case 8.3 form
 // first, then other valid names, then aliases, each group in byte order.
@@ -286,12 +292,6 @@ std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& ho
     }
     return rec;
 }
-
-bool IsDotName(const char* n) {
-    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
-}
-
-}  // namespace
 
 bool RefreshNames(DirTable& t, const std::string& hostDir) {
     DIR* d = opendir(hostDir.c_str());

@@ -107,6 +107,9 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 DirTable& TableOf(const std::string& hostDir);
 // Reads the directory's names and gives every new one its DOS name.
 bool RefreshNames(DirTable& t, const std::string& hostDir);
+// Gives each new host name (not yet in t) its DOS name, whatever order the
+// names come in; the record of each, -1 when its aliases are used up.
+std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts);
 // The record carrying dosName, looking at the host again when it is unknown;
 // -1 when no record carries it.
 int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& dosName);
