@@ -277,6 +277,11 @@ std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& ho
     std::vector<bool> valid(n);
     std::vector<int32_t> rec(n, -1);
     for (size_t i = 0; i < n; ++i) valid[i] = PlainDosName(hosts[i], plain[i]);
+    if (t.Names.empty()) {   // a first read: room for all at once
+        t.Names.reserve(n);
+        t.ByHost.reserve(n);
+        t.ByDos.reserve(n);
+    }
     for (int pass = 0; pass < 3; ++pass) {
         for (size_t i : order) {
             if (rec[i] >= 0) continue;

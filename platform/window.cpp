@@ -136,8 +136,9 @@ bool Open(int scale) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     Window = SDL_CreateWindow("fdialog", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW * scale,
                               ScreenH * 6 / 5 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (Window) Renderer = SDL_CreateRenderer(Window, -1, 0);
-    if (Window && !Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    // The software renderer: exact nearest-neighbour pixels, no GL driver in
+    // the process, and cheap for a picture this small (drawn only when it changes).
+    if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (Renderer)
         Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenW,
                                     ScreenH);
@@ -159,7 +160,7 @@ void Close() {
     if (Window) SDL_DestroyWindow(Window);
     Texture = nullptr;
     Renderer = nullptr;
-    if (Window) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (Window) SDL_Quit();   // all of SDL, so that nothing it started stays behind
     Window = nullptr;
     IsShown = false;
 }

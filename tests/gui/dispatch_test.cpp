@@ -211,6 +211,19 @@ TEST_F(DispatchTest, AutoRepeatButtonFiresAtThePressThenAfterTheDelayThenEveryTi
           {.input = "W1", .event = ""}}});
 }
 
+TEST_F(DispatchTest, AutoRepeatTimingAcrossMidnight) {
+    // Pressed 2 ticks before midnight with a delay of 4: the first repeat is due at tick 2.
+    Run({"repeat across the wrap",
+         nullptr,
+         {{.input = "@1573038 M43,14 D", .event = "rep"},
+          {.input = "@1573039", .event = ""},
+          {.input = "@0", .event = ""},
+          {.input = "@1", .event = ""},
+          {.input = "@2", .event = "rep"},
+          {.input = "@3", .event = "rep"},
+          {.input = "U", .event = ""}}});
+}
+
 TEST_F(DispatchTest, ScrollBarArrowsAndTrack) {
     // Inc arrow at 300,172..307,180; track 28..171 (TrackLen 144).
     const Case cases[] = {

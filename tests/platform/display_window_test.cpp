@@ -24,6 +24,10 @@
 #include "platform/mousedrv.h"
 #include "platform/vga.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -190,7 +194,24 @@ protected:
     void OpenWindow(WindowPlace& place) {
         display::DisplaySettings s;
         std::string err;
-        ASSERT_TRUE(display::OpenDisplay(s, err)) << err;
+#if defined(__SANITIZE_ADDRESS__)
+        // SDL 2.26 keeps its D-Bus connection and the X framebuffer set-up
+        // until the process ends, and so do the X libraries for what the first
+        // frames set up; none of it is this program's to free.
+        __lsan_disable();
+#endif
+        bool opened = display::OpenDisplay(s, err);
+        ShowAndFind(opened, place);
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+        ASSERT_TRUE(opened) << err;
+        ASSERT_NE(place.id, 0u) << "xdotool does not find the window";
+    }
+
+    // Graphics mode shows the window; frames pass until it is mapped.
+    static void ShowAndFind(bool opened, WindowPlace& place) {
+        if (!opened) return;
         ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
         EXPECT_TRUE(display::DisplayAvailable());
         vga::SetVideoMode(vga::ModeGraphics);
@@ -202,7 +223,7 @@ protected:
             display::EndFrame();
             found = FindWindow(place);
         }
-        ASSERT_TRUE(found) << "xdotool does not find the window";
+        if (!found) place.id = 0;
     }
 
     // Frames pass until done() holds or about three seconds have gone.
