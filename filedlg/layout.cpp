@@ -20,7 +20,7 @@ int16_t ListX2 = 0, ListY2 = 0;  // list frame, bottom-right
 int16_t ListRows = 0;            // rows inside the frame
 int16_t PathWidth = 0;           // characters of the path line
 int16_t FilesX = 0, FilesY = 0;  // "Files:" label
-int16_t InfoX = 0, InfoY = 0;    // drive half: left edge, first value line - H
+int16_t InfoX = 0, InfoY = 0;    // panel: left edge; the "Volume Label:" line
 int16_t FileInfoY = 0;           // entry half: "File Information" line
 bool DriveExists[26] = {};       // index 0 = A:, filled at every call
 

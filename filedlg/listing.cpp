@@ -29,6 +29,10 @@ const mouse::MouseShape BusyMouseShape = {
     7,
 };
 
+// The heap's upper bound keeps the stored count within the scroll bar's
+// signed 16-bit range.
+static_assert(heap::MaxKib * 1024 / sizeof(DirEntry) <= 32767, "FilesShown must fit MaxPos");
+
 namespace {
 
 constexpr uint8_t MaskEverything = 0x3F;  // read-only, hidden, system, label, directory, archive

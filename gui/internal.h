@@ -11,7 +11,8 @@
 
 namespace gui {
 
-// "Cannot happen": names file, line and expression, then stops the program.
+// "Cannot happen": names file, line and expression, then ends the program
+// with exit code 1. On in every build.
 [[noreturn]] void CheckFailed(const char* file, int line, const char* expr);
 #define GUI_CHECK(expr) ((expr) ? (void)0 : ::gui::CheckFailed(__FILE__, __LINE__, #expr))
 

@@ -4,11 +4,11 @@
 // Relies on the BIOS tick counter for the start values of the click timing.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "platform/bios.h"
+#include "platform/system.h"
 
 namespace gui {
 
@@ -125,10 +125,13 @@ uint8_t TakeGuiError() {
     return e;
 }
 
+// Ends through the run-time, so the termination hooks put the screen and
+// the host terminal back; exit code 1, as for every fatal end.
 void CheckFailed(const char* file, int line, const char* expr) {
-    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, expr);
+    std::fflush(stdout);
+    std::fprintf(stderr, "fdialog: toolkit check failed at %s:%d: %s\n", file, line, expr);
     std::fflush(stderr);
-    std::abort();
+    sys::Halt(1);
 }
 
 }  // namespace gui

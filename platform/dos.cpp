@@ -208,8 +208,9 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
     struct statvfs vfs;
     if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
     unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;
-    unsigned long long bytes = blocks * static_cast<unsigned long long>(vfs.f_frsize);
-    return bytes > 2147483647ull ? 2147483647 : static_cast<int32_t>(bytes);
+    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
+    if (blocks > 2147483647ull / unit) return 2147483647;   // the DOS 2 GB limit, without overflow
+    return static_cast<int32_t>(blocks * unit);
 }
 }  // namespace
 
@@ -371,21 +372,42 @@ uint16_t FindNext(SearchRec& sr) {
 
 namespace {
 
+// A handle on one checked host directory. Every change is made relative to
+// it, so a directory that is swapped for a symlink after our checks cannot
+// lead the change out of the drive.
+struct DirHandle {
+    int Fd = -1;
+    explicit DirHandle(const std::string& hostDir) {
+        Fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (Fd < 0) return;
+        char buf[PATH_MAX];
+        std::string link = "/proc/self/fd/" + std::to_string(Fd);
+        ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+        if (n >= 0 && std::string(buf, static_cast<size_t>(n)) != hostDir) {  // not where we looked
+            close(Fd);
+            Fd = -1;
+        }
+    }
+    ~DirHandle() {
+        if (Fd >= 0) close(Fd);
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+};
+
 // A rename that never replaces: the host's no-replace rename, or for files
 // on hosts without it a new link and the removal of the old one.
-uint16_t RenameNoReplace(const std::string& from, const std::string& to, bool isDir) {
+uint16_t RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to, bool isDir) {
     if (!RenameFallbackOnly) {
-        if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) ==
-            0)
+        if (syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
             return ErrNone;
         if (errno != EINVAL && errno != ENOSYS) return ErrorOfErrno(errno, ErrFileNotFound);
     }
     if (isDir) return ErrAccessDenied;
-    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0)
-        return ErrorOfErrno(errno, ErrFileNotFound);
-    if (unlink(from.c_str()) != 0) {
+    if (linkat(fromDir, from.c_str(), toDir, to.c_str(), 0) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    if (unlinkat(fromDir, from.c_str(), 0) != 0) {
         int err = errno;
-        unlink(to.c_str());
+        unlinkat(toDir, to.c_str(), 0);
         return ErrorOfErrno(err, ErrFileNotFound);
     }
     return ErrNone;
@@ -430,8 +452,9 @@ uint16_t MakeDir(const PString& path) {
     DirTable& tab = TableOf(t.ParentHost);
     if (!NameFreeFor(tab, t.ParentHost, dosName)) return ErrAccessDenied;
     std::string hostName = HostNameOfDos(dosName);
-    if (mkdir(JoinHost(t.ParentHost, hostName).c_str(), 0777) != 0)
-        return ErrorOfErrno(errno, ErrPathNotFound);
+    DirHandle dir(t.ParentHost);
+    if (dir.Fd < 0) return ErrPathNotFound;
+    if (mkdirat(dir.Fd, hostName.c_str(), 0777) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
     ClaimName(tab, hostName, dosName);
     return ErrNone;
 }
@@ -447,7 +470,9 @@ uint16_t RemoveDir(const PString& path) {
     if (t.Info.IsLink) return ErrAccessDenied;  // never through a link to its target
     std::string host = JoinHost(t.ParentHost, t.HostName);
     if (IsDriveDirectory(RealOf(host))) return ErrCurrentDirectory;
-    if (rmdir(host.c_str()) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
+    DirHandle dir(t.ParentHost);
+    if (dir.Fd < 0) return ErrPathNotFound;
+    if (unlinkat(dir.Fd, t.HostName.c_str(), AT_REMOVEDIR) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
     return ErrNone;
 }
 
@@ -461,7 +486,9 @@ uint16_t DeleteFile(const PString& name) {
     if (t.Rec < 0) return ErrFileNotFound;
     if (t.Info.K == Kind::Dir) return ErrAccessDenied;
     if (AttrOf(t.HostName, t.Info, false) & AttrReadOnly) return ErrAccessDenied;
-    if (unlink(JoinHost(t.ParentHost, t.HostName).c_str()) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    DirHandle dir(t.ParentHost);
+    if (dir.Fd < 0) return ErrPathNotFound;
+    if (unlinkat(dir.Fd, t.HostName.c_str(), 0) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
     return ErrNone;
 }
 
@@ -487,7 +514,9 @@ uint16_t RenameFile(const PString& oldName, const PString& newName) {
     DirTable& tab = TableOf(to.ParentHost);
     if (!NameFreeFor(tab, to.ParentHost, dosName)) return ErrAccessDenied;
     std::string hostName = HostNameOfDos(dosName);
-    if ((e = RenameNoReplace(fromHost, JoinHost(to.ParentHost, hostName), realDir))) return e;
+    DirHandle fromDir(from.ParentHost), toDir(to.ParentHost);
+    if (fromDir.Fd < 0 || toDir.Fd < 0) return ErrPathNotFound;
+    if ((e = RenameNoReplace(fromDir.Fd, from.HostName, toDir.Fd, hostName, realDir))) return e;
     ClaimName(tab, hostName, dosName);
     return ErrNone;
 }
@@ -515,7 +544,10 @@ uint16_t OpenRead(const PString& name, uint16_t& handle) {
     for (int i = 0; i < MaxHandles && slot < 0; ++i)
         if (HandleFd[i] < 0) slot = i;
     if (slot < 0) return ErrTooManyOpenFiles;
-    int fd = open(t.Info.Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    size_t cut = t.Info.Path.rfind('/');  // the file, or a followed link's target
+    DirHandle dir(cut == 0 ? std::string("/") : t.Info.Path.substr(0, cut));
+    if (dir.Fd < 0) return ErrPathNotFound;
+    int fd = openat(dir.Fd, t.Info.Path.c_str() + cut + 1, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return ErrorOfErrno(errno, ErrFileNotFound);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -4,6 +4,7 @@
 #   tools/make-samples.sh DIR            the samples in DIR/disk (replaced if present)
 #   tools/make-samples.sh --tour [DIR]   samples in DIR (default build/tour), then the
 #                                        tour of examples/tour.txt; screenshots in DIR
+#                                        (builds build/fdialog first when it is missing)
 # The tour mounts only DIR/disk (C:, read-write), a drive without a disk (A:) and
 # the program's own directory (Y:, read-only, for the font): never your files.
 set -euo pipefail
@@ -13,7 +14,13 @@ build=${FDIALOG_BUILD_DIR:-$top/build}   # where fdialog and its font are
 
 make_samples() {   # make_samples DIR
   local disk=$1/disk
+  # Only a disk this script made is ever replaced.
+  if [ -e "$disk" ] && [ ! -e "$1/.fdialog-samples" ]; then
+    echo "$disk exists and was not made by $0; choose another directory" >&2
+    exit 2
+  fi
   rm -rf "$disk"
+  touch "$1/.fdialog-samples"
   mkdir -p "$disk/DOCS" "$disk/GAMES" "$disk/PICTURES"
   printf 'Welcome to the fdialog sample disk.\r\n' >"$disk/README.TXT"
   printf '@ECHO OFF\r\nPATH C:\\;C:\\GAMES\r\n' >"$disk/AUTOEXEC.BAT"
@@ -33,6 +40,9 @@ make_samples() {   # make_samples DIR
 }
 
 if [ "${1:-}" = "--tour" ]; then
+  if [ ! -x "$build/fdialog" ] && [ -z "${FDIALOG_BUILD_DIR:-}" ]; then
+    "$top/tools/dev" build >&2   # a fresh clone: build first
+  fi
   out=${2:-$build/tour}
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
@@ -46,7 +56,7 @@ if [ "${1:-}" = "--tour" ]; then
   exit $status
 fi
 
-[ $# -eq 1 ] || { sed -n '2,8p' "$0" >&2; exit 2; }
+[ $# -eq 1 ] || { sed -n '2,9p' "$0" >&2; exit 2; }
 mkdir -p "$1"
 make_samples "$1"
 echo "Samples in $1/disk" >&2

@@ -513,6 +513,8 @@ TEST(DialogFiles, NamesTypedIntoThePromptsStayInsideTheDrive) {
     ClearPrompt(script, 12);
     script.insert(script.end(), {"type *.*", "key enter", "wait 2", "shot wild.png", "key enter", "wait 2"});
     ClearPrompt(script, 3);
+    script.insert(script.end(), {"type DATA", "key enter", "wait 2", "shot dir.png", "key enter", "wait 2"});
+    ClearPrompt(script, 4);
     script.insert(script.end(), {"type ..\\..\\OUTSIDE.TXT",
                                  "key enter",
                                  "wait 2",
@@ -543,6 +545,8 @@ TEST(DialogFiles, NamesTypedIntoThePromptsStayInsideTheDrive) {
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot wild = run.LoadShot("wild.png");
     EXPECT_TRUE(ShowsMessage(wild, "Couldn't delete file.")) << "no wildcards in a delete";
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("dir.png"), "Couldn't delete file.")) << "nor a directory";
+    EXPECT_TRUE(run.Exists("c/DATA/B.TXT"));
     for (const char* f : {"c/AUTOEXEC.BAT", "c/README.TXT", "c/DATA/A.TXT", "outside.txt"})
         EXPECT_TRUE(run.Exists(f)) << f;
     // ".." beyond the root is refused, or stays at the root: either way

@@ -250,3 +250,14 @@ TEST_F(SmallHeapTest, AScrollBarWhoseSecondArrowFailsHasNoStrayArrowPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+using WindowDeathTest = WindowTest;
+
+TEST_F(WindowDeathTest, DispatchingWithoutAWindowIsCaughtByTheCheck) {
+    EXPECT_EXIT(DispatchEvents(), testing::ExitedWithCode(1),
+                "toolkit check failed at .*TopWindow|w != nullptr");
+}
+
+}  // namespace

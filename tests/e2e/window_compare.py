@@ -1,0 +1,119 @@
+# Compares a screenshot of the fdialog window (an xwd dump) with a view PNG
+# that the same run saved: the window's picture, sampled at the centre of
+# each screen pixel, must equal the 320 x 200 view exactly. Standard library
+# only. Usage: python3 window_compare.py WINDOW.xwd VIEW.png [OUT.png]
+# Exit 0 when equal; 1 with the first differing pixels otherwise. OUT, when
+# given, receives the window scaled back to 320 x 200 (to look at).
+import struct
+import sys
+import zlib
+
+
+def read_png_rgb(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + " is not a PNG")
+    pos, idat, hdr = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            hdr = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    w, h, depth, ctype, _, _, interlace = hdr
+    if depth != 8 or ctype != 2 or interlace != 0:
+        raise ValueError(path + ": expected an 8-bit RGB PNG without interlace")
+    raw, stride, rows, prev = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = prev[i]
+            c = prev[i - 3] if i >= 3 else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, rows
+
+
+def read_xwd(path):
+    data = open(path, "rb").read()
+    f = struct.unpack(">25I", data[:100])
+    header_size, version, fmt, depth, w, h = f[0], f[1], f[2], f[3], f[4], f[5]
+    byte_order, bpp, bpl, ncolors = f[7], f[11], f[12], f[19]
+    masks = f[14:17]
+    if version != 7 or fmt != 2 or bpp not in (24, 32):
+        raise ValueError(path + ": expected a 24- or 32-bit ZPixmap xwd dump")
+    start = header_size + ncolors * 12
+    order = "<" if byte_order == 0 else ">"
+
+    def pixel(x, y):
+        at = start + y * bpl + x * (bpp // 8)
+        if bpp == 32:
+            v = struct.unpack(order + "I", data[at:at + 4])[0]
+        else:
+            b = data[at:at + 3]
+            v = b[0] | b[1] << 8 | b[2] << 16 if order == "<" else b[2] | b[1] << 8 | b[0] << 16
+        out = []
+        for m in masks:
+            shift = (m & -m).bit_length() - 1
+            out.append((v & m) >> shift)
+        return tuple(out)
+
+    return w, h, pixel
+
+
+def letterbox(w, h):
+    # The picture's place in the window: 4:3, as large as fits, centred.
+    pw, ph = w, w * 3 // 4
+    if ph > h:
+        ph, pw = h, h * 4 // 3
+    return (w - pw) // 2, (h - ph) // 2, pw, ph
+
+
+def write_png_rgb(path, w, h, rows):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    raw = b"".join(b"\x00" + bytes(r) for r in rows)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    open(path, "wb").write(png)
+
+
+def main():
+    ww, wh, pixel = read_xwd(sys.argv[1])
+    vw, vh, view = read_png_rgb(sys.argv[2])
+    rx, ry, rw, rh = letterbox(ww, wh)
+    shown, wrong = [], []
+    for y in range(vh):
+        row = bytearray()
+        for x in range(vw):
+            got = pixel(rx + (2 * x + 1) * rw // (2 * vw), ry + (2 * y + 1) * rh // (2 * vh))
+            row += bytes(got)
+            want = tuple(view[y][x * 3:x * 3 + 3])
+            if got != want:
+                wrong.append((x, y, got, want))
+        shown.append(row)
+    if len(sys.argv) > 3:
+        write_png_rgb(sys.argv[3], vw, vh, shown)
+    print("window %dx%d, picture %dx%d at %d,%d; %d of %d pixels differ from the view"
+          % (ww, wh, rw, rh, rx, ry, len(wrong), vw * vh))
+    for x, y, got, want in wrong[:5]:
+        print("  pixel %d,%d: window %s, view %s" % (x, y, got, want))
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,114 @@
+# The real window under a private Xvfb, used as a person uses it: xdotool
+# moves the pointer, clicks a file, renames one (Alt+R, a click, a new name,
+# Enter) and double-clicks another; the files on disk and the --print result
+# must follow. While the picture is still, a dump of the window scaled back
+# to 320 x 200 must equal the view the same run saved. Skipped only where no
+# X server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+src=$(cd "$2" && pwd)
+
+if ! command -v Xvfb >/dev/null; then
+  echo "SKIP: Xvfb is not installed, so no X server can be started for the window"
+  exit 0
+fi
+for tool in xdotool xwd python3; do
+  command -v $tool >/dev/null || { echo "needs $tool (tools/dev test installs it)"; exit 1; }
+done
+
+tmp=$(mktemp -d /tmp/fdlg-window-XXXXXX)
+xpid= fpid=
+cleanup() {   # FDIALOG_KEEP=DIR keeps the pictures to look at
+  [ -n "${FDIALOG_KEEP:-}" ] && cp "$tmp"/*.png "$FDIALOG_KEEP"/ 2>/dev/null
+  [ -n "$fpid" ] && kill "$fpid" 2>/dev/null
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# [SECTION] The X server, on a display number it picks itself
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xpid=$!
+for _ in $(seq 100); do   # at most ten seconds
+  grep -q . "$tmp/display" 2>/dev/null && break
+  kill -0 "$xpid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q . "$tmp/display" 2>/dev/null; then
+  echo "SKIP: Xvfb could not start an X server here:"; cat "$tmp/xvfb.log"
+  exit 0
+fi
+export DISPLAY=":$(head -n1 "$tmp/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# [SECTION] The drive and the program
+
+d="$tmp/d"
+mkdir -p "$d/sub" "$tmp/run"
+for n in alpha.txt beta.txt gamma.doc notes.txt; do echo "$n" >"$d/$n"; done
+# Script: views of the still picture after six and seven seconds.
+printf '%s\n' "wait 420" "view $tmp/still1.png" "wait 70" "view $tmp/still2.png" >"$tmp/run/script"
+(cd "$tmp/run" && exec timeout 60 "$build/fdialog" --mount C:=none --mount Z:=none --mount "D:=$d" \
+    --mount "Y:=$build,ro" --script "$tmp/run/script" --print </dev/null >"$tmp/out" 2>"$tmp/err") &
+fpid=$!
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- fdialog stderr:"; cat "$tmp/err" 2>/dev/null || true
+  exit 1
+}
+# waitfor SECONDS CONDITION...: polls every 50 ms until CONDITION holds
+waitfor() {
+  local n=$(( $1 * 20 )); shift
+  for _ in $(seq "$n"); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^fdialog$' | head -n1) || fail "the window did not appear"
+eval "$(xdotool getwindowgeometry --shell "$wid")"   # X Y WIDTH HEIGHT
+[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
+
+# at PX PY: the root point at the centre of screen pixel PX,PY (4:3 picture, centred)
+at() {
+  local pw=$WIDTH ph=$(( WIDTH * 3 / 4 ))
+  if [ "$ph" -gt "$HEIGHT" ]; then ph=$HEIGHT; pw=$(( HEIGHT * 4 / 3 )); fi
+  echo "$(( X + (WIDTH - pw) / 2 + (2 * $1 + 1) * pw / 640 )) $(( Y + (HEIGHT - ph) / 2 + (2 * $2 + 1) * ph / 400 ))"
+}
+# The list's rows are 7 pixels apart; row 1 (\SUB) is at y 24, then the files in order.
+row() { echo "120 $(( 24 + 7 * ($1 - 1) ))"; }
+
+# [SECTION] A click on a file, then the still picture against the view
+
+xdotool mousemove $(at $(row 3)) sleep 0.3 click 1   # Beta.txt: its name goes into the prompt
+xdotool mousemove $(at 250 185)                     # rest the pointer on the panel
+waitfor 20 test -s "$tmp/still2.png" || fail "the script's views were not saved"
+sleep 0.2
+xwd -silent -id "$wid" >"$tmp/window.xwd"
+cmp -s "$tmp/still1.png" "$tmp/still2.png" || fail "the picture was not still between the two views"
+python3 "$src/tests/e2e/window_compare.py" "$tmp/window.xwd" "$tmp/still2.png" "$tmp/window.png" ||
+  fail "the window does not show the view"
+
+# [SECTION] Rename: Alt+R, a click on Alpha.txt, a new name, Enter
+
+xdotool key alt+r sleep 0.3 mousemove $(at $(row 2)) sleep 0.3 click 1
+sleep 0.5
+# The prompt holds "Alpha.txt" with the caret at its start.
+xdotool key --delay 40 Delete Delete Delete Delete Delete Delete Delete Delete Delete
+xdotool type --delay 40 renamed.txt
+xdotool key Return
+waitfor 10 test -f "$d/renamed.txt" || fail "alpha.txt was not renamed; the drive holds: $(ls "$d")"
+[ ! -e "$d/alpha.txt" ] || fail "alpha.txt is still there"
+[ "$(cat "$d/renamed.txt")" = alpha.txt ] || fail "renamed.txt does not hold alpha.txt's text"
+
+# [SECTION] A double click on Gamma.doc ends the dialog
+
+# The list now reads \SUB, Beta.txt, Gamma.doc, Notes.txt, Renamed.txt.
+sleep 0.5
+xdotool mousemove $(at $(row 3)) sleep 0.3 click --repeat 2 --delay 100 1
+waitfor 10 bash -c "! kill -0 $fpid 2>/dev/null" || fail "the dialog did not end after the double click"
+rc=0; wait "$fpid" || rc=$?; fpid=
+[ "$rc" = 0 ] || fail "exit code $rc"
+[ "$(cat "$tmp/out")" = "$d/gamma.doc" ] || fail "printed '$(cat "$tmp/out")', not $d/gamma.doc"
+[ "$(ls "$d" | tr '\n' ' ')" = "beta.txt gamma.doc notes.txt renamed.txt sub " ] || fail "the drive holds: $(ls "$d")"
+echo "window ok"
