@@ -208,8 +208,9 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
     struct statvfs vfs;
     if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
     unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;
-    unsigned long long bytes = blocks * static_cast<unsigned long long>(vfs.f_frsize);
-    return bytes > 2147483647ull ? 2147483647 : static_cast<int32_t>(bytes);
+    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
+    if (blocks > 2147483647ull / unit) return 2147483647;   // the DOS 2 GB limit, without overflow
+    return static_cast<int32_t>(blocks * unit);
 }
 }  // namespace
 

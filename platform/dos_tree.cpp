@@ -164,13 +164,18 @@ SpanRec SpanCache[64];  // direct-mapped by span number
 }  // namespace
 
 int32_t PackTime(time_t t) {
+    // Far outside 1980..2107 (two days of margin for any zone) the answer
+    // is the nearest limit; this also keeps the arithmetic below in range.
+    constexpr time_t Margin = 2 * 86400;
+    if (t < 315532800 - Margin) t = 315532800 - Margin;    // 1980-01-01 UTC
+    if (t > 4354819200 + Margin) t = 4354819200 + Margin;  // 2108-01-01 UTC
     time_t start = t - ((t % SpanSeconds) + SpanSeconds) % SpanSeconds;
     SpanRec& span = SpanCache[static_cast<uint64_t>(start / SpanSeconds) % 64];
     if (span.Start != start) {
         span.Start = start;
         if (!localtime_r(&start, &span.Local)) {
             span.Local = tm{};
-            span.Local.tm_year = 70;
+            span.Local.tm_year = start < 0 ? 0 : 300;  // beyond what the host can tell: clamp
         }
     }
     struct tm lt = span.Local;
@@ -277,7 +282,7 @@ std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& ho
     std::vector<bool> valid(n);
     std::vector<int32_t> rec(n, -1);
     for (size_t i = 0; i < n; ++i) valid[i] = PlainDosName(hosts[i], plain[i]);
-    if (t.Names.empty()) {   // a first read: room for all at once
+    if (t.Names.empty()) {  // a first read: room for all at once
         t.Names.reserve(n);
         t.ByHost.reserve(n);
         t.ByDos.reserve(n);

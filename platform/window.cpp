@@ -1,11 +1,14 @@
 // The window back end: an SDL2 window that shows the 320 x 200 picture
 // through the colour registers, sharp and at the 4:3 shape of a VGA monitor,
-// letterboxed in a resizable window; F11 toggles full screen. Its events
-// become driver state and BIOS keys through the display seam.
+// letterboxed in a resizable window; F11 toggles full screen. The picture is
+// scaled here into the window's own framebuffer (no GL, exact pixels). Its
+// events become driver state and BIOS keys through the display seam.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/display.h"
@@ -18,15 +21,13 @@ namespace {
 constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
 
 SDL_Window* Window = nullptr;       // null while closed
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Texture = nullptr;     // 320 x 200 ARGB, streamed
 bool IsShown = false;               // graphics mode: the window is on screen
 bool FullScreen = false;            // F11 state
 bool NeedRepaint = true;            // the window lost its picture (exposed, resized, shown)
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on screen
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on screen
 uint8_t LastDac[256][3];            // colour registers of the picture on screen
-uint32_t Pixels[ScreenPixels];      // ARGB upload buffer
+std::vector<int> ColumnOf;          // screen column of each column of the picture rectangle
 bool SwallowText = false;           // drop the text event of the last key press (Alt combinations)
 bool CursorOff = false;             // the host pointer is hidden (it is over the picture)
 
@@ -39,23 +40,14 @@ uint16_t Mods(uint16_t sdl) {
     return m;
 }
 
-Rect PictureRect() {
-    int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-    return LetterboxRect(ow, oh);
-}
-
-// A window point (SDL's window coordinates) to driver units; also shows
-// the host pointer only outside the picture.
+// A window point to driver units; also shows the host pointer only outside
+// the picture. (The window is not high-DPI: its points are its pixels.)
 void PointerAt(int wx, int wy, int& x640, int& y200) {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
+    int ww = 0, wh = 0;
     SDL_GetWindowSize(Window, &ww, &wh);
-    SDL_GetRendererOutputSize(Renderer, &ow, &oh);
-    int ax = ww > 0 ? static_cast<int>(static_cast<int64_t>(wx) * ow / ww) : 0;
-    int ay = wh > 0 ? static_cast<int>(static_cast<int64_t>(wy) * oh / wh) : 0;
-    Rect r = LetterboxRect(ow, oh);
-    AreaToDriver(r, ax, ay, x640, y200);
-    bool over = ax >= r.x && ax < r.x + r.w && ay >= r.y && ay < r.y + r.h;
+    Rect r = LetterboxRect(ww, wh);
+    AreaToDriver(r, wx, wy, x640, y200);
+    bool over = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
     if (over != CursorOff) {
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
         CursorOff = over;
@@ -100,8 +92,16 @@ void OnEvent(const SDL_Event& e) {
     switch (e.type) {
         case SDL_QUIT: RequestClose(); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestClose();
-            else NeedRepaint = true;   // exposed, resized, shown, restored: draw again
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: NeedRepaint = true; break;   // the picture must be drawn again
+                default: break;
+            }
             break;
         case SDL_KEYDOWN: OnKey(e.key); break;
         case SDL_TEXTINPUT: OnText(e.text.text); break;
@@ -120,6 +120,55 @@ void OnEvent(const SDL_Event& e) {
     }
 }
 
+// Screen rows first..last of the picture scaled into r of the surface,
+// nearest neighbour: window column x shows screen column (x - r.x) * 320 /
+// r.w and window row y screen row (y - r.y) * 200 / r.h, the same rule that
+// maps the pointer back. Returns the window area drawn.
+SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, int first, int last) {
+    SDL_Rect drawn{r.x, 0, r.w, 0};
+    if (r.w <= 0 || r.h <= 0) return drawn;
+    uint32_t colour[256];
+    for (int i = 0; i < 256; ++i)
+        colour[i] = SDL_MapRGB(surface->format, Dac6To8(LastDac[i][0] & 63), Dac6To8(LastDac[i][1] & 63),
+                               Dac6To8(LastDac[i][2] & 63));
+    if (static_cast<int>(ColumnOf.size()) != r.w) {
+        ColumnOf.resize(static_cast<size_t>(r.w));
+        for (int x = 0; x < r.w; ++x) ColumnOf[x] = static_cast<int>(static_cast<int64_t>(x) * ScreenW / r.w);
+    }
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    const int bpp = surface->format->BytesPerPixel;
+    const size_t lineBytes = static_cast<size_t>(r.w) * bpp;
+    int lastRow = -1, y0 = -1, y1 = -1;
+    uint8_t* lastLine = nullptr;
+    for (int y = 0; y < r.h; ++y) {
+        int row = static_cast<int>(static_cast<int64_t>(y) * ScreenH / r.h);
+        if (row < first || row > last) continue;
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        uint8_t* line = base + static_cast<size_t>(r.y + y) * surface->pitch + static_cast<size_t>(r.x) * bpp;
+        if (row == lastRow) {   // the same screen row again: copy the line above
+            std::memcpy(line, lastLine, lineBytes);
+            continue;
+        }
+        const uint8_t* src = LastPicture + row * ScreenW;
+        for (int x = 0; x < r.w; ++x) {
+            uint32_t c = colour[src[ColumnOf[x]]];
+            if (bpp == 4) {
+                std::memcpy(line + x * 4, &c, 4);
+            } else {
+                for (int b = 0; b < bpp; ++b) line[x * bpp + b] = static_cast<uint8_t>(c >> (8 * b));
+            }
+        }
+        lastRow = row;
+        lastLine = line;
+    }
+    if (y0 >= 0) {
+        drawn.y = r.y + y0;
+        drawn.h = y1 - y0 + 1;
+    }
+    return drawn;
+}
+
 bool CanReachDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
@@ -130,23 +179,16 @@ bool Open(int scale) {
     if (Window) return true;
     if (!CanReachDisplay()) return false;   // no X or Wayland: no window, and no console takeover
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // the run-time handles Ctrl-C and SIGTERM
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the X server's own framebuffer, no GL
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // the first click into the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     Window = SDL_CreateWindow("fdialog", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW * scale,
                               ScreenH * 6 / 5 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    // The software renderer: exact nearest-neighbour pixels, no GL driver in
-    // the process, and cheap for a picture this small (drawn only when it changes).
-    if (Window) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    if (Renderer)
-        Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ScreenW,
-                                    ScreenH);
-    if (!Texture) {
-        Close();
+    if (!Window) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
     SDL_SetWindowMinimumSize(Window, ScreenW, ScreenH * 6 / 5);
     SDL_StartTextInput();
     IsShown = FullScreen = HaveLast = SwallowText = CursorOff = false;
@@ -155,13 +197,12 @@ bool Open(int scale) {
 }
 
 void Close() {
-    if (Texture) SDL_DestroyTexture(Texture);
-    if (Renderer) SDL_DestroyRenderer(Renderer);
-    if (Window) SDL_DestroyWindow(Window);
-    Texture = nullptr;
-    Renderer = nullptr;
-    if (Window) SDL_Quit();   // all of SDL, so that nothing it started stays behind
+    if (Window) {
+        SDL_DestroyWindow(Window);
+        SDL_Quit();   // all of SDL, so that nothing it started stays behind
+    }
     Window = nullptr;
+    ColumnOf.clear();
     IsShown = false;
 }
 
@@ -181,34 +222,45 @@ bool Shown() { return Window && IsShown; }
 
 void Present(const uint8_t* composed) {
     if (!Shown()) return;
-    bool changed = !HaveLast || std::memcmp(composed, LastPicture, ScreenPixels) != 0 ||
-                   std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
-    if (!changed && !NeedRepaint) return;   // an idle screen costs nothing
-    if (changed) {
-        std::memcpy(LastPicture, composed, ScreenPixels);
-        std::memcpy(LastDac, vga::Dac, sizeof LastDac);
-        uint32_t rgb[256];
-        for (int i = 0; i < 256; ++i)
-            rgb[i] = 0xFF000000u | uint32_t{Dac6To8(LastDac[i][0] & 63)} << 16 |
-                     uint32_t{Dac6To8(LastDac[i][1] & 63)} << 8 | Dac6To8(LastDac[i][2] & 63);
-        for (int i = 0; i < ScreenPixels; ++i) Pixels[i] = rgb[composed[i]];
-        SDL_UpdateTexture(Texture, nullptr, Pixels, ScreenW * 4);
-        HaveLast = true;
-    }
-    Rect r = PictureRect();
-    SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, &dst);
-    SDL_RenderPresent(Renderer);
+    // 1. What changed: everything (palette, lost window), some rows, or nothing.
+    bool all = NeedRepaint || !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
+    int first = all ? 0 : ScreenH, last = all ? ScreenH - 1 : -1;
+    if (!all)
+        for (int row = 0; row < ScreenH; ++row)
+            if (std::memcmp(composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
+                first = std::min(first, row);
+                last = row;
+            }
+    if (first > last) return;   // an idle screen costs nothing
+    std::memcpy(LastPicture, composed, ScreenPixels);
+    std::memcpy(LastDac, vga::Dac, sizeof LastDac);
+    HaveLast = true;
+    // 2. Draw those rows into the window's framebuffer (a new one after a resize).
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface) return;
+    Rect r = LetterboxRect(surface->w, surface->h);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (NeedRepaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect dst = DrawPicture(surface, r, first, last);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    // 3. Show them.
+    if (NeedRepaint) SDL_UpdateWindowSurface(Window);
+    else if (dst.h > 0) SDL_UpdateWindowSurfaceRects(Window, &dst, 1);
     NeedRepaint = false;
 }
 
 void TakeEvents(uint32_t waitMs) {
     if (!Window) return;
+    // The X server is asked once (by the wait, or by the pump); then the
+    // queue is drained without asking again.
     SDL_Event e;
-    if (waitMs > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) OnEvent(e);
-    while (SDL_PollEvent(&e)) OnEvent(e);
+    if (waitMs > 0) {
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) return;
+        OnEvent(e);
+    } else {
+        SDL_PumpEvents();
+    }
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) OnEvent(e);
 }
 
 }  // namespace display::win

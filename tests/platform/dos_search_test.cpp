@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,12 @@ TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
             (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
         ASSERT_EQ(static_cast<uint32_t>(dos::PackTime(t)), want) << "time " << t;
     }
+    const uint32_t first = (1u << 21) | (1u << 16),
+                   last = (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
+    for (time_t t : {std::numeric_limits<time_t>::min(), time_t{-1}, time_t{0}})
+        EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), first) << t;
+    for (time_t t : {std::numeric_limits<time_t>::max(), time_t{1} << 40, time_t{4354819200} + 86400 * 3})
+        EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), last) << t;
 }
 
 TEST(DosSearch, HostileNamesGetDistinctDosNames) {
@@ -296,7 +303,7 @@ TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
     ASSERT_EQ(rename(tree.Path("c.txt").c_str(), tree.Path("a.txt").c_str()), 0);
     ASSERT_EQ(rename(tree.Path("tmp").c_str(), tree.Path("c.txt").c_str()), 0);
     EXPECT_EQ(sizes(), "A.TXT=3 B.TXT=2 C.TXT=1 ");
-    ASSERT_EQ(rename(tree.Path("b.txt").c_str(), tree.Path("d.txt").c_str()), 0);   // same inode, new name
+    ASSERT_EQ(rename(tree.Path("b.txt").c_str(), tree.Path("d.txt").c_str()), 0);  // same inode, new name
     EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
 }
 

@@ -3,11 +3,11 @@
 // and on the font file the build puts next to the program.
 #include "tests/support/dialog_harness.h"
 
-#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,8 +268,8 @@ void DialogRun::File(const std::string& rel, const std::string& content, int mti
         tm.tm_min = 45;
         tm.tm_isdst = -1;
         std::time_t t = std::mktime(&tm);
-        struct timespec ts[2] = {{t, 0}, {t, 0}};
-        utimensat(AT_FDCWD, Path(rel).c_str(), ts, 0);
+        struct utimbuf times = {t, t};
+        utime(Path(rel).c_str(), &times);
     }
 }
 
