@@ -43,7 +43,8 @@ TEST(HostilePaths, DirectoryPartTooLongIsRefusedNotCut) {
         {DeepestDos + "\\*.TXT", true},      // as deep as DOS goes: entered
         {DeepestDos + "\\Y\\*.TXT", false},  // one deeper: its cut form names Deepest
         {DeepestDos + "\\YY\\*.TXT", false},
-        {DeepestDos + "\\..\\EEEEEEEE.EE\\Y\\Z.TXT", false},
+        {DeepestDos.substr(3) + "\\Y\\*.*", false},  // relative to the root
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
