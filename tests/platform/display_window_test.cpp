@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bios.h"
@@ -325,6 +328,61 @@ TEST_F(WindowUnderX, TextModeHidesTheWindow) {
     ASSERT_TRUE(FramesUntil([] { return Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
     vga::SetVideoMode(vga::ModeGraphics);
     EXPECT_TRUE(FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+}
+
+TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
+    WindowPlace place;
+    OpenWindow(place);
+    std::memset(vga::VideoMem, 4, 64000);
+    display::EndFrame();
+    std::memset(vga::VideoMem, 2, 64000);   // drawn during a long operation
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    display::Pump();
+    std::vector<uint8_t> shown = X.Grab(place);
+    ASSERT_FALSE(shown.empty());
+    const uint8_t green[3] = {0, 170, 0};   // default colour 2
+    EXPECT_EQ(std::memcmp(&shown[(360 * 960 + 480) * 3], green, 3), 0)
+        << int(shown[(360 * 960 + 480) * 3]) << "," << int(shown[(360 * 960 + 480) * 3 + 1]);
+}
+
+// Text-mode keys come from the terminal: a pseudo terminal stands in for it
+// on standard input, and is left as it was found.
+TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+
+    WindowPlace place;
+    OpenWindow(place);
+    vga::SetVideoMode(vga::ModeText);   // the window goes; keys must come from the terminal
+    std::thread typist([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const char keys[] = "\x1b[Az\r";
+        (void)!write(master, keys, sizeof keys - 1);
+    });
+    uint8_t got[4];
+    for (uint8_t& k : got) k = bios::ReadKey();
+    typist.join();
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    display::CloseDisplay();
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(slave);
+    close(master);
+
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(got[1], 72);
+    EXPECT_EQ(got[2], 'z');
+    EXPECT_EQ(got[3], 13);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not put back";
 }
 
 using WindowUnderXDeath = WindowUnderX;
