@@ -226,6 +226,9 @@ ResultText RunDialogLoop(const PStr<6>& title, const PString& pattern) {
         if (!gui::EventId.Empty()) ActOnControl(st);
         if (!st.Done) FollowLeftButton(st);
         if (ListScroll->Changed) RedrawList();
+        // Without a mouse driver nothing but the keyboard can give the pattern
+        // prompt the focus back once Enter, Esc or a sub-dialog took it away.
+        if (!st.Done && !mouse::MousePresent && gui::ActivePrompt == nullptr) gui::FocusPrompt(st.Prompt);
     }
     return st.Result;
 }

@@ -248,6 +248,21 @@ TEST(DialogPick, TypedNameWithTheKeyboardAlone) {
         << "a plain file name lists just that file";
 }
 
+TEST(DialogPick, TheKeyboardAloneKeepsThePromptAfterEnter) {
+    DialogRun run;
+    SampleTree(run);
+    Lines script = {"wait 1"};
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type data", "key enter", "wait 2"});
+    ClearPrompt(script, 3);
+    script.insert(script.end(), {"type a.txt", "key enter", "wait 2", "key esc", "wait 2", "type x",
+                                 "wait 2", "shot typed.png", "key backspace", "key alt+o"});
+    RunResult r = run.Play(script, {"--print", "--no-mouse"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.Out, run.Path("c/DATA/A.TXT") + "\n") << "entered DATA by name, then picked A.TXT";
+    EXPECT_EQ(PromptText(run.LoadShot("typed.png")), "XA.TXT") << "typing still reaches the prompt after Esc";
+}
+
 TEST(DialogPick, AcceptingAPatternPrintsNothing) {
     DialogRun run;
     SampleTree(run);
