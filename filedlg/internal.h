@@ -7,19 +7,10 @@
 
 namespace filedlg {
 
-// The text colours and justification of Part-sized drawing routines, taken
-// on entry and put back on exit.
-struct TextState {
-    uint8_t Foreground, Background;
-    int8_t Horiz, Vert;
-};
-inline TextState SaveTextState() {
-    return {gfx::TextForeground, gfx::TextBackground, gfx::HorizJustify, gfx::VertJustify};
-}
-inline void RestoreTextState(const TextState& s) {
-    gfx::SetTextColors(s.Foreground, s.Background);
-    gfx::SetTextJustify(static_cast<uint8_t>(s.Horiz), static_cast<uint8_t>(s.Vert));
-}
+// Text colours and justification, saved on entry and put back on exit.
+using gfx::RestoreTextState;
+using gfx::SaveTextState;
+using gfx::TextState;
 
 inline constexpr const char* EmptyDirName = "<Empty Dir>";
 

@@ -106,6 +106,18 @@ void DisposeFont(FontRec& Font);
 void SetTextColors(uint8_t foreground, uint8_t background);
 // The bytes are taken as signed: 255 is -1.
 void SetTextJustify(uint8_t horizontal, uint8_t vertical);
+
+// The text colours and justification as a value, for routines that draw text:
+// they save it on entry and put it back on exit.
+struct TextState {
+    uint8_t Foreground, Background;
+    int8_t Horiz, Vert;
+};
+inline TextState SaveTextState() { return {TextForeground, TextBackground, HorizJustify, VertJustify}; }
+inline void RestoreTextState(const TextState& s) {
+    SetTextColors(s.Foreground, s.Background);
+    SetTextJustify(static_cast<uint8_t>(s.Horiz), static_cast<uint8_t>(s.Vert));
+}
 // Draws S in fixed cells with the current colours and justification.
 void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font);
 // Video BIOS character table: 6 = 8x16, 2 = 8x14, 3 = 8x8.

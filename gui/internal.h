@@ -41,19 +41,10 @@ Rec* UnlinkHead(Rec*& head) {
     return rec;
 }
 
-// [SECTION] Text state that drawing routines save on entry and restore on exit.
-
-struct TextState {
-    uint8_t Foreground, Background;
-    int8_t Horiz, Vert;
-};
-inline TextState SaveTextState() {
-    return {gfx::TextForeground, gfx::TextBackground, gfx::HorizJustify, gfx::VertJustify};
-}
-inline void RestoreTextState(const TextState& s) {
-    gfx::SetTextColors(s.Foreground, s.Background);
-    gfx::SetTextJustify(static_cast<uint8_t>(s.Horiz), static_cast<uint8_t>(s.Vert));
-}
+// Text state that drawing routines save on entry and restore on exit.
+using gfx::RestoreTextState;
+using gfx::SaveTextState;
+using gfx::TextState;
 
 // The inside test of the dispatcher: corners signed, the point unsigned,
 // all four bounds included.
