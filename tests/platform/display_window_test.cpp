@@ -289,6 +289,79 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Every pixel of the window against the view: the picture by the
+// nearest-neighbour rule (window pixel w shows screen pixel w * 320 / width),
+// black around it. Reports the first few wrong pixels; returns their count.
+int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const std::string& what) {
+    std::vector<uint8_t> view(320 * 200 * 3);
+    display::ComposeView(view.data());
+    display::Rect r = display::LetterboxRect(p.w, p.h);
+    const uint8_t black[3] = {0, 0, 0};
+    int wrong = 0;
+    for (int wy = 0; wy < p.h; ++wy)
+        for (int wx = 0; wx < p.w; ++wx) {
+            bool inside = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
+            int x = inside ? (wx - r.x) * 320 / r.w : -1, y = inside ? (wy - r.y) * 200 / r.h : -1;
+            const uint8_t* want = inside ? &view[(y * 320 + x) * 3] : black;
+            const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
+            if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
+                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << "," << wy
+                              << " (screen " << x << "," << y << ") is " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << ", should be " << int(want[0]) << "," << int(want[1]) << ","
+                              << int(want[2]);
+        }
+    return wrong;
+}
+
+// Only the rows that change are drawn again: every kind of change, at the
+// edges and in the middle, must still reach the window, at any window size.
+TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    static const Change Changes[] = {
+        {"one pixel in the top left corner", [] { vga::VideoMem[0] ^= 0x55; }},
+        {"one pixel in the bottom right corner", [] { vga::VideoMem[63999] ^= 0x55; }},
+        {"a band of rows in the middle",
+         [] {
+             for (int y = 97; y <= 103; ++y) std::memset(&vga::VideoMem[y * 320 + 10], 40, 290);
+         }},
+        {"two rows far apart",
+         [] {
+             std::memset(&vga::VideoMem[5 * 320], 44, 320);
+             std::memset(&vga::VideoMem[190 * 320], 45, 320);
+         }},
+        {"a colour register only", [] { vga::Dac[40][1] = 5; }},
+        {"the pointer moved", [] { display::HostMove(400, 150); }},
+    };
+    struct Size {
+        int w, h;   // 0: the size the window opens with
+    };
+    static const Size Sizes[] = {{0, 0}, {1000, 600}, {700, 700}};
+    WindowPlace place;
+    OpenWindow(place);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
+    display::HostMove(200, 60);
+    Service(1);
+    for (const Size& size : Sizes) {
+        if (size.w > 0) {
+            Shell("xdotool windowsize " + std::to_string(place.id) + " " + std::to_string(size.w) + " " +
+                  std::to_string(size.h));
+            ASSERT_TRUE(FramesUntil([&] { return FindWindow(place) && place.w == size.w && place.h == size.h; }))
+                << "the window did not take the size " << size.w << "x" << size.h;
+        }
+        for (int i = 0; i < 3; ++i) display::EndFrame();
+        EXPECT_EQ(WrongPixels(place, X.Grab(place), "after the resize"), 0);
+        for (const Change& c : Changes) {
+            c.apply();
+            for (int i = 0; i < 3; ++i) display::EndFrame();
+            EXPECT_EQ(WrongPixels(place, X.Grab(place), c.what), 0);
+        }
+    }
+}
+
 TEST_F(WindowUnderX, RealPointerClicksAndKeysReachTheDriverAndTheBios) {
     WindowPlace place;
     OpenWindow(place);
