@@ -182,7 +182,14 @@ bool Open(int scale) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the X server's own framebuffer, no GL
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // the first click into the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Only a desktop's window: never a console, framebuffer or off-screen driver.
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!std::getenv("SDL_VIDEODRIVER") && (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     Window = SDL_CreateWindow("fdialog", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW * scale,
                               ScreenH * 6 / 5 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!Window) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bios.h"
@@ -286,6 +289,79 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Every pixel of the window against the view: the picture by the
+// nearest-neighbour rule (window pixel w shows screen pixel w * 320 / width),
+// black around it. Reports the first few wrong pixels; returns their count.
+int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const std::string& what) {
+    std::vector<uint8_t> view(320 * 200 * 3);
+    display::ComposeView(view.data());
+    display::Rect r = display::LetterboxRect(p.w, p.h);
+    const uint8_t black[3] = {0, 0, 0};
+    int wrong = 0;
+    for (int wy = 0; wy < p.h; ++wy)
+        for (int wx = 0; wx < p.w; ++wx) {
+            bool inside = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
+            int x = inside ? (wx - r.x) * 320 / r.w : -1, y = inside ? (wy - r.y) * 200 / r.h : -1;
+            const uint8_t* want = inside ? &view[(y * 320 + x) * 3] : black;
+            const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
+            if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
+                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << "," << wy
+                              << " (screen " << x << "," << y << ") is " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << ", should be " << int(want[0]) << "," << int(want[1]) << ","
+                              << int(want[2]);
+        }
+    return wrong;
+}
+
+// Only the rows that change are drawn again: every kind of change, at the
+// edges and in the middle, must still reach the window, at any window size.
+TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    static const Change Changes[] = {
+        {"one pixel in the top left corner", [] { vga::VideoMem[0] ^= 0x55; }},
+        {"one pixel in the bottom right corner", [] { vga::VideoMem[63999] ^= 0x55; }},
+        {"a band of rows in the middle",
+         [] {
+             for (int y = 97; y <= 103; ++y) std::memset(&vga::VideoMem[y * 320 + 10], 40, 290);
+         }},
+        {"two rows far apart",
+         [] {
+             std::memset(&vga::VideoMem[5 * 320], 44, 320);
+             std::memset(&vga::VideoMem[190 * 320], 45, 320);
+         }},
+        {"a colour register only", [] { vga::Dac[40][1] = 5; }},
+        {"the pointer moved", [] { display::HostMove(400, 150); }},
+    };
+    struct Size {
+        int w, h;   // 0: the size the window opens with
+    };
+    static const Size Sizes[] = {{0, 0}, {1000, 600}, {700, 700}};
+    WindowPlace place;
+    OpenWindow(place);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
+    display::HostMove(200, 60);
+    Service(1);
+    for (const Size& size : Sizes) {
+        if (size.w > 0) {
+            Shell("xdotool windowsize " + std::to_string(place.id) + " " + std::to_string(size.w) + " " +
+                  std::to_string(size.h));
+            ASSERT_TRUE(FramesUntil([&] { return FindWindow(place) && place.w == size.w && place.h == size.h; }))
+                << "the window did not take the size " << size.w << "x" << size.h;
+        }
+        for (int i = 0; i < 3; ++i) display::EndFrame();
+        EXPECT_EQ(WrongPixels(place, X.Grab(place), "after the resize"), 0);
+        for (const Change& c : Changes) {
+            c.apply();
+            for (int i = 0; i < 3; ++i) display::EndFrame();
+            EXPECT_EQ(WrongPixels(place, X.Grab(place), c.what), 0);
+        }
+    }
+}
+
 TEST_F(WindowUnderX, RealPointerClicksAndKeysReachTheDriverAndTheBios) {
     WindowPlace place;
     OpenWindow(place);
@@ -325,6 +401,61 @@ TEST_F(WindowUnderX, TextModeHidesTheWindow) {
     ASSERT_TRUE(FramesUntil([] { return Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
     vga::SetVideoMode(vga::ModeGraphics);
     EXPECT_TRUE(FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+}
+
+TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
+    WindowPlace place;
+    OpenWindow(place);
+    std::memset(vga::VideoMem, 4, 64000);
+    display::EndFrame();
+    std::memset(vga::VideoMem, 2, 64000);   // drawn during a long operation
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    display::Pump();
+    std::vector<uint8_t> shown = X.Grab(place);
+    ASSERT_FALSE(shown.empty());
+    const uint8_t green[3] = {0, 170, 0};   // default colour 2
+    EXPECT_EQ(std::memcmp(&shown[(360 * 960 + 480) * 3], green, 3), 0)
+        << int(shown[(360 * 960 + 480) * 3]) << "," << int(shown[(360 * 960 + 480) * 3 + 1]);
+}
+
+// Text-mode keys come from the terminal: a pseudo terminal stands in for it
+// on standard input, and is left as it was found.
+TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+
+    WindowPlace place;
+    OpenWindow(place);
+    vga::SetVideoMode(vga::ModeText);   // the window goes; keys must come from the terminal
+    std::thread typist([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const char keys[] = "\x1b[Az\r";
+        (void)!write(master, keys, sizeof keys - 1);
+    });
+    uint8_t got[4];
+    for (uint8_t& k : got) k = bios::ReadKey();
+    typist.join();
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    display::CloseDisplay();
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(slave);
+    close(master);
+
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(got[1], 72);
+    EXPECT_EQ(got[2], 'z');
+    EXPECT_EQ(got[3], 13);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not put back";
 }
 
 using WindowUnderXDeath = WindowUnderX;
