@@ -232,3 +232,45 @@ TEST(HostileNames, HostPathsLongerThanTheHostTakes) {
     EXPECT_EQ(Trim(ReadText(after, at::PathX, at::PathY, 38)).substr(0, 5), "C:\\..")
         << "a long path, shortened";
 }
+
+// Accepting a hostile name with a double click: --print gives exactly the
+// host path behind the name shown, bytes as on the host; entries that are
+// no regular file print nothing.
+TEST(HostileNames, PrintGivesTheHostPathBehindTheNameShown) {
+    DialogRun run;
+    run.File("c/README.TXT", "upper");
+    run.File("c/Readme.txt", "mixed");
+    run.File("c/caf\xe9.txt", "not UTF-8");
+    run.File("c/" + std::string(251, 'a') + ".txt", "255 bytes");
+    run.File("c/with space.txt", "space");
+    run.File("c/na\xc3\xafve.txt", "naive");
+    run.File("c/\xe2\x82\xac.txt", "euro");
+    Symlink(run, "README.TXT", "c/link");
+    Fifo(run, "c/pipe");
+    Symlink(run, "nowhere", "c/zdangle");
+    // Rows: Aaaaaa~1.txt, Caf_~1.txt, Link, Na\x8bve.txt, Pipe, Readme.txt,
+    // Readme~1.txt, Withsp~1.txt, Zdangle, _~1.txt.
+    struct Case {
+        int row;
+        std::string host;  // "" when nothing is printed
+    };
+    const std::vector<Case> cases = {
+        {1, std::string(251, 'a') + ".txt"},
+        {2, "caf\xe9.txt"},
+        {3, "link"},
+        {4, "na\xc3\xafve.txt"},
+        {5, ""},
+        {6, "README.TXT"},
+        {7, "Readme.txt"},
+        {8, "with space.txt"},
+        {9, ""},
+        {10, "\xe2\x82\xac.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        RunResult r = run.Play(
+            {"dblclick 120 " + std::to_string(at::RowClickY(c.row)), "wait 5", "key alt+c"}, {"--print"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Out, c.host.empty() ? "" : run.Path("c/" + c.host) + "\n");
+    }
+}
