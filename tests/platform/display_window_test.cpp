@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -194,8 +195,7 @@ protected:
     void TearDown() override { display::CloseDisplay(); }
 
     // Opens the window and switches to graphics mode; place is where it is.
-    void OpenWindow(WindowPlace& place) {
-        display::DisplaySettings s;
+    void OpenWindow(WindowPlace& place, const display::DisplaySettings& s = {}) {
         std::string err;
 #if defined(__SANITIZE_ADDRESS__)
         // SDL 2.26 keeps its D-Bus connection and the X framebuffer set-up
@@ -456,6 +456,25 @@ TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
     EXPECT_EQ(got[2], 'z');
     EXPECT_EQ(got[3], 13);
     EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not put back";
+}
+
+TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
+    char tmpl[] = "/tmp/fd_winscript_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    std::ofstream(dir + "/s.txt") << "wait 2\nkey a\nview " << dir << "/v.png\n";
+    display::DisplaySettings s;
+    s.scriptPath = dir + "/s.txt";
+    WindowPlace place;
+    OpenWindow(place, s);
+    EXPECT_FALSE(clk::IsVirtual());   // real time in a window
+    bool gotKey = FramesUntil([] { return bios::KeyPressed() && bios::ReadKey() == 'a'; });
+    for (int i = 0; i < 10; ++i) display::EndFrame();   // the script is used up: the run goes on
+    EXPECT_TRUE(gotKey);
+    EXPECT_TRUE(std::ifstream(dir + "/v.png").good());
+    std::remove((dir + "/v.png").c_str());
+    std::remove((dir + "/s.txt").c_str());
+    rmdir(dir.c_str());
 }
 
 using WindowUnderXDeath = WindowUnderX;
