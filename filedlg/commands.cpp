@@ -100,6 +100,13 @@ void ChangeDrive(uint8_t letter) {
     RefreshListing();
 }
 
+// Characters up to and including the last "\" or ":" of a path.
+int DirPartLength(const PString& path) {
+    for (int i = path.Length(); i >= 1; --i)
+        if (path[i] == '\\' || path[i] == ':') return i;
+    return 0;
+}
+
 // D:\DATA\*.TXT moves to D:\DATA and lists *.TXT; a subdirectory's name
 // enters it and lists everything.
 void ChangePattern(LoopState& st) {
@@ -107,9 +114,13 @@ void ChangePattern(LoopState& st) {
     dos::DirStr dir;
     dos::NameStr name;
     dos::ExtStr ext;
-    dos::FSplit(dos::FExpand(Pattern), dir, name, ext);
+    const PString full = dos::FExpand(Pattern);
+    dos::FSplit(full, dir, name, ext);
     if (dir.Length() > 3 && dir[dir.Length()] == '\\') dir.SetLength(dir.Length() - 1);
-    if (dos::ChangeDir(dir) != 0) Message("Couldn't change directory.");
+    // A directory part longer than the split keeps cannot be entered; cut
+    // short it could name another directory, so it is refused whole.
+    if (DirPartLength(full) > dos::DirStr::Capacity || dos::ChangeDir(dir) != 0)
+        Message("Couldn't change directory.");
     Pattern = name;
     Pattern.Append(ext);
     if (Pattern.Empty()) Pattern = "*.*";

@@ -15,6 +15,7 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/heap.h"
 #include "platform/internal.h"
 
 namespace sys {
@@ -58,6 +59,9 @@ void RunHooks() {
     Ending = 1;
     RestoreTerminal();
     RunHooks();
+    // A normal end owes the heap nothing: every record has been released.
+    if (ErrorCode == 0 && ExitCode == 0 && heap::BlocksInUse() != 0)
+        std::fprintf(stderr, "fdialog: %d heap blocks still in use at the end\n", heap::BlocksInUse());
     if (ErrorCode != 0) {
         con::SetTextAttr(0x07);
         con::Write("Runtime error ");

@@ -10,12 +10,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/bios.h"
@@ -55,8 +59,8 @@ struct XServer {
             std::string fd = std::to_string(fds[1]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -101,8 +105,8 @@ struct WindowPlace {
 // The fdialog window as xdotool finds it.
 bool FindWindow(WindowPlace& place) {
     std::string out = Shell("xdotool search --name '^fdialog$' getwindowgeometry 2>/dev/null");
-    return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id, &place.x,
-                       &place.y, &place.w, &place.h) == 5;
+    return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id,
+                       &place.x, &place.y, &place.w, &place.h) == 5;
 }
 
 // The few libX11 calls the test needs, opened at run time.
@@ -191,8 +195,7 @@ protected:
     void TearDown() override { display::CloseDisplay(); }
 
     // Opens the window and switches to graphics mode; place is where it is.
-    void OpenWindow(WindowPlace& place) {
-        display::DisplaySettings s;
+    void OpenWindow(WindowPlace& place, const display::DisplaySettings& s = {}) {
         std::string err;
 #if defined(__SANITIZE_ADDRESS__)
         // SDL 2.26 keeps its D-Bus connection and the X framebuffer set-up
@@ -219,7 +222,7 @@ protected:
         r.ax = 0;
         mousedrv::Int33(r);
         bool found = false;
-        for (int i = 0; i < 140 && !found; ++i) {   // at most two seconds for the window to map
+        for (int i = 0; i < 140 && !found; ++i) {  // at most two seconds for the window to map
             display::EndFrame();
             found = FindWindow(place);
         }
@@ -259,11 +262,12 @@ bool WindowUnderX::Ready = false;
 TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     WindowPlace place;
     OpenWindow(place);
-    EXPECT_EQ(place.w, 960);   // scale 3 by default, 4:3
+    EXPECT_EQ(place.w, 960);  // scale 3 by default, 4:3
     EXPECT_EQ(place.h, 720);
-    for (int y = 0; y < 200; ++y)   // every colour, and edges one pixel wide
-        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
-    vga::Dac[7][0] = 33;   // a colour register changed from the default
+    for (int y = 0; y < 200; ++y)  // every colour, and edges one pixel wide
+        for (int x = 0; x < 320; ++x)
+            vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
+    vga::Dac[7][0] = 33;  // a colour register changed from the default
     display::HostMove(200, 60);
     Service(1);
     for (int i = 0; i < 3; ++i) display::EndFrame();
@@ -279,11 +283,86 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
             const uint8_t* got = &shown[(static_cast<size_t>(wy) * place.w + wx) * 3];
             const uint8_t* want = &view[(y * 320 + x) * 3];
             if (std::memcmp(got, want, 3) != 0 && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": window " << int(got[0]) << "," << int(got[1]) << ","
-                              << int(got[2]) << " view " << int(want[0]) << "," << int(want[1]) << ","
+                ADD_FAILURE() << "pixel " << x << "," << y << ": window " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << " view " << int(want[0]) << "," << int(want[1]) << ","
                               << int(want[2]);
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// Every pixel of the window against the view: the picture by the
+// nearest-neighbour rule (window pixel w shows screen pixel w * 320 / width),
+// black around it. Reports the first few wrong pixels; returns their count.
+int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const std::string& what) {
+    std::vector<uint8_t> view(320 * 200 * 3);
+    display::ComposeView(view.data());
+    display::Rect r = display::LetterboxRect(p.w, p.h);
+    const uint8_t black[3] = {0, 0, 0};
+    int wrong = 0;
+    for (int wy = 0; wy < p.h; ++wy)
+        for (int wx = 0; wx < p.w; ++wx) {
+            bool inside = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
+            int x = inside ? (wx - r.x) * 320 / r.w : -1, y = inside ? (wy - r.y) * 200 / r.h : -1;
+            const uint8_t* want = inside ? &view[(y * 320 + x) * 3] : black;
+            const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
+            if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
+                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << ","
+                              << wy << " (screen " << x << "," << y << ") is " << int(got[0]) << ","
+                              << int(got[1]) << "," << int(got[2]) << ", should be " << int(want[0]) << ","
+                              << int(want[1]) << "," << int(want[2]);
+        }
+    return wrong;
+}
+
+// Only the rows that change are drawn again: every kind of change, at the
+// edges and in the middle, must still reach the window, at any window size.
+TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    static const Change Changes[] = {
+        {"one pixel in the top left corner", [] { vga::VideoMem[0] ^= 0x55; }},
+        {"one pixel in the bottom right corner", [] { vga::VideoMem[63999] ^= 0x55; }},
+        {"a band of rows in the middle",
+         [] {
+             for (int y = 97; y <= 103; ++y) std::memset(&vga::VideoMem[y * 320 + 10], 40, 290);
+         }},
+        {"two rows far apart",
+         [] {
+             std::memset(&vga::VideoMem[5 * 320], 44, 320);
+             std::memset(&vga::VideoMem[190 * 320], 45, 320);
+         }},
+        {"a colour register only", [] { vga::Dac[40][1] = 5; }},
+        {"the pointer moved", [] { display::HostMove(400, 150); }},
+    };
+    struct Size {
+        int w, h;  // 0: the size the window opens with
+    };
+    static const Size Sizes[] = {{0, 0}, {1000, 600}, {700, 700}};
+    WindowPlace place;
+    OpenWindow(place);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
+    display::HostMove(200, 60);
+    Service(1);
+    for (const Size& size : Sizes) {
+        if (size.w > 0) {
+            Shell("xdotool windowsize " + std::to_string(place.id) + " " + std::to_string(size.w) + " " +
+                  std::to_string(size.h));
+            ASSERT_TRUE(FramesUntil([&] {
+                return FindWindow(place) && place.w == size.w && place.h == size.h;
+            })) << "the window did not take the size "
+                << size.w << "x" << size.h;
+        }
+        for (int i = 0; i < 3; ++i) display::EndFrame();
+        EXPECT_EQ(WrongPixels(place, X.Grab(place), "after the resize"), 0);
+        for (const Change& c : Changes) {
+            c.apply();
+            for (int i = 0; i < 3; ++i) display::EndFrame();
+            EXPECT_EQ(WrongPixels(place, X.Grab(place), c.what), 0);
+        }
+    }
 }
 
 TEST_F(WindowUnderX, RealPointerClicksAndKeysReachTheDriverAndTheBios) {
@@ -324,7 +403,82 @@ TEST_F(WindowUnderX, TextModeHidesTheWindow) {
     vga::SetVideoMode(vga::ModeText);
     ASSERT_TRUE(FramesUntil([] { return Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
     vga::SetVideoMode(vga::ModeGraphics);
-    EXPECT_TRUE(FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+    EXPECT_TRUE(
+        FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+}
+
+TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
+    WindowPlace place;
+    OpenWindow(place);
+    std::memset(vga::VideoMem, 4, 64000);
+    display::EndFrame();
+    std::memset(vga::VideoMem, 2, 64000);  // drawn during a long operation
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    display::Pump();
+    std::vector<uint8_t> shown = X.Grab(place);
+    ASSERT_FALSE(shown.empty());
+    const uint8_t green[3] = {0, 170, 0};  // default colour 2
+    EXPECT_EQ(std::memcmp(&shown[(360 * 960 + 480) * 3], green, 3), 0)
+        << int(shown[(360 * 960 + 480) * 3]) << "," << int(shown[(360 * 960 + 480) * 3 + 1]);
+}
+
+// Text-mode keys come from the terminal: a pseudo terminal stands in for it
+// on standard input, and is left as it was found.
+TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(slave, STDIN_FILENO);
+    termios before{};
+    tcgetattr(STDIN_FILENO, &before);
+
+    WindowPlace place;
+    OpenWindow(place);
+    vga::SetVideoMode(vga::ModeText);  // the window goes; keys must come from the terminal
+    std::thread typist([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const char keys[] = "\x1b[Az\r";
+        (void)!write(master, keys, sizeof keys - 1);
+    });
+    uint8_t got[4];
+    for (uint8_t& k : got) k = bios::ReadKey();
+    typist.join();
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    display::CloseDisplay();
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    close(slave);
+    close(master);
+
+    EXPECT_EQ(got[0], 0);
+    EXPECT_EQ(got[1], 72);
+    EXPECT_EQ(got[2], 'z');
+    EXPECT_EQ(got[3], 13);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was not put back";
+}
+
+TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
+    char tmpl[] = "/tmp/fd_winscript_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    std::ofstream(dir + "/s.txt") << "wait 2\nkey a\nview " << dir << "/v.png\n";
+    display::DisplaySettings s;
+    s.scriptPath = dir + "/s.txt";
+    WindowPlace place;
+    OpenWindow(place, s);
+    EXPECT_FALSE(clk::IsVirtual());  // real time in a window
+    bool gotKey = FramesUntil([] { return bios::KeyPressed() && bios::ReadKey() == 'a'; });
+    for (int i = 0; i < 10; ++i) display::EndFrame();  // the script is used up: the run goes on
+    EXPECT_TRUE(gotKey);
+    EXPECT_TRUE(std::ifstream(dir + "/v.png").good());
+    std::remove((dir + "/v.png").c_str());
+    std::remove((dir + "/s.txt").c_str());
+    rmdir(dir.c_str());
 }
 
 using WindowUnderXDeath = WindowUnderX;
@@ -338,7 +492,7 @@ TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramWithCode4) {
             OpenWindow(place);
             X.RequestClose(place.id);
             FramesUntil([] { return false; });
-            std::exit(0);   // not reached
+            std::exit(0);  // not reached
         },
         testing::ExitedWithCode(display::ExitWindowClosed), "window was closed");
 }

@@ -1,0 +1,281 @@
+// Background runs of build/fdialog with hold points, an unprivileged user or
+// a private tmpfs; see live_run.h. POSIX only: fork, exec, FIFOs, process
+// groups; unshare(1) and setpriv(1) of util-linux for the namespace and the
+// user.
+#include "tests/hostile/live_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace hostile {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string BinaryDir() {
+    const char* d = std::getenv("FDIALOG_BINARY_DIR");
+#ifdef FDIALOG_BINARY_DIR
+    if (!d || !*d) d = FDIALOG_BINARY_DIR;
+#endif
+    return d && *d ? d : "build";
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string HoldFifo(const std::string& run, const std::string& name, char part) {
+    return run + "/" + name + ".hold-" + part + ".png";
+}
+
+// Every entry under dir gets for others what its owner has; entries with
+// no permission at all (made unreadable on purpose) stay so.
+void OpenToOthers(const std::string& dir) {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        struct stat st;
+        if (lstat(it->path().c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+        mode_t owner = (st.st_mode >> 6) & 7;
+        if (owner == 0) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        chmod(it->path().c_str(), (st.st_mode & 07777) | owner | (owner << 3));
+    }
+}
+
+bool CommandWorks(const std::string& cmd) {
+    return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+uint64_t Fnv(const std::string& s) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+bool CanRunAsNobody() {
+    static const bool ok =
+        geteuid() == 0 && CommandWorks("setpriv --reuid=65534 --regid=65534 --clear-groups true");
+    return ok;
+}
+
+bool CanMountTmpfs() {
+    static const bool ok = [] {
+        char tmpl[] = "/tmp/fdialog-mnt-XXXXXX";
+        if (!mkdtemp(tmpl)) return false;
+        bool works = CommandWorks("unshare -m sh -c " +
+                                  Quote(std::string("mount -t tmpfs -o size=64k tmpfs ") + tmpl));
+        rmdir(tmpl);
+        return works;
+    }();
+    return ok;
+}
+
+std::string Snapshot(const std::string& dir) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), dir, ec).string();
+        struct stat st;
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        std::string line;
+        if (S_ISDIR(st.st_mode))
+            line = "d " + rel;
+        else if (S_ISREG(st.st_mode))
+            line =
+                "f " + std::to_string(st.st_size) + " " + rel + " " + std::to_string(Fnv(Slurp(it->path())));
+        else if (S_ISLNK(st.st_mode))
+            line = "l " + rel + " -> " + fs::read_symlink(it->path(), ec).string();
+        else if (S_ISFIFO(st.st_mode))
+            line = "p " + rel;
+        else if (S_ISSOCK(st.st_mode))
+            line = "s " + rel;
+        else
+            line = "? " + rel;
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+LiveRun::LiveRun(dlgtest::DialogRun& tree, const Lines& script, const LiveOptions& opt) : tree_(tree) {
+    const std::string run = tree.Path("run"), c = tree.Path("c");
+    // 1. The script, with two FIFO shots for every hold.
+    {
+        std::ofstream out(run + "/script.txt");
+        out << "wait 3\n";
+        for (const std::string& line : script) {
+            if (line.rfind("hold ", 0) == 0) {
+                std::string name = line.substr(5);
+                for (char part : {'a', 'b'}) {
+                    mkfifo(HoldFifo(run, name, part).c_str(), 0666);
+                    out << "shot " << name << ".hold-" << part << ".png\n";
+                }
+            } else {
+                out << line << "\n";
+            }
+        }
+        out << "wait 5\n";
+    }
+    // 2. The command line.
+    std::string program = Quote(BinaryDir() + "/fdialog") + " --headless --script " +
+                          Quote(run + "/script.txt") + " --mount " + Quote("C:=" + c) +
+                          " --mount Z:=none --mount " + Quote("Y:=" + BinaryDir() + ",ro");
+    for (const std::string& e : opt.extra) program += " " + Quote(e);
+    if (opt.asNobody) {
+        chmod(tree.Root().c_str(), 0755);
+        chmod(run.c_str(), 0777);
+        chmod(c.c_str(), 0777);
+        OpenToOthers(c);
+        for (const auto& e : fs::directory_iterator(run)) chmod(e.path().c_str(), 0666);
+        program = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + program;
+    }
+    std::string shell = program;
+    if (opt.tmpfsKib > 0) {
+        // The tree moves to seed/ and comes back on the tmpfs; the listing
+        // of the tmpfs is written to run/ before the namespace goes away.
+        const std::string seed = tree.Path("seed");
+        fs::rename(c, seed);
+        fs::create_directories(c);
+        std::string mountOpts = "size=" + std::to_string(opt.tmpfsKib) + "k";
+        if (opt.tmpfsInodes > 0) mountOpts += ",nr_inodes=" + std::to_string(opt.tmpfsInodes);
+        shell = "mount -t tmpfs -o " + mountOpts + " tmpfs " + Quote(c) + " && cp -a " + Quote(seed + "/.") +
+                " " + Quote(c) + (opt.tmpfsReadOnly ? " && mount -o remount,ro " + Quote(c) : "") +
+                " || exit 97; " + program + "; rc=$?; cd " + Quote(c) +
+                " && find . -mindepth 1 \\( -type f -printf 'f %s %P\\n' \\) -o -printf '%y %P\\n' | "
+                "LC_ALL=C sort > " +
+                Quote(run + "/tmpfs.txt") + "; exit $rc";
+        shell = "unshare -m --propagation private sh -c " + Quote(shell);
+    }
+    shell += " >" + Quote(run + "/out.txt") + " 2>" + Quote(run + "/err.txt") + " </dev/null";
+    // 3. In its own process group, so that a kill reaches everything.
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        if (chdir(run.c_str()) != 0) _exit(96);
+        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+LiveRun::~LiveRun() {
+    if (!done_ && pid_ > 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+namespace {
+
+// Reads the FIFO to its end, once the program has opened it; false when the
+// program ended first or the time ran out.
+bool Drain(const std::string& path, pid_t pid, bool& ended, int& status) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    bool got = false;
+    char buf[65536];
+    while (Clock::now() < deadline) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            got = true;
+            continue;
+        }
+        if (n == 0 && got) break;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLIN, 0};
+            poll(&p, 1, 50);
+            continue;
+        }
+        // No writer yet: is the program still there?
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ended = true;
+            close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(fd);
+    return got;
+}
+
+}  // namespace
+
+bool LiveRun::Reached(const std::string& name) {
+    int status = 0;
+    bool ended = false;
+    bool ok = !done_ && Drain(HoldFifo(tree_.Path("run"), name, 'a'), pid_, ended, status);
+    if (ended) {
+        done_ = true;
+        result_.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return ok;
+}
+
+bool LiveRun::Release(const std::string& name) {
+    int status = 0;
+    bool ended = false;
+    bool ok = !done_ && Drain(HoldFifo(tree_.Path("run"), name, 'b'), pid_, ended, status);
+    if (ended) {
+        done_ = true;
+        result_.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    return ok;
+}
+
+dlgtest::RunResult LiveRun::Finish() {
+    if (!done_) {
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+            if (Clock::now() > deadline) {
+                kill(-pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        done_ = true;
+        result_.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    result_.Out = Slurp(tree_.Path("run/out.txt"));
+    result_.Err = Slurp(tree_.Path("run/err.txt"));
+    return result_;
+}
+
+std::string LiveRun::TmpfsListing() const {
+    return Slurp(tree_.Path("run/tmpfs.txt"));
+}
+
+}  // namespace hostile

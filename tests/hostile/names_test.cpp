@@ -1,0 +1,198 @@
+// Host trees with hostile names, through the whole dialog: the listing shows
+// every entry under a sound DOS name, and rename and delete through the
+// dialog act on exactly the host entry behind the name shown.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/hostile/live_run.h"
+#include "tests/support/dialog_harness.h"
+
+using namespace dlgtest;
+using hostile::Lines;
+namespace fs = std::filesystem;
+
+namespace {
+
+const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
+
+const std::string ClickRename = "click 79 34";
+const std::string ClickDelete = "click 79 44";
+const std::string Pause = "wait 30";  // keeps two clicks from making a double click
+
+std::string ClickRow(int row) {
+    return "click 120 " + std::to_string(at::RowClickY(row));
+}
+
+std::vector<std::string> Rows(const Shot& s, int first, int last) {
+    std::vector<std::string> rows;
+    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
+    return rows;
+}
+
+std::string SizeLine(const Shot& s) {
+    return ReadText(s, at::InfoX, at::FileInfoY + 14, 13);
+}
+
+void Symlink(DialogRun& run, const std::string& target, const std::string& rel) {
+    ASSERT_EQ(symlink(target.c_str(), run.Path(rel).c_str()), 0) << rel;
+}
+void Fifo(DialogRun& run, const std::string& rel) {
+    ASSERT_EQ(mkfifo(run.Path(rel).c_str(), 0644), 0) << rel;
+}
+void Socket(DialogRun& run, const std::string& rel) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = run.Path(rel);
+    ASSERT_LT(path.size(), sizeof addr.sun_path) << path;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+    close(fd);
+}
+
+// The steps of a delete or a rename through the dialog, by row.
+void DeleteRow(Lines& s, int row, const std::string& shot) {
+    s.insert(s.end(),
+             {ClickDelete, Pause, ClickRow(row), "wait 2", "key enter", "wait 2", "shot " + shot, Pause});
+}
+void RenameRow(Lines& s, int row, const std::string& to, const std::string& shot) {
+    s.insert(s.end(), {ClickRename, Pause, ClickRow(row), "wait 2", "key end"});
+    for (int i = 0; i < 13; ++i) s.push_back("key backspace");
+    s.insert(s.end(), {"type " + to, "key enter", "wait 2", "shot " + shot, Pause});
+}
+
+}  // namespace
+
+// Every hostile host name gets a DOS name the user can read and type:
+// the plain form when it is one, NAME~N.EXT otherwise, each only once.
+TEST(HostileNames, ListingShowsEveryEntryUnderASoundDosName) {
+    DialogRun run;
+    run.File("c/readme.txt", "lower");
+    run.File("c/Readme.txt", "mixed");
+    run.File("c/README.TXT", "upper");
+    run.File("c/caf\xe9.txt", "not UTF-8");
+    run.File("c/" + std::string(251, 'a') + ".txt", "255 bytes");
+    run.File("c/back\\slash.txt");
+    run.File("c/co:lon.txt");
+    run.File("c/star*.txt");
+    run.File("c/what?.txt");
+    run.File("c/with space.txt");
+    run.File("c/trailing.");
+    run.File("c/...");
+    run.File("c/.hidden");
+    run.File("c/na\xc3\xafve.txt");
+    run.File("c/\xe2\x82\xac.txt");  // a character without a code page 437 code
+    run.Dir("c/Long Directory");
+    run.Dir("c/sub.dir.x");
+    run.Dir("c/" + std::string(255, 'd'));
+    Symlink(run, "nowhere", "c/dangling");
+    Symlink(run, "loop", "c/loop");
+    Symlink(run, "/", "c/escape");
+    Symlink(run, "sub.dir.x", "c/inside");
+    Fifo(run, "c/pipe");
+    Socket(run, "c/sock");
+    RunResult r = run.Play({"shot list.png", "key end", "key backspace", "key backspace", "key backspace",
+                            "type _*.*", "key enter", "wait 2", "shot more.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<std::string> rows = Rows(run.LoadShot("list.png"), 1, 23);
+    std::vector<std::string> expected = {
+        "\\DDDDDD~1",   "\\INSIDE",    "\\LONGDI~1", "\\SUBDIR~1.X", "Aaaaaa~1.txt", "Backsl~1.txt",
+        "Caf_~1.txt",   "Colon~1.txt", "Dangling",   "Escape",       "Hidden~1",     "Loop",
+        "Na\x8bve.txt", "Pipe",        "Readme.txt", "Readme~1.txt", "Readme~2.txt", "Sock",
+        "Star~1.txt",   "Traili~1",    "What~1.txt", "Withsp~1.txt", "_~1"};
+    EXPECT_EQ(rows, expected);
+    // The 24th: only "_" names and the directories with this pattern.
+    EXPECT_EQ(Rows(run.LoadShot("more.png"), 5, 7), (std::vector<std::string>{"_~1", "_~1.txt", ""}));
+}
+
+// Delete and rename through the dialog, each on the row that shows the
+// entry: the host entry behind that name changes, and nothing else does,
+// whether it differs from others only in case, is no UTF-8, holds a space,
+// or is a link, a FIFO or a socket (which are removed as themselves).
+TEST(HostileNames, RenameAndDeleteActOnTheHostEntryShown) {
+    DialogRun run;
+    run.File("c/README.TXT", "upper");
+    run.File("c/Readme.txt", "mixed");
+    run.File("c/readme.txt", "lower");
+    run.File("c/with space.txt", "space");
+    run.File("c/caf\xe9.txt", "latin1");
+    run.File("c/target.dat", "kept behind the link");
+    Symlink(run, "nowhere", "c/dangling");
+    Symlink(run, "loop", "c/loop");
+    Symlink(run, "target.dat", "c/link");
+    Fifo(run, "c/pipe");
+    Socket(run, "c/sock");
+    // Rows: Caf_~1.txt, Dangling, Link, Loop, Pipe, Readme.txt, Readme~1.txt,
+    // Readme~2.txt, Sock, Target.dat, Withsp~1.txt.
+    Lines s = {"shot start.png"};
+    DeleteRow(s, 7, "d1.png");                // Readme~1.txt: the host's Readme.txt
+    RenameRow(s, 10, "SPACE.TXT", "r1.png");  // Withsp~1.txt
+    DeleteRow(s, 2, "d2.png");                // Dangling
+    DeleteRow(s, 4, "d3.png");                // Pipe (Link and Loop before it)
+    DeleteRow(s, 3, "d4.png");                // Loop
+    DeleteRow(s, 2, "d5.png");                // Link: the link, not its target
+    RenameRow(s, 1, "CAFE.TXT", "r2.png");    // Caf_~1.txt
+    DeleteRow(s, 4, "d6.png");                // Sock
+    s.insert(s.end(), {"shot end.png", "key alt+c"});
+    RunResult r = run.Play(s);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+
+    EXPECT_EQ(
+        Rows(run.LoadShot("start.png"), 1, 12),
+        (std::vector<std::string>{"Caf_~1.txt", "Dangling", "Link", "Loop", "Pipe", "Readme.txt",
+                                  "Readme~1.txt", "Readme~2.txt", "Sock", "Target.dat", "Withsp~1.txt", ""}));
+    for (const char* shot : {"d1.png", "d2.png", "d3.png", "d4.png", "d5.png", "d6.png"})
+        EXPECT_EQ(SizeLine(run.LoadShot(shot)), "   DELETED   ") << shot;
+    for (const char* shot : {"r1.png", "r2.png"})
+        EXPECT_EQ(SizeLine(run.LoadShot(shot)), "   RENAMED   ") << shot;
+    EXPECT_EQ(
+        Rows(run.LoadShot("end.png"), 1, 6),
+        (std::vector<std::string>{"Cafe.txt", "Readme.txt", "Readme~2.txt", "Space.txt", "Target.dat", ""}));
+    std::vector<std::pair<std::string, std::string>> kept = {{"README.TXT", "upper"},
+                                                             {"readme.txt", "lower"},
+                                                             {"space.txt", "space"},
+                                                             {"cafe.txt", "latin1"},
+                                                             {"target.dat", "kept behind the link"}};
+    for (auto& [name, content] : kept) EXPECT_EQ(run.Read("c/" + name), content) << name;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(run.Path("c"))) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+              (std::vector<std::string>{"README.TXT", "cafe.txt", "readme.txt", "space.txt", "target.dat"}));
+}
+
+// Thousands of names that need aliases in one directory: each gets its own,
+// in host byte order, and a typed alias reaches exactly its file.
+TEST(HostileNames, ThousandsOfAliasesInOneDirectory) {
+    DialogRun run;
+    constexpr int Count = 3000;
+    for (int i = 1; i <= Count; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "c/file number %04d.txt", i);
+        run.File(name, std::to_string(i));
+    }
+    RunResult r = run.Play({"shot first.png", "key end", "key backspace", "key backspace", "key backspace",
+                            "type FIL~1234.TXT", "key enter", "wait 2", "shot one.png", ClickDelete, Pause,
+                            ClickRow(1), "wait 2", "key enter", "wait 2", "shot deleted.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(Rows(run.LoadShot("first.png"), 1, 3),
+              (std::vector<std::string>{"Filenu~1.txt", "Filenu~2.txt", "Filenu~3.txt"}));
+    EXPECT_EQ(Rows(run.LoadShot("one.png"), 1, 2), (std::vector<std::string>{"Fil~1234.txt", ""}));
+    EXPECT_EQ(SizeLine(run.LoadShot("deleted.png")), "   DELETED   ");
+    EXPECT_FALSE(run.Exists("c/file number 1234.txt"));
+    int left = 0;
+    for (const auto& e : fs::directory_iterator(run.Path("c"))) left += e.is_regular_file();
+    EXPECT_EQ(left, Count - 1);
+    EXPECT_EQ(run.Read("c/file number 1233.txt"), "1233");
+    EXPECT_EQ(run.Read("c/file number 1235.txt"), "1235");
+}
