@@ -38,32 +38,32 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto FramePeriod = std::chrono::nanoseconds(1000000000 / clk::FramesPerSecond);
 constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
-constexpr int QueueCap = 64;   // button changes waiting to be applied
+constexpr int QueueCap = 64;  // button changes waiting to be applied
 constexpr int Buttons = 3;
 
 struct ButtonChange {
-    uint8_t button;   // 0 left, 1 right, 2 middle
+    uint8_t button;  // 0 left, 1 right, 2 middle
     bool down;
-    int16_t x, y;     // driver units where it happened
+    int16_t x, y;  // driver units where it happened
 };
 
 // [SECTION] State
 
-Backend Active = Backend::Closed;   // the back end in use
-bool Available = false;             // a display (window or headless) exists
-script::Script Play;                // the parsed script; empty without one
-size_t NextStep = 0;                // index of the next step to run, 0..Play.steps.size()
-int32_t FramesLeft = 0;             // frames still to pass before the next step, >= 0
-std::string StartDir;               // the directory the program was started in
-bool ScriptFromStdin = false;       // --script -: standard input is no terminal for keys
-bool Ending = false;                // the display is ending the program; frames do nothing
-bool CloseRequested = false;        // the window was closed; acted on at the next frame
-Clock::time_point NextDue;          // when the next frame is due (window, invisible)
-Clock::time_point NextPumpDue;      // when Pump presents again
-ButtonChange Queue[QueueCap];       // ring of button changes, oldest at QueueHead
-int QueueHead = 0, QueueLen = 0;    // 0 <= QueueLen <= QueueCap
-bool TermRaw = false;               // standard input is in raw mode (text-mode keys)
-uint8_t Composed[ScreenPixels];     // the screen with the pointer, palette indices
+Backend Active = Backend::Closed;  // the back end in use
+bool Available = false;            // a display (window or headless) exists
+script::Script Play;               // the parsed script; empty without one
+size_t NextStep = 0;               // index of the next step to run, 0..Play.steps.size()
+int32_t FramesLeft = 0;            // frames still to pass before the next step, >= 0
+std::string StartDir;              // the directory the program was started in
+bool ScriptFromStdin = false;      // --script -: standard input is no terminal for keys
+bool Ending = false;               // the display is ending the program; frames do nothing
+bool CloseRequested = false;       // the window was closed; acted on at the next frame
+Clock::time_point NextDue;         // when the next frame is due (window, invisible)
+Clock::time_point NextPumpDue;     // when Pump presents again
+ButtonChange Queue[QueueCap];      // ring of button changes, oldest at QueueHead
+int QueueHead = 0, QueueLen = 0;   // 0 <= QueueLen <= QueueCap
+bool TermRaw = false;              // standard input is in raw mode (text-mode keys)
+uint8_t Composed[ScreenPixels];    // the screen with the pointer, palette indices
 
 // [SECTION] Script player
 
@@ -75,11 +75,21 @@ std::string ResolvePath(const std::string& name) {
 void RunStep(const script::Step& s) {
     std::string err;
     switch (s.op) {
-        case script::Op::Frames: FramesLeft = s.a; break;
-        case script::Op::Move: HostMove(s.a, s.b); break;
-        case script::Op::Down: HostButton(s.a, true); break;
-        case script::Op::Up: HostButton(s.a, false); break;
-        case script::Op::Key: bios::PushKey(static_cast<uint8_t>(s.a), static_cast<uint8_t>(s.b)); break;
+        case script::Op::Frames:
+            FramesLeft = s.a;
+            break;
+        case script::Op::Move:
+            HostMove(s.a, s.b);
+            break;
+        case script::Op::Down:
+            HostButton(s.a, true);
+            break;
+        case script::Op::Up:
+            HostButton(s.a, false);
+            break;
+        case script::Op::Key:
+            bios::PushKey(static_cast<uint8_t>(s.a), static_cast<uint8_t>(s.b));
+            break;
         case script::Op::Shot:
             if (!SaveShot(ResolvePath(Play.files[s.a]), err))
                 std::fprintf(stderr, "fdialog: script line %d: %s\n", s.line, err.c_str());
@@ -100,7 +110,9 @@ void RunSteps() {
     while (FramesLeft == 0 && NextStep < Play.steps.size()) RunStep(Play.steps[NextStep++]);
 }
 
-bool ScriptRunOut() { return FramesLeft == 0 && NextStep >= Play.steps.size(); }
+bool ScriptRunOut() {
+    return FramesLeft == 0 && NextStep >= Play.steps.size();
+}
 
 // Ends the program through the run-time end, so that text mode, the hooks
 // and the terminal are all put back.
@@ -115,7 +127,7 @@ bool ScriptRunOut() { return FramesLeft == 0 && NextStep >= Play.steps.size(); }
 
 void ApplyChange(const ButtonChange& c) {
     int hx = mousedrv::HostX(), hy = mousedrv::HostY();
-    mousedrv::SetHostPosition(c.x, c.y);   // the driver notes the press or release here
+    mousedrv::SetHostPosition(c.x, c.y);  // the driver notes the press or release here
     mousedrv::SetHostButton(c.button, c.down);
     mousedrv::SetHostPosition(hx, hy);
 }
@@ -135,7 +147,9 @@ void ApplyButtonChanges() {
 
 // [SECTION] Terminal keys
 
-bool TerminalUsable() { return !ScriptFromStdin && isatty(STDIN_FILENO); }
+bool TerminalUsable() {
+    return !ScriptFromStdin && isatty(STDIN_FILENO);
+}
 
 // Raw mode for text-mode key reads: no line editing, no echo; Ctrl-C still
 // breaks. The core restores the saved settings at every end.
@@ -197,26 +211,32 @@ void WaitUntilDue() {
     }
     auto now = Clock::now();
     NextDue += FramePeriod;
-    if (NextDue <= now) NextDue = now + FramePeriod;   // fell behind: no burst to catch up
+    if (NextDue <= now) NextDue = now + FramePeriod;  // fell behind: no burst to catch up
     NextPumpDue = NextDue;
 }
 
 // The display's own frame, once the program's frame has ended.
 void FrameBoundary() {
     switch (Active) {
-        case Backend::Headless: clk::AdvanceFrame(); break;
+        case Backend::Headless:
+            clk::AdvanceFrame();
+            break;
         case Backend::Window:
             PresentNow();
             WaitUntilDue();
             break;
-        case Backend::Invisible: WaitUntilDue(); break;
-        case Backend::Closed: break;
+        case Backend::Invisible:
+            WaitUntilDue();
+            break;
+        case Backend::Closed:
+            break;
     }
     sys::CheckBreak();
     if (CloseRequested) EndRun(ExitWindowClosed, "the window was closed");
     if (FramesLeft > 0) --FramesLeft;
     RunSteps();
-    if (Active != Backend::Window && ScriptRunOut()) EndRun(ExitScriptRunOut, "the script has no more commands");
+    if (Active != Backend::Window && ScriptRunOut())
+        EndRun(ExitScriptRunOut, "the script has no more commands");
     ApplyButtonChanges();
 }
 
@@ -279,21 +299,32 @@ bool OpenDisplay(const DisplaySettings& s, std::string& err) {
     Available = Active != Backend::Invisible;
     NextDue = Clock::now() + FramePeriod;
     NextPumpDue = NextDue;
-    RunSteps();   // the commands before the first frame
+    RunSteps();  // the commands before the first frame
     return true;
 }
 
-bool DisplayAvailable() { return Available; }
+bool DisplayAvailable() {
+    return Available;
+}
 
-Backend CurrentBackend() { return Active; }
+Backend CurrentBackend() {
+    return Active;
+}
 
 void VideoModeChanged(uint8_t mode) {
     if (Active == Backend::Window) win::Show(mode == vga::ModeGraphics);
 }
 
 void EndFrame() {
-    if (Active == Backend::Closed || Ending) {   // no display open, or the program is ending
+    if (Ending) {  // the program is ending: frames do nothing more
         if (clk::IsVirtual()) clk::AdvanceFrame();
+        return;
+    }
+    if (Active == Backend::Closed) {  // no display open (a module's own tests): frames still pass
+        if (clk::IsVirtual())
+            clk::AdvanceFrame();
+        else
+            std::this_thread::sleep_for(FramePeriod);
         return;
     }
     FrameBoundary();
@@ -310,14 +341,15 @@ void Pump() {
 
 void WaitForKey() {
     while (!bios::KeyPressed()) {
-        if (Active == Backend::Closed || Ending) {
-            Ending = true;
-            std::fprintf(stderr, "fdialog: a key is needed, but there is no input (exit code %d)\n", ExitNoInput);
-            std::fflush(stderr);
-            sys::Halt(ExitNoInput);
+        if (Ending) {  // a key wait while the display ends the run: nothing more can come
+            sys::RestoreTerminal();
+            std::fflush(nullptr);
+            std::_Exit(sys::ExitCode);
         }
-        if (Active == Backend::Window && !win::Shown()) {   // text mode: the window is gone
-            if (ScriptRunOut() && !TerminalUsable()) EndRun(ExitNoInput, "a key is needed, but there is no input");
+        if (Active == Backend::Closed) EndRun(ExitNoInput, "a key is needed, but there is no input");
+        if (Active == Backend::Window && !win::Shown()) {  // text mode: the window is gone
+            if (ScriptRunOut() && !TerminalUsable())
+                EndRun(ExitNoInput, "a key is needed, but there is no input");
             EnterRaw();
         }
         FrameBoundary();
@@ -331,22 +363,26 @@ void CloseDisplay() {
     ResetState();
 }
 
-void HostMove(int x640, int y200) { mousedrv::SetHostPosition(x640, y200); }
+void HostMove(int x640, int y200) {
+    mousedrv::SetHostPosition(x640, y200);
+}
 
 void HostButton(int button, bool down) {
     if (button < 0 || button >= Buttons) return;
-    if (QueueLen == QueueCap) {   // far behind: the oldest change goes to the driver at once
+    if (QueueLen == QueueCap) {  // far behind: the oldest change goes to the driver at once
         ApplyChange(Queue[QueueHead]);
         QueueHead = (QueueHead + 1) % QueueCap;
         --QueueLen;
     }
-    Queue[(QueueHead + QueueLen) % QueueCap] = ButtonChange{static_cast<uint8_t>(button), down,
-                                                            static_cast<int16_t>(mousedrv::HostX()),
-                                                            static_cast<int16_t>(mousedrv::HostY())};
+    Queue[(QueueHead + QueueLen) % QueueCap] =
+        ButtonChange{static_cast<uint8_t>(button), down, static_cast<int16_t>(mousedrv::HostX()),
+                     static_cast<int16_t>(mousedrv::HostY())};
     ++QueueLen;
 }
 
-void RequestClose() { CloseRequested = true; }
+void RequestClose() {
+    CloseRequested = true;
+}
 
 // [SECTION] Screenshots
 

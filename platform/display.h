@@ -11,15 +11,15 @@
 namespace display {
 
 struct DisplaySettings {
-    bool headless = false;      // --headless
-    std::string scriptPath;     // --script FILE ("-" = standard input); empty = none
-    int scale = 3;              // --scale N
+    bool headless = false;   // --headless
+    std::string scriptPath;  // --script FILE ("-" = standard input); empty = none
+    int scale = 3;           // --scale N
 };
 
 // Exit codes of the display's own ends.
-constexpr int ExitNoInput = 1;        // a key read waits and nothing can ever give one
-constexpr int ExitScriptRunOut = 3;   // headless (or invisible): the script has no commands left
-constexpr int ExitWindowClosed = 4;   // the user closed the window
+constexpr int ExitNoInput = 1;       // a key read waits and nothing can ever give one
+constexpr int ExitScriptRunOut = 3;  // headless (or invisible): the script has no commands left
+constexpr int ExitWindowClosed = 4;  // the user closed the window
 
 // [SECTION] The seam the platform calls
 
@@ -53,7 +53,9 @@ Backend CurrentBackend();
 
 // One colour register component, 6 bits to 8: v * 255 / 63, rounded. The
 // window and both kinds of screenshot use this one rule.
-constexpr uint8_t Dac6To8(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
+constexpr uint8_t Dac6To8(uint8_t v) {
+    return static_cast<uint8_t>((v * 255 + 31) / 63);
+}
 
 // What a person sees: the frame buffer with the pointer composed over it,
 // through the colour registers; rgb holds 320 * 200 * 3 bytes.
@@ -84,8 +86,8 @@ Rect LetterboxRect(int outW, int outH);
 void AreaToDriver(const Rect& picture, int ax, int ay, int& x640, int& y200);
 
 struct BiosKey {
-    uint8_t ch;     // character; 0 for an extended key
-    uint8_t scan;   // scan code
+    uint8_t ch;    // character; 0 for an extended key
+    uint8_t scan;  // scan code
 };
 // Modifier bits as the key translation takes them.
 constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;

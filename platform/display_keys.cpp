@@ -23,18 +23,35 @@ struct KeyMap {
 
 // Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
 constexpr std::array<KeyMap, 15> PlainKeys{{
-    {SDLK_RETURN, {13, 0x1C}},  {SDLK_KP_ENTER, {13, 0x1C}}, {SDLK_ESCAPE, {27, 0x01}},
-    {SDLK_BACKSPACE, {8, 0x0E}}, {SDLK_TAB, {9, 0x0F}},       {SDLK_HOME, {0, 71}},
-    {SDLK_UP, {0, 72}},          {SDLK_PAGEUP, {0, 73}},       {SDLK_LEFT, {0, 75}},
-    {SDLK_RIGHT, {0, 77}},       {SDLK_END, {0, 79}},          {SDLK_DOWN, {0, 80}},
-    {SDLK_PAGEDOWN, {0, 81}},    {SDLK_INSERT, {0, 82}},       {SDLK_DELETE, {0, 83}},
+    {SDLK_RETURN, {13, 0x1C}},
+    {SDLK_KP_ENTER, {13, 0x1C}},
+    {SDLK_ESCAPE, {27, 0x01}},
+    {SDLK_BACKSPACE, {8, 0x0E}},
+    {SDLK_TAB, {9, 0x0F}},
+    {SDLK_HOME, {0, 71}},
+    {SDLK_UP, {0, 72}},
+    {SDLK_PAGEUP, {0, 73}},
+    {SDLK_LEFT, {0, 75}},
+    {SDLK_RIGHT, {0, 77}},
+    {SDLK_END, {0, 79}},
+    {SDLK_DOWN, {0, 80}},
+    {SDLK_PAGEDOWN, {0, 81}},
+    {SDLK_INSERT, {0, 82}},
+    {SDLK_DELETE, {0, 83}},
 }};
 
 // The keypad's second meaning, while Num Lock is off.
 constexpr std::array<KeyMap, 10> KeypadKeys{{
-    {SDLK_KP_7, {0, 71}}, {SDLK_KP_8, {0, 72}}, {SDLK_KP_9, {0, 73}}, {SDLK_KP_4, {0, 75}},
-    {SDLK_KP_6, {0, 77}}, {SDLK_KP_1, {0, 79}}, {SDLK_KP_2, {0, 80}}, {SDLK_KP_3, {0, 81}},
-    {SDLK_KP_0, {0, 82}}, {SDLK_KP_PERIOD, {0, 83}},
+    {SDLK_KP_7, {0, 71}},
+    {SDLK_KP_8, {0, 72}},
+    {SDLK_KP_9, {0, 73}},
+    {SDLK_KP_4, {0, 75}},
+    {SDLK_KP_6, {0, 77}},
+    {SDLK_KP_1, {0, 79}},
+    {SDLK_KP_2, {0, 80}},
+    {SDLK_KP_3, {0, 81}},
+    {SDLK_KP_0, {0, 82}},
+    {SDLK_KP_PERIOD, {0, 83}},
 }};
 
 constexpr BiosKey ShiftTab{0, 15};
@@ -42,40 +59,58 @@ constexpr int ScreenW = 320, ScreenH = 200;
 
 // [SECTION] Terminal sequences
 
-// The key of an ANSI sequence ESC [ params final (or ESC O final).
+// ANSI sequences ESC [ params final (or ESC O final): by the final byte,
+// and for '~' by the first parameter.
+struct SeqKey {
+    int code;
+    BiosKey key;
+};
+constexpr std::array<SeqKey, 7> FinalKeys{{
+    {'A', {0, 72}},
+    {'B', {0, 80}},
+    {'C', {0, 77}},
+    {'D', {0, 75}},
+    {'H', {0, 71}},
+    {'F', {0, 79}},
+    {'Z', ShiftTab},
+}};
+constexpr std::array<SeqKey, 8> TildeKeys{{
+    {1, {0, 71}},
+    {7, {0, 71}},
+    {2, {0, 82}},
+    {3, {0, 83}},
+    {4, {0, 79}},
+    {8, {0, 79}},
+    {5, {0, 73}},
+    {6, {0, 81}},
+}};
+
 bool CsiKey(std::string_view params, char final, BiosKey& key) {
-    switch (final) {
-        case 'A': key = {0, 72}; return true;
-        case 'B': key = {0, 80}; return true;
-        case 'C': key = {0, 77}; return true;
-        case 'D': key = {0, 75}; return true;
-        case 'H': key = {0, 71}; return true;
-        case 'F': key = {0, 79}; return true;
-        case 'Z': key = ShiftTab; return true;
-        case '~': break;
-        default: return false;
+    int code = final;
+    const SeqKey* first = FinalKeys.begin();
+    const SeqKey* last = FinalKeys.end();
+    if (final == '~') {
+        code = 0;
+        for (char c : params) {
+            if (c == ';') break;
+            if (c < '0' || c > '9' || code > 100) return false;
+            code = code * 10 + (c - '0');
+        }
+        first = TildeKeys.begin();
+        last = TildeKeys.end();
     }
-    int n = 0;
-    for (char c : params) {
-        if (c == ';') break;
-        if (c < '0' || c > '9' || n > 100) return false;
-        n = n * 10 + (c - '0');
-    }
-    switch (n) {
-        case 1: case 7: key = {0, 71}; return true;
-        case 2: key = {0, 82}; return true;
-        case 3: key = {0, 83}; return true;
-        case 4: case 8: key = {0, 79}; return true;
-        case 5: key = {0, 73}; return true;
-        case 6: key = {0, 81}; return true;
-        default: return false;
-    }
+    for (const SeqKey* k = first; k != last; ++k)
+        if (k->code == code) {
+            key = k->key;
+            return true;
+        }
+    return false;
 }
 
 // An escape sequence starting at bytes[i] (an ESC); moves i past it.
 void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
     ++i;
-    if (i >= bytes.size() || bytes[i] == 0x1B) {   // a lone Esc
+    if (i >= bytes.size() || bytes[i] == 0x1B) {  // a lone Esc
         out.push_back({27, 0x01});
         return;
     }
@@ -83,13 +118,13 @@ void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
     if (c == '[' || c == 'O') {
         size_t start = ++i;
         while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
-        if (i >= bytes.size()) return;   // cut short: dropped
+        if (i >= bytes.size()) return;  // cut short: dropped
         BiosKey k{};
         if (CsiKey(bytes.substr(start, i - start), bytes[i], k)) out.push_back(k);
         ++i;
         return;
     }
-    uint8_t alt = script::AltScanCode(c);   // ESC x: Alt+x in most terminals
+    uint8_t alt = script::AltScanCode(c);  // ESC x: Alt+x in most terminals
     if (alt) {
         out.push_back({0, alt});
         ++i;
@@ -105,7 +140,7 @@ void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
 bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
     swallowText = false;
     if (mods & ModAlt) {
-        swallowText = true;   // Alt never types text
+        swallowText = true;  // Alt never types text
         bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
         if (!letterOrDigit) return false;
         key = {0, script::AltScanCode(static_cast<char>(sym))};
@@ -136,7 +171,7 @@ std::vector<BiosKey> KeysFromText(std::string_view utf8) {
     while (pos < utf8.size()) {
         char32_t cp = 0;
         if (!script::DecodeUtf8(utf8, pos, cp)) {
-            ++pos;   // not UTF-8: skip the byte
+            ++pos;  // not UTF-8: skip the byte
             continue;
         }
         int c = cp437::FromUnicode(cp);

@@ -14,11 +14,11 @@ namespace {
 
 struct WriteJob {
     const char* path;
-    const uint8_t* data;       // rows of rowBytes each
+    const uint8_t* data;  // rows of rowBytes each
     int width, height;
-    int colorType;             // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_RGB
+    int colorType;  // PNG_COLOR_TYPE_PALETTE or PNG_COLOR_TYPE_RGB
     const uint8_t (*palette)[3];
-    char message[160];         // libpng's error text
+    char message[160];  // libpng's error text
 };
 
 void OnError(png_structp p, png_const_charp msg) {
@@ -42,7 +42,8 @@ bool WriteTo(FILE* f, WriteJob& job) {
                  job.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color pal[256];
     if (job.colorType == PNG_COLOR_TYPE_PALETTE) {
-        for (int i = 0; i < 256; ++i) pal[i] = png_color{job.palette[i][0], job.palette[i][1], job.palette[i][2]};
+        for (int i = 0; i < 256; ++i)
+            pal[i] = png_color{job.palette[i][0], job.palette[i][1], job.palette[i][2]};
         png_set_PLTE(p, info, pal, 256);
     }
     png_write_info(p, info);
@@ -66,8 +67,9 @@ bool Write(WriteJob& job, std::string& err) {
         std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
     }
     if (!ok) {
-        err = std::string("cannot write ") + job.path + ": " + (job.message[0] ? job.message : "libpng failed");
-        std::remove(job.path);   // no half-written picture stays behind
+        err =
+            std::string("cannot write ") + job.path + ": " + (job.message[0] ? job.message : "libpng failed");
+        std::remove(job.path);  // no half-written picture stays behind
     }
     return ok;
 }

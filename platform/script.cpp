@@ -18,10 +18,21 @@ struct NamedKey {
     uint8_t ch, scan;
 };
 constexpr std::array<NamedKey, 15> NamedKeys{{
-    {"space", 32, 0x39},  {"enter", 13, 0x1C}, {"esc", 27, 0x01},  {"tab", 9, 0x0F},
-    {"backspace", 8, 0x0E}, {"delete", 0, 83}, {"insert", 0, 82}, {"home", 0, 71},
-    {"end", 0, 79},       {"left", 0, 75},     {"right", 0, 77},  {"up", 0, 72},
-    {"down", 0, 80},      {"shift+tab", 0, 15}, {"escape", 27, 0x01},
+    {"space", 32, 0x39},
+    {"enter", 13, 0x1C},
+    {"esc", 27, 0x01},
+    {"tab", 9, 0x0F},
+    {"backspace", 8, 0x0E},
+    {"delete", 0, 83},
+    {"insert", 0, 82},
+    {"home", 0, 71},
+    {"end", 0, 79},
+    {"left", 0, 75},
+    {"right", 0, 77},
+    {"up", 0, 72},
+    {"down", 0, 80},
+    {"shift+tab", 0, 15},
+    {"escape", 27, 0x01},
 }};
 
 constexpr std::array<std::string_view, 3> ButtonNames{"left", "right", "middle"};
@@ -31,15 +42,20 @@ struct KeyRow {
     std::string_view keys;
     uint8_t firstScan;
 };
-constexpr std::array<KeyRow, 4> AltRows{{{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", 120}}};
+constexpr std::array<KeyRow, 4> AltRows{
+    {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", 120}}};
 
 constexpr int32_t MaxX = 319, MaxY = 199;
 
 // [SECTION] Small text helpers
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -98,15 +114,17 @@ struct LineParser {
 
     bool NoMore(std::string_view rest, std::string_view cmd) {
         if (TrimLeft(rest).empty()) return true;
-        return Fail(std::string(cmd) + " takes no more than that: \"" + std::string(TrimRight(TrimLeft(rest))) +
-                    "\" is too much");
+        return Fail(std::string(cmd) + " takes no more than that: \"" +
+                    std::string(TrimRight(TrimLeft(rest))) + "\" is too much");
     }
 
     bool Position(std::string_view& rest, std::string_view cmd, int32_t& x, int32_t& y) {
         std::string_view wx = TakeWord(rest), wy = TakeWord(rest);
         if (wx.empty() || wy.empty()) return Fail(std::string(cmd) + " needs X and Y");
-        if (!ParseNumber(wx, MaxX, x)) return Fail("X must be a number from 0 to 319, not \"" + std::string(wx) + "\"");
-        if (!ParseNumber(wy, MaxY, y)) return Fail("Y must be a number from 0 to 199, not \"" + std::string(wy) + "\"");
+        if (!ParseNumber(wx, MaxX, x))
+            return Fail("X must be a number from 0 to 319, not \"" + std::string(wx) + "\"");
+        if (!ParseNumber(wy, MaxY, y))
+            return Fail("Y must be a number from 0 to 199, not \"" + std::string(wy) + "\"");
         return NoMore(rest, cmd);
     }
 
@@ -155,7 +173,8 @@ struct LineParser {
             }
         if (w.size() == 5 && SameWord(w.substr(0, 4), "alt+")) {
             uint8_t scan = AltScanCode(w[4]);
-            if (scan == 0) return Fail("alt+ takes a letter or a digit, not \"" + std::string(w.substr(4)) + "\"");
+            if (scan == 0)
+                return Fail("alt+ takes a letter or a digit, not \"" + std::string(w.substr(4)) + "\"");
             Add(Op::Key, 0, scan);
             Add(Op::Frames, 1);
             return true;
@@ -198,7 +217,8 @@ struct LineParser {
             while (q < w.size() && w[q] != ':') ++q;
             std::string_view num = w.substr(p, q - p);
             if (num.size() > 2 || !ParseNumber(num, limit[i], part[i]) || (i < 2 && q == w.size()))
-                return Fail("clock needs a time HH:MM:SS (00:00:00 to 23:59:59), not \"" + std::string(w) + "\"");
+                return Fail("clock needs a time HH:MM:SS (00:00:00 to 23:59:59), not \"" + std::string(w) +
+                            "\"");
             p = q + 1;
         }
         if (p <= w.size()) return Fail("clock needs a time HH:MM:SS, not \"" + std::string(w) + "\"");
@@ -214,7 +234,8 @@ struct LineParser {
         if (SameWord(cmd, "wait")) {
             std::string_view w = TakeWord(rest);
             if (!ParseNumber(w, MaxWaitFrames, x))
-                return Fail("wait needs a number of frames from 0 to 10000000, not \"" + std::string(w) + "\"");
+                return Fail("wait needs a number of frames from 0 to 10000000, not \"" + std::string(w) +
+                            "\"");
             if (!NoMore(rest, "wait")) return false;
             if (x > 0) Add(Op::Frames, x);
             return true;
@@ -250,7 +271,7 @@ bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp) {
     auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
     uint8_t b0 = byte(pos);
     int n = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || pos + n >= s.size()) return false;   // a lead byte that is not, or a cut sequence
+    if (n < 0 || pos + n >= s.size()) return false;  // a lead byte that is not, or a cut sequence
     char32_t v = n == 0 ? b0 : n == 1 ? (b0 & 0x1F) : n == 2 ? (b0 & 0x0F) : (b0 & 0x07);
     for (int i = 1; i <= n; ++i) {
         uint8_t b = byte(pos + i);
@@ -258,7 +279,7 @@ bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp) {
         v = (v << 6) | (b & 0x3F);
     }
     constexpr char32_t least[4] = {0, 0x80, 0x800, 0x10000};
-    if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;   // overlong, surrogate
+    if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;  // overlong, surrogate
     pos += n + 1;
     cp = v;
     return true;
@@ -286,7 +307,7 @@ bool ParseScript(std::string_view text, Script& out, int& errLine, std::string& 
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view one = text.substr(start, end - start);
-        if (!one.empty() && one.back() == '\r') one.remove_suffix(1);   // a CR LF line end
+        if (!one.empty() && one.back() == '\r') one.remove_suffix(1);  // a CR LF line end
         ++line;
         LineParser p{out, line, err};
         if (!p.Line(one)) {

@@ -11,30 +11,30 @@
 
 namespace script {
 
-constexpr uint32_t MaxScriptBytes = 1u << 20;   // larger scripts are refused
-constexpr int32_t MaxWaitFrames = 10000000;      // about 40 hours of frames
+constexpr uint32_t MaxScriptBytes = 1u << 20;  // larger scripts are refused
+constexpr int32_t MaxWaitFrames = 10000000;    // about 40 hours of frames
 
 enum class Op : uint8_t {
-    Frames,   // a = number of frames that pass before the next step
-    Move,     // a = x in driver units (0..638), b = y (0..199)
-    Down,     // a = button (0 left, 1 right, 2 middle)
-    Up,       // a = button
-    Key,      // a = character, b = scan code (character 0: an extended key)
-    Shot,     // a = index into Script::files; palette PNG of the frame buffer
-    View,     // a = index into Script::files; RGB PNG of what a person sees
-    Clock,    // a = milliseconds since midnight
+    Frames,  // a = number of frames that pass before the next step
+    Move,    // a = x in driver units (0..638), b = y (0..199)
+    Down,    // a = button (0 left, 1 right, 2 middle)
+    Up,      // a = button
+    Key,     // a = character, b = scan code (character 0: an extended key)
+    Shot,    // a = index into Script::files; palette PNG of the frame buffer
+    View,    // a = index into Script::files; RGB PNG of what a person sees
+    Clock,   // a = milliseconds since midnight
 };
 
 struct Step {
     Op op;
     int32_t a = 0;
     int32_t b = 0;
-    int32_t line = 0;   // 1-based line of the command that made the step
+    int32_t line = 0;  // 1-based line of the command that made the step
 };
 
 struct Script {
     std::vector<Step> steps;
-    std::vector<std::string> files;   // shot and view file names, as written
+    std::vector<std::string> files;  // shot and view file names, as written
 };
 
 // Parses text (UTF-8). On failure returns false; errLine is the 1-based line

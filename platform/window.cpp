@@ -56,10 +56,14 @@ void PointerAt(int wx, int wy, int& x640, int& y200) {
 
 int ButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return -1;
     }
 }
 
@@ -90,21 +94,33 @@ void OnText(const char* utf8) {
 void OnEvent(const SDL_Event& e) {
     int x = 0, y = 0;
     switch (e.type) {
-        case SDL_QUIT: RequestClose(); break;
+        case SDL_QUIT:
+            RequestClose();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    RequestClose();
+                    break;
+                // The picture must be drawn again.
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESIZED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: NeedRepaint = true; break;   // the picture must be drawn again
-                default: break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    NeedRepaint = true;
+                    break;
+                default:
+                    break;
             }
             break;
-        case SDL_KEYDOWN: OnKey(e.key); break;
-        case SDL_TEXTINPUT: OnText(e.text.text); break;
+        case SDL_KEYDOWN:
+            OnKey(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            OnText(e.text.text);
+            break;
         case SDL_MOUSEMOTION:
             PointerAt(e.motion.x, e.motion.y, x, y);
             HostMove(x, y);
@@ -116,7 +132,8 @@ void OnEvent(const SDL_Event& e) {
             HostMove(x, y);
             HostButton(ButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -146,7 +163,7 @@ SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, int first, int last) {
         if (y0 < 0) y0 = y;
         y1 = y;
         uint8_t* line = base + static_cast<size_t>(r.y + y) * surface->pitch + static_cast<size_t>(r.x) * bpp;
-        if (row == lastRow) {   // the same screen row again: copy the line above
+        if (row == lastRow) {  // the same screen row again: copy the line above
             std::memcpy(line, lastLine, lineBytes);
             continue;
         }
@@ -177,16 +194,17 @@ bool CanReachDisplay() {
 
 bool Open(int scale) {
     if (Window) return true;
-    if (!CanReachDisplay()) return false;   // no X or Wayland: no window, and no console takeover
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");   // the run-time handles Ctrl-C and SIGTERM
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");   // the X server's own framebuffer, no GL
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");   // the first click into the window counts
+    if (!CanReachDisplay()) return false;           // no X or Wayland: no window, and no console takeover
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run-time handles Ctrl-C and SIGTERM
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the X server's own framebuffer, no GL
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click into the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Only a desktop's window: never a console, framebuffer or off-screen driver.
     if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!std::getenv("SDL_VIDEODRIVER") && (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
+    if (!std::getenv("SDL_VIDEODRIVER") &&
+        (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
@@ -206,7 +224,7 @@ bool Open(int scale) {
 void Close() {
     if (Window) {
         SDL_DestroyWindow(Window);
-        SDL_Quit();   // all of SDL, so that nothing it started stays behind
+        SDL_Quit();  // all of SDL, so that nothing it started stays behind
     }
     Window = nullptr;
     ColumnOf.clear();
@@ -225,7 +243,9 @@ void Show(bool on) {
     }
 }
 
-bool Shown() { return Window && IsShown; }
+bool Shown() {
+    return Window && IsShown;
+}
 
 void Present(const uint8_t* composed) {
     if (!Shown()) return;
@@ -238,7 +258,7 @@ void Present(const uint8_t* composed) {
                 first = std::min(first, row);
                 last = row;
             }
-    if (first > last) return;   // an idle screen costs nothing
+    if (first > last) return;  // an idle screen costs nothing
     std::memcpy(LastPicture, composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
@@ -251,8 +271,10 @@ void Present(const uint8_t* composed) {
     SDL_Rect dst = DrawPicture(surface, r, first, last);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     // 3. Show them.
-    if (NeedRepaint) SDL_UpdateWindowSurface(Window);
-    else if (dst.h > 0) SDL_UpdateWindowSurfaceRects(Window, &dst, 1);
+    if (NeedRepaint)
+        SDL_UpdateWindowSurface(Window);
+    else if (dst.h > 0)
+        SDL_UpdateWindowSurfaceRects(Window, &dst, 1);
     NeedRepaint = false;
 }
 

@@ -66,10 +66,10 @@ protected:
 TEST_F(Headless, EachFrameMovesTheVirtualClockBySeventiethOfASecond) {
     Open("clock 10:00:00\nwait 200\n");
     EXPECT_TRUE(clk::IsVirtual());
-    EXPECT_EQ(clk::MillisOfDay(), 36000000u);   // set before the first frame
+    EXPECT_EQ(clk::MillisOfDay(), 36000000u);  // set before the first frame
     for (int i = 0; i < 70; ++i) display::EndFrame();
     EXPECT_EQ(clk::MillisOfDay(), 36001000u);
-    bios::Delay(1000);                             // the pause uses up 70 frames
+    bios::Delay(1000);  // the pause uses up 70 frames
     EXPECT_EQ(clk::MillisOfDay(), 36002000u);
 }
 
@@ -78,12 +78,12 @@ TEST_F(Headless, CommandsBeforeTheFirstFrameTakeEffectAtOpen) {
     EXPECT_EQ(clk::MillisOfDay(), 86399000u);
     ASSERT_TRUE(bios::KeyPressed());
     EXPECT_EQ(bios::ReadKey(), 'x');
-    EXPECT_FALSE(bios::KeyPressed());   // the second key waits for its frame
+    EXPECT_FALSE(bios::KeyPressed());  // the second key waits for its frame
     display::EndFrame();
     EXPECT_FALSE(bios::KeyPressed());
     display::EndFrame();
     EXPECT_FALSE(bios::KeyPressed());
-    display::EndFrame();   // the frame of 'x' and the two of the wait have passed
+    display::EndFrame();  // the frame of 'x' and the two of the wait have passed
     EXPECT_TRUE(bios::KeyPressed());
     EXPECT_EQ(bios::ReadKey(), 'y');
 }
@@ -145,7 +145,7 @@ TEST_F(Headless, ATapWithinOneFrameReachesTheDriverInTwoFrames) {
     mousedrv::Regs pos;
     pos.ax = 3;
     mousedrv::Int33(pos);
-    EXPECT_EQ(pos.cx, 100);   // the pointer itself is where it went last
+    EXPECT_EQ(pos.cx, 100);  // the pointer itself is where it went last
     EXPECT_EQ(pos.dx, 50);
 }
 
@@ -170,10 +170,10 @@ TEST_F(Headless, ScriptedClicksShowPressThenReleaseInSuccessiveFrames) {
         uint16_t buttons;
         int presses, releases;
     } frames[] = {
-        {0, 0, 0},                           // the wait
-        {1, 1, 0}, {0, 0, 1},                // click
-        {1, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 0, 1},   // dblclick
-        {2, 0, 0}, {0, 0, 0},                // right down, then up a frame later
+        {0, 0, 0},                                   // the wait
+        {1, 1, 0}, {0, 0, 1},                        // click
+        {1, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 0, 1},  // dblclick
+        {2, 0, 0}, {0, 0, 0},                        // right down, then up a frame later
     };
     int n = 0;
     for (const Expect& e : frames) {
@@ -182,8 +182,12 @@ TEST_F(Headless, ScriptedClicksShowPressThenReleaseInSuccessiveFrames) {
         EXPECT_EQ(v.buttons, e.buttons) << "frame " << n;
         EXPECT_EQ(v.presses, e.presses) << "frame " << n;
         EXPECT_EQ(v.releases, e.releases) << "frame " << n;
-        if (n == 1) { EXPECT_EQ(v.pressX, 5); }
-        if (n == 6) { EXPECT_EQ(v.releaseY, 150); }
+        if (n == 1) {
+            EXPECT_EQ(v.pressX, 5);
+        }
+        if (n == 6) {
+            EXPECT_EQ(v.releaseY, 150);
+        }
         ++n;
     }
 }
@@ -193,7 +197,7 @@ void DrawPicture() {
     vga::SetVideoMode(vga::ModeGraphics);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x / 4 + y) & 0xFF);
-    vga::Dac[1][0] = 63;   // colour 1 becomes bright red
+    vga::Dac[1][0] = 63;  // colour 1 becomes bright red
     vga::Dac[1][1] = 0;
     vga::Dac[1][2] = 0;
     vga::Dac[200][0] = 1;   // 6-bit 1 is 8-bit 4: the rounding rule
@@ -206,7 +210,7 @@ TEST_F(Headless, ShotHoldsThePaletteIndicesAndTheColourRegistersWithoutThePointe
     DrawPicture();
     ResetMouse();
     display::HostMove(0, 0);
-    Service(1);   // the pointer is shown over the top left corner
+    Service(1);  // the pointer is shown over the top left corner
     display::EndFrame();
     testpng::Image img;
     std::string err;
@@ -218,14 +222,14 @@ TEST_F(Headless, ShotHoldsThePaletteIndicesAndTheColourRegistersWithoutThePointe
     for (int i = 0; i < 64000; ++i) ASSERT_EQ(img.pixels[i], vga::VideoMem[i]) << "pixel " << i;
     EXPECT_EQ(img.colors[1], (std::array<uint8_t, 3>{255, 0, 0}));
     EXPECT_EQ(img.colors[200], (std::array<uint8_t, 3>{4, 130, 251}));
-    EXPECT_EQ(img.colors[15], (std::array<uint8_t, 3>{255, 255, 255}));   // default palette
+    EXPECT_EQ(img.colors[15], (std::array<uint8_t, 3>{255, 255, 255}));  // default palette
 }
 
 TEST_F(Headless, ViewShowsThePointerOverThePicture) {
     Open("wait 1\nview " + Path("v.png") + "\nshot " + Path("s.png") + "\nwait 1\n");
     DrawPicture();
     ResetMouse();
-    display::HostMove(100, 50);   // screen pixel (50, 50); the arrow's hot spot is column 1
+    display::HostMove(100, 50);  // screen pixel (50, 50); the arrow's hot spot is column 1
     Service(1);
     display::EndFrame();
     testpng::Image view, shot;
@@ -239,7 +243,8 @@ TEST_F(Headless, ViewShowsThePointerOverThePicture) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             uint8_t idx = composed[y * 320 + x];
-            std::array<uint8_t, 3> want{display::Dac6To8(vga::Dac[idx][0]), display::Dac6To8(vga::Dac[idx][1]),
+            std::array<uint8_t, 3> want{display::Dac6To8(vga::Dac[idx][0]),
+                                        display::Dac6To8(vga::Dac[idx][1]),
                                         display::Dac6To8(vga::Dac[idx][2])};
             ASSERT_EQ(view.Rgb(x, y), want) << "at " << x << "," << y;
             if (view.Rgb(x, y) != shot.Rgb(x, y)) ++differ;
@@ -250,7 +255,7 @@ TEST_F(Headless, ViewShowsThePointerOverThePicture) {
     EXPECT_EQ(view.Rgb(50, 52), (std::array<uint8_t, 3>{0, 0, 0}));
     EXPECT_EQ(view.Rgb(51, 52), (std::array<uint8_t, 3>{255, 255, 255}));
     EXPECT_EQ(view.Rgb(52, 52), (std::array<uint8_t, 3>{255, 255, 255}));
-    EXPECT_GT(differ, 20);   // the pointer is in the view only
+    EXPECT_GT(differ, 20);  // the pointer is in the view only
     EXPECT_LT(differ, 16 * 16);
 }
 
@@ -293,14 +298,14 @@ TEST_F(HeadlessDeath, TheRunEndsWithCode3WhenTheScriptIsUsedUp) {
         {
             Open("wait 3\n");
             for (int i = 0; i < 3; ++i) display::EndFrame();
-            std::exit(0);   // not reached: the third frame ends the run
+            std::exit(0);  // not reached: the third frame ends the run
         },
         testing::ExitedWithCode(display::ExitScriptRunOut), "no more commands");
     EXPECT_EXIT(
         {
             Open("wait 3\n");
             for (int i = 0; i < 2; ++i) display::EndFrame();
-            std::exit(7);   // the program ends first and keeps its own code
+            std::exit(7);  // the program ends first and keeps its own code
         },
         testing::ExitedWithCode(7), "");
 }
@@ -309,14 +314,21 @@ TEST_F(HeadlessDeath, AKeyWaitEndsTheRunOnceTheScriptIsUsedUp) {
     EXPECT_EXIT(
         {
             Open("wait 5\nkey q\n");
-            if (bios::ReadKey() != 'q') std::exit(9);   // waits 5 frames for the key
-            bios::ReadKey();                            // no more input: the run ends
+            if (bios::ReadKey() != 'q') std::exit(9);  // waits 5 frames for the key
+            bios::ReadKey();                           // no more input: the run ends
             std::exit(8);
         },
         testing::ExitedWithCode(display::ExitScriptRunOut), "no more commands");
     EXPECT_EXIT(
         {
-            Open("");   // headless without a script: nothing ever comes
+            display::CloseDisplay();  // no display at all: no key can ever come
+            bios::ReadKey();
+            std::exit(8);
+        },
+        testing::ExitedWithCode(display::ExitNoInput), "no input");
+    EXPECT_EXIT(
+        {
+            Open("");  // headless without a script: nothing ever comes
             bios::ReadKey();
             std::exit(8);
         },

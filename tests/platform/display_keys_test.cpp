@@ -43,9 +43,9 @@ TEST(DisplayKeys, WindowKeysBecomeBiosKeys) {
         {SDLK_DOWN, ModCtrl, true, 0, 80, false},
         {SDLK_INSERT, 0, true, 0, 82, false},
         {SDLK_DELETE, 0, true, 0, 83, false},
-        {SDLK_KP_8, 0, true, 0, 72, true},       // keypad without Num Lock: cursor keys
+        {SDLK_KP_8, 0, true, 0, 72, true},  // keypad without Num Lock: cursor keys
         {SDLK_KP_PERIOD, 0, true, 0, 83, true},
-        {SDLK_KP_8, ModNum, false, 0, 0, false}, // with Num Lock the digit comes as text
+        {SDLK_KP_8, ModNum, false, 0, 0, false},  // with Num Lock the digit comes as text
         {'q', ModAlt, true, 0, 16, true},
         {'p', ModAlt, true, 0, 25, true},
         {'a', ModAlt | ModShift, true, 0, 30, true},
@@ -54,8 +54,8 @@ TEST(DisplayKeys, WindowKeysBecomeBiosKeys) {
         {'m', ModAlt, true, 0, 50, true},
         {'1', ModAlt, true, 0, 120, true},
         {'0', ModAlt, true, 0, 129, true},
-        {SDLK_MINUS, ModAlt, false, 0, 0, true}, // Alt with anything else types nothing
-        {'a', 0, false, 0, 0, false},            // characters come as text
+        {SDLK_MINUS, ModAlt, false, 0, 0, true},  // Alt with anything else types nothing
+        {'a', 0, false, 0, 0, false},             // characters come as text
         {SDLK_SPACE, 0, false, 0, 0, false},
         {SDLK_F1, 0, false, 0, 0, false},
         {SDLK_LSHIFT, ModShift, false, 0, 0, false},
@@ -80,11 +80,11 @@ TEST(DisplayKeys, TypedTextBecomesCodePage437Characters) {
     } cases[] = {
         {"a", "97,0"},
         {"A ~", "65,0 32,0 126,0"},
-        {"\xC3\xA9\xC3\x9F", "130,0 225,0"},   // é ß
-        {"\xE2\x96\x91", "176,0"},             // ░
-        {"\xE2\x82\xAC", ""},                  // € has no code: skipped
-        {"x\xFFy", "120,0 121,0"},             // a stray byte: skipped
-        {"\t\x7F", ""},                        // control characters never come as text
+        {"\xC3\xA9\xC3\x9F", "130,0 225,0"},  // é ß
+        {"\xE2\x96\x91", "176,0"},            // ░
+        {"\xE2\x82\xAC", ""},                 // € has no code: skipped
+        {"x\xFFy", "120,0 121,0"},            // a stray byte: skipped
+        {"\t\x7F", ""},                       // control characters never come as text
     };
     for (const Case& c : cases) EXPECT_EQ(Keys(display::KeysFromText(c.utf8)), c.keys) << "text: " << c.utf8;
 }
@@ -115,7 +115,8 @@ TEST(DisplayKeys, TerminalBytesBecomeBiosKeys) {
         {"\x01\x03z", "122,0"},  // other control bytes: dropped
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Keys(display::KeysFromTerminal(c.bytes)), c.keys) << "bytes: " << testing::PrintToString(c.bytes);
+        EXPECT_EQ(Keys(display::KeysFromTerminal(c.bytes)), c.keys)
+            << "bytes: " << testing::PrintToString(c.bytes);
 }
 
 TEST(DisplayGeometry, PictureKeepsTheMonitorShapeCentred) {
@@ -123,11 +124,11 @@ TEST(DisplayGeometry, PictureKeepsTheMonitorShapeCentred) {
         int w, h;
         display::Rect r;
     } cases[] = {
-        {960, 720, {0, 0, 960, 720}},          // the default window: scale 3
+        {960, 720, {0, 0, 960, 720}},  // the default window: scale 3
         {320, 240, {0, 0, 320, 240}},
-        {1920, 1080, {240, 0, 1440, 1080}},    // wide: bars left and right
-        {800, 1000, {0, 200, 800, 600}},       // tall: bars above and below
-        {1001, 750, {0, 0, 1001, 750}},        // within a pixel of 4:3 fills the window
+        {1920, 1080, {240, 0, 1440, 1080}},  // wide: bars left and right
+        {800, 1000, {0, 200, 800, 600}},     // tall: bars above and below
+        {1001, 750, {0, 0, 1001, 750}},      // within a pixel of 4:3 fills the window
         {1, 1, {0, 0, 1, 0}},
         {0, 500, {0, 0, 0, 0}},
     };
@@ -139,17 +140,15 @@ TEST(DisplayGeometry, PictureKeepsTheMonitorShapeCentred) {
 }
 
 TEST(DisplayGeometry, WindowPointsMapToDriverUnits) {
-    const display::Rect pic{240, 0, 1440, 1080};   // 1920 x 1080, full screen
+    const display::Rect pic{240, 0, 1440, 1080};  // 1920 x 1080, full screen
     struct Case {
         int ax, ay, x640, y200;
     } cases[] = {
-        {240, 0, 0, 0},
-        {244, 5, 0, 0},          // still inside the first pixel (4.5 x 5.4 each)
-        {245, 6, 2, 1},
-        {1679, 1079, 638, 199},  // the last pixel
-        {0, 500, 0, 92},         // left of the picture: its left edge
-        {1919, -5, 638, 0},      // right and above: clamped
-        {960, 540, 320, 100},    // the centre
+        {240, 0, 0, 0},       {244, 5, 0, 0},          // still inside the first pixel (4.5 x 5.4 each)
+        {245, 6, 2, 1},       {1679, 1079, 638, 199},  // the last pixel
+        {0, 500, 0, 92},                               // left of the picture: its left edge
+        {1919, -5, 638, 0},                            // right and above: clamped
+        {960, 540, 320, 100},                          // the centre
     };
     for (const Case& c : cases) {
         int x = -1, y = -1;

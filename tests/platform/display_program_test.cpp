@@ -39,7 +39,8 @@ protected:
     int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "") {
         fs::create_directories(sub);
         std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
-                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args + " </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
+                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args +
+                          " </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
         int status = std::system(cmd.c_str());
         std::ifstream f(dir / "stderr");
         std::stringstream ss;

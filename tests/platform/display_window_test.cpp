@@ -8,16 +8,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,8 +59,8 @@ struct XServer {
             std::string fd = std::to_string(fds[1]);
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -105,8 +105,8 @@ struct WindowPlace {
 // The fdialog window as xdotool finds it.
 bool FindWindow(WindowPlace& place) {
     std::string out = Shell("xdotool search --name '^fdialog$' getwindowgeometry 2>/dev/null");
-    return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id, &place.x,
-                       &place.y, &place.w, &place.h) == 5;
+    return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id,
+                       &place.x, &place.y, &place.w, &place.h) == 5;
 }
 
 // The few libX11 calls the test needs, opened at run time.
@@ -222,7 +222,7 @@ protected:
         r.ax = 0;
         mousedrv::Int33(r);
         bool found = false;
-        for (int i = 0; i < 140 && !found; ++i) {   // at most two seconds for the window to map
+        for (int i = 0; i < 140 && !found; ++i) {  // at most two seconds for the window to map
             display::EndFrame();
             found = FindWindow(place);
         }
@@ -262,11 +262,12 @@ bool WindowUnderX::Ready = false;
 TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     WindowPlace place;
     OpenWindow(place);
-    EXPECT_EQ(place.w, 960);   // scale 3 by default, 4:3
+    EXPECT_EQ(place.w, 960);  // scale 3 by default, 4:3
     EXPECT_EQ(place.h, 720);
-    for (int y = 0; y < 200; ++y)   // every colour, and edges one pixel wide
-        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
-    vga::Dac[7][0] = 33;   // a colour register changed from the default
+    for (int y = 0; y < 200; ++y)  // every colour, and edges one pixel wide
+        for (int x = 0; x < 320; ++x)
+            vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
+    vga::Dac[7][0] = 33;  // a colour register changed from the default
     display::HostMove(200, 60);
     Service(1);
     for (int i = 0; i < 3; ++i) display::EndFrame();
@@ -282,8 +283,8 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
             const uint8_t* got = &shown[(static_cast<size_t>(wy) * place.w + wx) * 3];
             const uint8_t* want = &view[(y * 320 + x) * 3];
             if (std::memcmp(got, want, 3) != 0 && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": window " << int(got[0]) << "," << int(got[1]) << ","
-                              << int(got[2]) << " view " << int(want[0]) << "," << int(want[1]) << ","
+                ADD_FAILURE() << "pixel " << x << "," << y << ": window " << int(got[0]) << "," << int(got[1])
+                              << "," << int(got[2]) << " view " << int(want[0]) << "," << int(want[1]) << ","
                               << int(want[2]);
         }
     EXPECT_EQ(wrong, 0);
@@ -305,10 +306,10 @@ int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const s
             const uint8_t* want = inside ? &view[(y * 320 + x) * 3] : black;
             const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
             if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
-                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << "," << wy
-                              << " (screen " << x << "," << y << ") is " << int(got[0]) << "," << int(got[1])
-                              << "," << int(got[2]) << ", should be " << int(want[0]) << "," << int(want[1]) << ","
-                              << int(want[2]);
+                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << ","
+                              << wy << " (screen " << x << "," << y << ") is " << int(got[0]) << ","
+                              << int(got[1]) << "," << int(got[2]) << ", should be " << int(want[0]) << ","
+                              << int(want[1]) << "," << int(want[2]);
         }
     return wrong;
 }
@@ -336,7 +337,7 @@ TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
         {"the pointer moved", [] { display::HostMove(400, 150); }},
     };
     struct Size {
-        int w, h;   // 0: the size the window opens with
+        int w, h;  // 0: the size the window opens with
     };
     static const Size Sizes[] = {{0, 0}, {1000, 600}, {700, 700}};
     WindowPlace place;
@@ -349,8 +350,10 @@ TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
         if (size.w > 0) {
             Shell("xdotool windowsize " + std::to_string(place.id) + " " + std::to_string(size.w) + " " +
                   std::to_string(size.h));
-            ASSERT_TRUE(FramesUntil([&] { return FindWindow(place) && place.w == size.w && place.h == size.h; }))
-                << "the window did not take the size " << size.w << "x" << size.h;
+            ASSERT_TRUE(FramesUntil([&] {
+                return FindWindow(place) && place.w == size.w && place.h == size.h;
+            })) << "the window did not take the size "
+                << size.w << "x" << size.h;
         }
         for (int i = 0; i < 3; ++i) display::EndFrame();
         EXPECT_EQ(WrongPixels(place, X.Grab(place), "after the resize"), 0);
@@ -400,7 +403,8 @@ TEST_F(WindowUnderX, TextModeHidesTheWindow) {
     vga::SetVideoMode(vga::ModeText);
     ASSERT_TRUE(FramesUntil([] { return Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
     vga::SetVideoMode(vga::ModeGraphics);
-    EXPECT_TRUE(FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
+    EXPECT_TRUE(
+        FramesUntil([] { return !Shell("xdotool search --onlyvisible --name '^fdialog$'").empty(); }));
 }
 
 TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
@@ -408,12 +412,12 @@ TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
     OpenWindow(place);
     std::memset(vga::VideoMem, 4, 64000);
     display::EndFrame();
-    std::memset(vga::VideoMem, 2, 64000);   // drawn during a long operation
+    std::memset(vga::VideoMem, 2, 64000);  // drawn during a long operation
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     display::Pump();
     std::vector<uint8_t> shown = X.Grab(place);
     ASSERT_FALSE(shown.empty());
-    const uint8_t green[3] = {0, 170, 0};   // default colour 2
+    const uint8_t green[3] = {0, 170, 0};  // default colour 2
     EXPECT_EQ(std::memcmp(&shown[(360 * 960 + 480) * 3], green, 3), 0)
         << int(shown[(360 * 960 + 480) * 3]) << "," << int(shown[(360 * 960 + 480) * 3 + 1]);
 }
@@ -434,7 +438,7 @@ TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
 
     WindowPlace place;
     OpenWindow(place);
-    vga::SetVideoMode(vga::ModeText);   // the window goes; keys must come from the terminal
+    vga::SetVideoMode(vga::ModeText);  // the window goes; keys must come from the terminal
     std::thread typist([master] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const char keys[] = "\x1b[Az\r";
@@ -467,9 +471,9 @@ TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
     s.scriptPath = dir + "/s.txt";
     WindowPlace place;
     OpenWindow(place, s);
-    EXPECT_FALSE(clk::IsVirtual());   // real time in a window
+    EXPECT_FALSE(clk::IsVirtual());  // real time in a window
     bool gotKey = FramesUntil([] { return bios::KeyPressed() && bios::ReadKey() == 'a'; });
-    for (int i = 0; i < 10; ++i) display::EndFrame();   // the script is used up: the run goes on
+    for (int i = 0; i < 10; ++i) display::EndFrame();  // the script is used up: the run goes on
     EXPECT_TRUE(gotKey);
     EXPECT_TRUE(std::ifstream(dir + "/v.png").good());
     std::remove((dir + "/v.png").c_str());
@@ -488,7 +492,7 @@ TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramWithCode4) {
             OpenWindow(place);
             X.RequestClose(place.id);
             FramesUntil([] { return false; });
-            std::exit(0);   // not reached
+            std::exit(0);  // not reached
         },
         testing::ExitedWithCode(display::ExitWindowClosed), "window was closed");
 }

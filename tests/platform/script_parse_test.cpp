@@ -17,14 +17,30 @@ std::string Describe(const script::Script& s) {
     for (const script::Step& st : s.steps) {
         if (o.tellp() > 0) o << ' ';
         switch (st.op) {
-            case Op::Frames: o << 'F' << st.a; break;
-            case Op::Move: o << 'M' << st.a << ',' << st.b; break;
-            case Op::Down: o << 'D' << st.a; break;
-            case Op::Up: o << 'U' << st.a; break;
-            case Op::Key: o << 'K' << st.a << ',' << st.b; break;
-            case Op::Shot: o << 'S' << st.a; break;
-            case Op::View: o << 'V' << st.a; break;
-            case Op::Clock: o << 'C' << st.a; break;
+            case Op::Frames:
+                o << 'F' << st.a;
+                break;
+            case Op::Move:
+                o << 'M' << st.a << ',' << st.b;
+                break;
+            case Op::Down:
+                o << 'D' << st.a;
+                break;
+            case Op::Up:
+                o << 'U' << st.a;
+                break;
+            case Op::Key:
+                o << 'K' << st.a << ',' << st.b;
+                break;
+            case Op::Shot:
+                o << 'S' << st.a;
+                break;
+            case Op::View:
+                o << 'V' << st.a;
+                break;
+            case Op::Clock:
+                o << 'C' << st.a;
+                break;
         }
     }
     return o.str();
@@ -73,10 +89,10 @@ TEST(ScriptParse, EveryCommandBecomesItsSteps) {
         {"key alt+M", "K0,50 F1"},
         {"key alt+1", "K0,120 F1"},
         {"key alt+0", "K0,129 F1"},
-        {"key \xC3\xA9", "K130,0 F1"},        // é is 130 in code page 437
+        {"key \xC3\xA9", "K130,0 F1"},  // é is 130 in code page 437
         {"type ab", "K97,0 F1 K98,0 F1"},
-        {"type  x ", "K32,0 F1 K120,0 F1 K32,0 F1"},   // verbatim after one space
-        {"type \xE2\x94\x80\xC3\xBC", "K196,0 F1 K129,0 F1"},   // ─ ü
+        {"type  x ", "K32,0 F1 K120,0 F1 K32,0 F1"},           // verbatim after one space
+        {"type \xE2\x94\x80\xC3\xBC", "K196,0 F1 K129,0 F1"},  // ─ ü
         {"type a#b", "K97,0 F1 K35,0 F1 K98,0 F1"},
         {"type ", ""},
         {"shot out.png", "S0"},
@@ -106,7 +122,7 @@ TEST(ScriptParse, FileNamesAreKeptVerbatimIncludingHash) {
     ASSERT_TRUE(script::ParseScript("shot #1.png\nview a b#c.png\r\nshot /tmp/x.png", s, line, err)) << err;
     ASSERT_EQ(s.files.size(), 3u);
     EXPECT_EQ(s.files[0], "#1.png");
-    EXPECT_EQ(s.files[1], "a b#c.png");   // the CR of a CR LF line end is not part of it
+    EXPECT_EQ(s.files[1], "a b#c.png");  // the CR of a CR LF line end is not part of it
     EXPECT_EQ(s.files[2], "/tmp/x.png");
     EXPECT_EQ(Describe(s), "S0 V1 S2");
 }
@@ -124,7 +140,7 @@ TEST(ScriptParse, StepsRememberTheirLine) {
 struct Bad {
     const char* text;
     int line;
-    const char* errPart;   // a piece of the message
+    const char* errPart;  // a piece of the message
 };
 
 TEST(ScriptParse, FaultsNameTheirLine) {
@@ -147,14 +163,14 @@ TEST(ScriptParse, FaultsNameTheirLine) {
         {"key ab", 1, "unknown key \"ab\""},
         {"key alt+!", 1, "alt+ takes a letter or a digit"},
         {"key alt+", 1, "unknown key"},
-        {"key \xE2\x82\xAC", 1, "no code page 437"},   // €
+        {"key \xE2\x82\xAC", 1, "no code page 437"},  // €
         {"key enter now", 1, "too much"},
         {"type", 1, "type needs a space"},
         {"type\tx", 1, "type needs a space"},
         {"type ok\ntype \xFF", 2, "not valid UTF-8"},
-        {"type \xC0\xAF", 1, "not valid UTF-8"},   // overlong '/'
-        {"type \xED\xA0\x80", 1, "not valid UTF-8"},   // a surrogate
-        {"type \xE2\x82", 1, "not valid UTF-8"},   // cut short
+        {"type \xC0\xAF", 1, "not valid UTF-8"},      // overlong '/'
+        {"type \xED\xA0\x80", 1, "not valid UTF-8"},  // a surrogate
+        {"type \xE2\x82", 1, "not valid UTF-8"},      // cut short
         {"type a\xE2\x82\xAC", 1, "no code page 437"},
         {"shot", 1, "shot needs a file name"},
         {"view   ", 1, "view needs a file name"},
@@ -198,8 +214,8 @@ TEST(ScriptParse, OversizedScriptIsRefusedWithoutALine) {
 TEST(ScriptParse, ArbitraryBytesNeverCrash) {
     // A cheap stand-in for fuzzing: every short byte string of a small
     // alphabet that mixes command words, digits, blanks and broken UTF-8.
-    const std::string pieces[] = {"key ", "type ", "wait ", "clock ", "move ", "alt+", "9", ":", " ",
-                                  "\n", "#", "\xC3", "\xA9", "\xFF", "\r", "shot "};
+    const std::string pieces[] = {"key ", "type ", "wait ", "clock ", "move ", "alt+", "9",  ":",
+                                  " ",    "\n",    "#",     "\xC3",   "\xA9",  "\xFF", "\r", "shot "};
     std::vector<std::string> texts{""};
     for (int depth = 0; depth < 3; ++depth) {
         std::vector<std::string> next;
@@ -223,10 +239,14 @@ TEST(ScriptParse, Utf8DecodingAndAltCodes) {
         bool ok;
         char32_t cp;
     } cases[] = {
-        {"A", true, 'A'},          {"\xC3\xA9", true, 0xE9},  {"\xE2\x94\x80", true, 0x2500},
-        {"\xF0\x9F\x98\x80", true, 0x1F600}, {"\x80", false, 0}, {"\xC3", false, 0},
-        {"\xF4\x90\x80\x80", false, 0},      // beyond U+10FFFF
-        {"\xE0\x80\xAF", false, 0},          // overlong
+        {"A", true, 'A'},
+        {"\xC3\xA9", true, 0xE9},
+        {"\xE2\x94\x80", true, 0x2500},
+        {"\xF0\x9F\x98\x80", true, 0x1F600},
+        {"\x80", false, 0},
+        {"\xC3", false, 0},
+        {"\xF4\x90\x80\x80", false, 0},  // beyond U+10FFFF
+        {"\xE0\x80\xAF", false, 0},      // overlong
     };
     for (const Case& c : cases) {
         size_t pos = 0;

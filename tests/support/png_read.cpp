@@ -17,7 +17,9 @@ std::array<uint8_t, 3> Image::Rgb(int x, int y) const {
 }
 
 namespace {
-void OnError(png_structp p, png_const_charp) { png_longjmp(p, 1); }
+void OnError(png_structp p, png_const_charp) {
+    png_longjmp(p, 1);
+}
 void OnWarning(png_structp, png_const_charp) {}
 
 // Fills out from an open file; false on a read error or an unsupported kind.

@@ -11,10 +11,10 @@ namespace testpng {
 
 struct Image {
     int width = 0, height = 0;
-    bool palette = false;                             // palette image: pixels are indices
-    int channels = 0;                                 // bytes per pixel in pixels (1 or 3)
-    std::vector<uint8_t> pixels;                      // rows top first
-    std::vector<std::array<uint8_t, 3>> colors;       // the palette (palette images)
+    bool palette = false;                        // palette image: pixels are indices
+    int channels = 0;                            // bytes per pixel in pixels (1 or 3)
+    std::vector<uint8_t> pixels;                 // rows top first
+    std::vector<std::array<uint8_t, 3>> colors;  // the palette (palette images)
 
     // The colour a person sees at x, y (through the palette when there is one).
     std::array<uint8_t, 3> Rgb(int x, int y) const;
