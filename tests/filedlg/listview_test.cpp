@@ -42,8 +42,8 @@ protected:
         FreeList();
         for (int i = 0; i < n; ++i) {
             DirEntry e;
-            char name[16];
-            std::snprintf(name, sizeof name, "F%02d.txt      ", i);
+            char name[24];
+            std::snprintf(name, sizeof name, "F%02d.txt      ", i % 100);
             e.Name = name;
             e.Attr = (i % 3 == 2) ? 0x22 : 0x20;
             InsertSorted(e);
