@@ -36,11 +36,12 @@ protected:
     // Runs the program in sub (made in dir) with the host root not mounted
     // (its own directory is, read-only, for the font); returns the exit
     // code, and its standard error in err.
-    int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "") {
+    int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "",
+              const std::string& input = "/dev/null") {
         fs::create_directories(sub);
         std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
                           "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args +
-                          " </dev/null >/dev/null 2>'" + (dir / "stderr").string() + "'";
+                          " <'" + input + "' >/dev/null 2>'" + (dir / "stderr").string() + "'";
         int status = std::system(cmd.c_str());
         std::ifstream f(dir / "stderr");
         std::stringstream ss;
@@ -89,6 +90,10 @@ TEST_F(Program, AScriptThatRunsOutEndsWithCode3) {
     std::string err;
     EXPECT_EQ(RunIn(dir, "--headless --script s.txt", err), 3);
     EXPECT_NE(err.find("no more commands"), std::string::npos) << err;
+    // The same from standard input, with a screenshot on the way.
+    std::ofstream(dir / "in.txt") << "wait 5\nshot from-stdin.png\nwait 1\n";
+    EXPECT_EQ(RunIn(dir, "--headless --script -", err, "", (dir / "in.txt").string()), 3) << err;
+    EXPECT_TRUE(fs::exists(dir / "from-stdin.png"));
 }
 
 TEST_F(Program, WithoutAnyDisplayVgaRunsInvisiblyAndEndsAsAUsedUpScript) {
