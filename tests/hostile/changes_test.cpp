@@ -226,6 +226,41 @@ TEST(HostileChanges, NameTakenBeforeTheRenameIsDone) {
     }
 }
 
+// The directory behind a drive goes away: the other drive's button says the
+// drive is not ready; the current drive, gone too, lists nothing and
+// refuses to be entered; both come back when their directories do.
+TEST(HostileChanges, DriveDirectoriesRemovedAndBack) {
+    DialogRun run;
+    run.File("c/SUB/C.TXT", "c");
+    run.File("d/D.TXT", "d");
+    const std::string ClickDriveD = "click 212 24";  // buttons C:, D:, Y:
+    Lines s = {"hold gone",     ClickDriveD,      "wait 2",    "shot notready.png", "key enter", "wait 2",
+               Pause,           ClickRow(1),      "wait 2",    "shot nosub.png",    "key enter", "wait 2",
+               Pause,           "shot empty.png", "hold back", ClickDriveD,         "wait 2",    Pause,
+               "shot back.png", "key alt+c"};
+    LiveOptions opt;
+    opt.extra = {"--mount", "D:=" + run.Path("d")};
+    LiveRun live(run, s, opt);
+    ASSERT_TRUE(live.Reached("gone"));
+    fs::rename(run.Path("c"), run.Path("c.away"));
+    fs::rename(run.Path("d"), run.Path("d.away"));
+    ASSERT_TRUE(live.Release("gone"));
+    ASSERT_TRUE(live.Reached("back"));
+    fs::rename(run.Path("c.away"), run.Path("c"));
+    fs::rename(run.Path("d.away"), run.Path("d"));
+    ASSERT_TRUE(live.Release("back"));
+    RunResult r = live.Finish();
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("notready.png"), "Drive not ready."));
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("nosub.png"), "Couldn't change directory."));
+    EXPECT_EQ(Rows(run.LoadShot("empty.png"), 1, 2), (std::vector<std::string>{"<Empty Dir>", ""}));
+    Shot back = run.LoadShot("back.png");
+    EXPECT_EQ(Rows(back, 1, 2), (std::vector<std::string>{"D.txt", ""}));
+    EXPECT_EQ(Trim(ReadText(back, at::PathX, at::PathY, 38)), "D:\\");
+    EXPECT_EQ(run.Read("c/SUB/C.TXT"), "c");
+    EXPECT_EQ(run.Read("d/D.TXT"), "d");
+}
+
 // While the delete sub-dialog is open, the file or the directory above it
 // is swapped for a symlink to a file outside the drive. The delete may
 // remove the link itself, never what lies outside.

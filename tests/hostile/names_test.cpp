@@ -274,3 +274,40 @@ TEST(HostileNames, PrintGivesTheHostPathBehindTheNameShown) {
         EXPECT_EQ(r.Out, c.host.empty() ? "" : run.Path("c/" + c.host) + "\n");
     }
 }
+
+// A rename or a new directory whose name is already the DOS name of another
+// entry (its plain form, or an alias the host name does not show) is
+// refused: no host entry is replaced, none gets a second DOS name.
+TEST(HostileNames, NewNamesThatAreAnotherEntrysDosName) {
+    struct Case {
+        const char* typed;
+        bool mkdir;  // make a directory instead of renaming A.TXT
+    };
+    for (const Case& c : {Case{"README~1.TXT", false}, Case{"README.TXT", false}, Case{"LONGFI~1.TEX", false},
+                          Case{"TRAIL~1", false}, Case{"README~1.TXT", true}, Case{"TRAIL~1", true}}) {
+        SCOPED_TRACE(std::string(c.mkdir ? "mkdir " : "rename to ") + c.typed);
+        DialogRun run;
+        run.File("c/A.TXT", "alpha");
+        run.File("c/readme.txt", "plain");     // README.TXT
+        run.File("c/Readme.txt ", "spaced");   // README~1.TXT
+        run.File("c/trail.", "dotted");        // TRAIL~1
+        run.File("c/long file.text", "long");  // LONGFI~1.TEX
+        const std::string before = hostile::Snapshot(run.Path("c"));
+        Lines s;
+        if (c.mkdir) {
+            s = {"click 79 54", Pause, "type " + std::string(c.typed)};
+        } else {
+            s = {ClickRename, Pause, ClickRow(1), "wait 2", "key end"};
+            for (int i = 0; i < 6; ++i) s.push_back("key backspace");
+            s.push_back("type " + std::string(c.typed));
+        }
+        s.insert(s.end(), {"key enter", "wait 2", "shot refused.png", "key enter", "wait 2", "key esc",
+                           "key esc", "wait 2", "key alt+c"});
+        RunResult r = run.Play(s);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_GE(FindText(run.LoadShot("refused.png"), at::MessageY,
+                           c.mkdir ? "Couldn't create directory." : "Couldn't rename file."),
+                  0);
+        EXPECT_EQ(hostile::Snapshot(run.Path("c")), before);
+    }
+}
