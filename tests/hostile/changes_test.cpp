@@ -308,7 +308,7 @@ TEST(HostileChanges, EntrySwappedForALinkOutOfTheDrive) {
 TEST(HostileChanges, UnreadableDirectoryAndFile) {
     const bool root = geteuid() == 0;
     if (root && !hostile::CanRunAsNobody())
-        GTEST_SKIP() << "running as root and setpriv cannot drop to nobody: permissions would not bind";
+        GTEST_SKIP() << "running as root, and setpriv cannot drop to nobody: permissions would not bind";
     DialogRun run;
     run.Dir("c/LOCKED");
     run.File("c/LOCKED/INSIDE.TXT", "inside");
