@@ -31,8 +31,12 @@ namespace fs = std::filesystem;
 
 // [SECTION] Trees
 
-enum class Order { Sorted, Reverse, Random };
-constexpr const char* OrderNames[] = {"sorted", "reverse", "random"};
+// Mixed: random order, and every other file is named "f_NNNNN.txt" instead
+// of "faNNNNN.txt". DOS sorts FA.. before F_.. (A is below _) but the listing
+// sorts F_.. before Fa.. (_ is below a), so half the files miss the
+// listing's append path and are placed by a scan from the head.
+enum class Order { Sorted, Reverse, Random, Mixed };
+constexpr const char* OrderNames[] = {"sorted", "reverse", "random", "mixed"};
 
 std::string Scratch;   // the temporary directory of this run; removed at exit
 
@@ -45,11 +49,16 @@ std::string TreeOf(int count, Order order) {
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         char n[32];
-        std::snprintf(n, sizeof n, i % 100 == 99 ? "d%05d" : "f%05d.txt", i);
+        if (i % 100 == 99)
+            std::snprintf(n, sizeof n, "d%05d", i);
+        else if (order == Order::Mixed)
+            std::snprintf(n, sizeof n, i % 2 ? "f_%05d.txt" : "fa%05d.txt", i);
+        else
+            std::snprintf(n, sizeof n, "f%05d.txt", i);
         names.push_back(n);
     }
     if (order == Order::Reverse) std::reverse(names.begin(), names.end());
-    if (order == Order::Random) std::shuffle(names.begin(), names.end(), std::mt19937(1234));
+    if (order == Order::Random || order == Order::Mixed) std::shuffle(names.begin(), names.end(), std::mt19937(1234));
     for (const std::string& n : names) {
         std::string p = dir + "/" + n;
         if (n[0] == 'd') {
@@ -161,6 +170,9 @@ BENCHMARK_CAPTURE(BM_ReadDirectoryFirst, reverse, Order::Reverse)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_BareHost, random, Order::Random)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ReadDirectory, random, Order::Random)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_ReadDirectoryFirst, random, Order::Random)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_BareHost, mixed, Order::Mixed)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ReadDirectory, mixed, Order::Mixed)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_ReadDirectoryFirst, mixed, Order::Mixed)->Apply(Sizes);
 
 }  // namespace
 

@@ -16,7 +16,7 @@ build=${1:-$src/build-bench}
 parts=${*:-dir headless window}
 
 cmake -S "$src" -B "$build" -DFDIALOG_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target fdialog bench_dirread >/dev/null
+cmake --build "$build" -j4 --target fdialog bench_dirread bench_firstframe >/dev/null
 build=$(cd "$build" && pwd)
 fdialog=$build/fdialog
 
@@ -30,7 +30,6 @@ cleanup() {
 trap cleanup EXIT
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-ms_since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f\n", (b - a) * 1000 }'; }
 
 # A small drive for the whole-program runs, and the program's own directory
 # (for the font) mounted read-only.
@@ -88,26 +87,26 @@ timed_run() {
   cat "$tmp/run/$name.time"
 }
 
-# first_frame MODE...: milliseconds from the start of the process to the view
-# that the script saves at its first frame (the median of seven runs), and
-# of the whole run (Alt+C half a second later).
+# first_frame [SETTINGS...]: milliseconds from the start of the process to
+# the view its script saves at the first frame of the dialog (frame 0 is the
+# black screen before the program draws), and to the end of the whole run
+# (Alt+C half a second later); medians of seven runs, with peak memory.
 first_frame() {
-  local i t0 t1 t2 firsts=() totals=()
-  printf '%s\n' "view $tmp/run/first.png" "wait 35" "key alt+c" "wait 35" >"$tmp/run/first.txt"
+  local i out firsts=() totals=() rss=()
+  printf '%s\n' "wait 1" "view $tmp/run/first.png" "wait 35" "key alt+c" "wait 35" >"$tmp/run/first.txt"
   for i in 1 2 3 4 5 6 7; do
-    rm -f "$tmp/run/first.png"
-    t0=$EPOCHREALTIME
-    (cd "$tmp/run" && exec "$fdialog" "$@" --script "$tmp/run/first.txt" "${drives[@]}" </dev/null >/dev/null 2>&1) &
-    fpid=$!
-    while [ ! -e "$tmp/run/first.png" ] && kill -0 "$fpid" 2>/dev/null; do :; done
-    t1=$EPOCHREALTIME
-    wait "$fpid" || true
-    t2=$EPOCHREALTIME
-    fpid=
-    firsts+=("$(ms_since "$t0" "$t1")")
-    totals+=("$(ms_since "$t0" "$t2")")
+    out=$(cd "$tmp/run" && "$build/bench/bench_firstframe" "$tmp/run/first.png" -- "$fdialog" "$@" \
+        --script "$tmp/run/first.txt" "${drives[@]}" </dev/null 2>/dev/null) || { echo "run failed"; return; }
+    firsts+=("$(echo "$out" | awk '{ print $2 }')")
+    totals+=("$(echo "$out" | awk '{ print $4 }')")
+    rss+=("$(echo "$out" | awk '{ print $6 }')")
   done
-  echo "first frame $(printf '%s\n' "${firsts[@]}" | median) ms (runs: ${firsts[*]}); whole run with 70 frames $(printf '%s\n' "${totals[@]}" | median) ms"
+  echo "first frame $(printf '%s\n' "${firsts[@]}" | median) ms (runs: ${firsts[*]});" \
+       "whole run of 36 frames $(printf '%s\n' "${totals[@]}" | median) ms; peak RSS $(printf '%s\n' "${rss[@]}" | median) KiB"
+  local t0=$EPOCHREALTIME
+  for i in 1 2 3 4 5 6 7 8 9 10; do "$fdialog" --help >/dev/null; done
+  echo "  (for comparison, fdialog --help, which loads the program and its libraries and stops:" \
+       "$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", (b - a) * 100 }') ms)"
 }
 
 headless_figures() {

@@ -18,6 +18,7 @@ uint16_t FilesFound = 0;       // matched by the last read, 0..65,535 (saturates
 uint16_t FilesShown = 0;       // stored by the last read, never above FilesFound
 uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
 PStr<11> VolumeLabel;          // always 11 characters after a read
+DirEntry* LastPlaced = nullptr;  // node the last InsertSorted placed; nil after FreeList and InsertFirst
 
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {
@@ -111,6 +112,7 @@ void ReadVolumeLabel() {
 void FileDialogInit() {
     ListHead = nullptr;
     ListTail = nullptr;
+    LastPlaced = nullptr;
 }
 
 void ReadDirectory(const PString& pattern) {
@@ -164,6 +166,15 @@ void InsertSorted(const DirEntry& e) {
         node->Next = ListHead;
         ListHead->Prev = node;
         ListHead = node;
+    } else if (LastPlaced && LastPlaced->Next && CompareEntries(e.Name, LastPlaced->Name) >= 0 &&
+               CompareEntries(e.Name, LastPlaced->Next->Name) < 0) {
+        // Right after the node placed last, where the scan would stop: a run
+        // of names that the listing orders otherwise than DOS (F_.. before
+        // Fa..) goes on here without a scan, so large directories stay linear.
+        node->Prev = LastPlaced;
+        node->Next = LastPlaced->Next;
+        LastPlaced->Next->Prev = node;
+        LastPlaced->Next = node;
     } else {
         // Stops before the end: e sorts below the tail.
         DirEntry* p = ListHead->Next;
@@ -173,6 +184,7 @@ void InsertSorted(const DirEntry& e) {
         p->Prev->Next = node;
         p->Prev = node;
     }
+    LastPlaced = node;
     AllocFailed = 0;
 }
 
@@ -186,6 +198,7 @@ void InsertFirst(const DirEntry& e) {
         ListHead->Prev = node;
         ListHead = node;
     }
+    LastPlaced = nullptr;
     AllocFailed = 0;
 }
 
@@ -197,6 +210,7 @@ void FreeList() {
         heap::DisposeRec(node);
     }
     ListTail = nullptr;
+    LastPlaced = nullptr;
 }
 
 PString CapitalizeName(const PString& name) {

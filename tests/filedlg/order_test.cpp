@@ -123,6 +123,52 @@ TEST_F(ListOrder, AnyInsertionOrderGivesTheSortedList) {
     }
 }
 
+// Long insertion sequences of every shape the searches give: ascending runs
+// that the listing orders differently from DOS (F_.. after FA.. in DOS
+// order), descending runs, random names with many equals, directories among
+// files. The list must equal a stable sort of the input, equal names in
+// the order they came (Size numbers them).
+TEST_F(ListOrder, LongSequencesGiveAStableSortedList) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+    };
+    std::vector<Case> cases(4);
+    cases[0].what = "FA.. then F_.. then \\DIRS, each ascending";
+    for (int i = 0; i < 150; ++i) cases[0].names.push_back("Fa" + std::to_string(1000 + i));
+    for (int i = 0; i < 150; ++i) cases[0].names.push_back("F_" + std::to_string(1000 + i));
+    for (int i = 0; i < 20; ++i) cases[0].names.push_back("\\D" + std::to_string(100 + i));
+    cases[1].what = "two interleaved descending runs";
+    for (int i = 150; i > 0; --i) {
+        cases[1].names.push_back("B" + std::to_string(1000 + i));
+        cases[1].names.push_back("A" + std::to_string(1000 + i));
+    }
+    cases[2].what = "random names from a small set (many equal)";
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char* pool[] = {"A", "A_", "Aa", "Ab", "B", "\\..", "\\A", "Z~1", "a", "_x", "^y", "`z"};
+    for (int i = 0; i < 400; ++i) cases[2].names.push_back(pool[next() % 12]);
+    cases[3].what = "ascending runs broken by single low names";
+    for (int i = 0; i < 300; ++i) cases[3].names.push_back(i % 7 == 6 ? "A" + std::to_string(i) : "M" + std::to_string(1000 + i));
+    for (const Case& c : cases) {
+        FreeList();
+        for (size_t i = 0; i < c.names.size(); ++i) {
+            DirEntry e = Entry(c.names[i].c_str(), c.names[i][0] == '\\' ? 0x10 : 0x20);
+            e.Size = static_cast<int32_t>(i);
+            InsertSorted(e);
+        }
+        std::vector<std::pair<std::string, int32_t>> want;
+        for (size_t i = 0; i < c.names.size(); ++i) want.push_back({c.names[i], static_cast<int32_t>(i)});
+        std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) {
+            return CompareEntries(Padded(a.first.c_str()), Padded(b.first.c_str())) < 0;
+        });
+        std::vector<std::pair<std::string, int32_t>> got;
+        for (DirEntry* p = ListHead; p; p = p->Next) got.push_back({Trimmed(p->Name), p->Size});
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_EQ(Walk().size(), c.names.size()) << c.what;
+    }
+}
+
 TEST_F(ListOrder, EqualNamesKeepInsertionOrder) {
     const int32_t sizes[] = {1, 2, 3, 4};
     InsertSorted(Entry("Zed"));
