@@ -226,6 +226,48 @@ TEST(HostileChanges, NameTakenBeforeTheRenameIsDone) {
     }
 }
 
+// While the delete sub-dialog is open, the file or the directory above it
+// is swapped for a symlink to a file outside the drive. The delete may
+// remove the link itself, never what lies outside.
+TEST(HostileChanges, EntrySwappedForALinkOutOfTheDrive) {
+    struct Case {
+        const char* swapped;  // under c/
+        bool linkRemoved;     // the delete goes through, on the link
+    };
+    for (const Case& c : {Case{"SUB/FILE.TXT", true}, Case{"SUB", false}}) {
+        SCOPED_TRACE(c.swapped);
+        DialogRun run;
+        run.File("c/SUB/FILE.TXT", "inside");
+        run.File("outside/FILE.TXT", "outside");
+        run.File("outside/SUB/FILE.TXT", "outside too");
+        // Into \SUB, then delete mode on File.txt (rows \.., File.txt).
+        Lines s = {ClickRow(1), Pause,       ClickDelete, Pause,    ClickRow(2),
+                   "wait 2",    "hold open", "key enter", "wait 2", "shot result.png"};
+        s.insert(s.end(), CloseAfterFailure.begin(), CloseAfterFailure.end());
+        s.push_back("key alt+c");
+        LiveRun live(run, s);
+        ASSERT_TRUE(live.Reached("open"));
+        const std::string swapped = run.Path(std::string("c/") + c.swapped);
+        fs::rename(swapped, run.Path("c/MOVED"));
+        const std::string target = run.Path(std::string("outside/") + (c.linkRemoved ? "FILE.TXT" : "SUB"));
+        ASSERT_EQ(symlink(target.c_str(), swapped.c_str()), 0);
+        ASSERT_TRUE(live.Release("open"));
+        RunResult r = live.Finish();
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        Shot result = run.LoadShot("result.png");
+        EXPECT_EQ(run.Read("outside/FILE.TXT"), "outside");
+        EXPECT_EQ(run.Read("outside/SUB/FILE.TXT"), "outside too");
+        EXPECT_TRUE(fs::exists(run.Path("c/MOVED")));
+        if (c.linkRemoved) {
+            EXPECT_EQ(SizeLine(result), "   DELETED   ");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(swapped)));
+        } else {
+            EXPECT_TRUE(ShowsMessage(result, "Couldn't delete file."));
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(swapped)));
+        }
+    }
+}
+
 // [SECTION] Entries and file systems that refuse
 
 TEST(HostileChanges, UnreadableDirectoryAndFile) {

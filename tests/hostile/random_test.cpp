@@ -7,6 +7,8 @@
 // kind accepts (Alt+O, Open, a double click on a file) or cancels before
 // its end, so every stream is played in full.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -66,7 +68,7 @@ Lines RandomStream(uint64_t seed, int events, bool mayConfirm) {
             case 2:
                 point(x, y);
                 s.push_back("click " + std::to_string(x) + " " + std::to_string(y));
-                s.push_back("wait 30");   // presses stay apart: a double click on a file would end the run
+                s.push_back("wait 30");  // presses stay apart: a double click on a file would end the run
                 break;
             case 3: {  // a drag, possibly out of the list
                 point(x, y);
@@ -116,7 +118,16 @@ void RandomTree(DialogRun& run) {
     run.File("c/SUB/NOTE.TXT", "note");
     run.Dir("c/EMPTY");
     run.Dir("c/LONG DIRECTORY NAME");
-    for (int i = 0; i < 40; ++i) run.File("c/MANY/F" + std::to_string(i) + ".DAT", std::to_string(i));
+    for (int i = 0; i < 300; ++i) run.File("c/MANY/F" + std::to_string(i) + ".DAT", std::to_string(i));
+    run.File("c/caf\xe9.txt", "not UTF-8");
+    run.File("c/" + std::string(250, 'n') + ".long", "255 bytes");
+    run.File("c/.hidden", "hidden");
+    run.File("c/SUB/what?.txt", "question");
+    symlink("nowhere", run.Path("c/dangling").c_str());
+    symlink("loop", run.Path("c/loop").c_str());
+    symlink("/", run.Path("c/SUB/out").c_str());
+    symlink("..", run.Path("c/SUB/up").c_str());
+    mkfifo(run.Path("c/pipe").c_str(), 0644);
 }
 
 void CheckRun(DialogRun& run, const RunResult& r, const std::string& before, uint64_t seed) {
@@ -129,24 +140,40 @@ void CheckRun(DialogRun& run, const RunResult& r, const std::string& before, uin
     EXPECT_EQ(hostile::Snapshot(run.Path("c")), before);
 }
 
-}  // namespace
-
-TEST(HostileRandom, AnythingOnAReadOnlyDrive) {
-    for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+// One stream per seed, each on a fresh tree; settings added to the run.
+void RunSeeds(std::initializer_list<uint64_t> seeds, int events, bool mayConfirm, bool readOnly,
+              const std::vector<std::string>& extra = {}) {
+    for (uint64_t seed : seeds) {
         DialogRun run;
         RandomTree(run);
         const std::string before = hostile::Snapshot(run.Path("c"));
-        RunResult r = run.Play(RandomStream(seed, 4000, true), {"--mount", "C:=" + run.Path("c") + ",ro"});
+        std::vector<std::string> settings = extra;
+        if (readOnly) settings.insert(settings.end(), {"--mount", "C:=" + run.Path("c") + ",ro"});
+        RunResult r = run.Play(RandomStream(seed, events, mayConfirm), settings);
         CheckRun(run, r, before, seed);
     }
 }
 
+}  // namespace
+
+TEST(HostileRandom, AnythingOnAReadOnlyDrive) {
+    RunSeeds({1, 2, 3, 4, 5, 6, 7, 8}, 8000, true, true);
+}
+
 TEST(HostileRandom, NothingConfirmedOnAWritableDrive) {
-    for (uint64_t seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
-        DialogRun run;
-        RandomTree(run);
-        const std::string before = hostile::Snapshot(run.Path("c"));
-        RunResult r = run.Play(RandomStream(seed, 4000, false));
-        CheckRun(run, r, before, seed);
+    RunSeeds({11, 12, 13, 14, 15, 16, 17, 18}, 8000, false, false);
+}
+
+// Without a mouse driver the clicks go nowhere and the keys do everything.
+TEST(HostileRandom, KeysAloneWithoutAMouse) {
+    RunSeeds({21, 22, 23}, 8000, true, true, {"--no-mouse"});
+}
+
+// A heap just large enough for the dialog (40 KiB; 300 entries need more):
+// listings, sub-dialogs and message boxes run out at random places.
+TEST(HostileRandom, AHeapThatRunsOut) {
+    for (const char* kib : {"40", "42", "44", "48", "56"}) {
+        SCOPED_TRACE(std::string("--heap ") + kib);
+        RunSeeds({31, 32}, 4000, true, true, {"--heap", kib});
     }
 }
