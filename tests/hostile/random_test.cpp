@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,14 +132,40 @@ void RandomTree(DialogRun& run) {
     mkfifo(run.Path("c/pipe").c_str(), 0644);
 }
 
-void CheckRun(DialogRun& run, const RunResult& r, const std::string& before, uint64_t seed) {
+// The contents of the files of a snapshot ("f SIZE NAME HASH" lines: the
+// size and hash), counted.
+std::map<std::string, int> FileContents(const std::string& snapshot) {
+    std::map<std::string, int> n;
+    std::istringstream in(snapshot);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("f ", 0) != 0) continue;
+        std::string size = line.substr(2, line.find(' ', 2) - 2), hash = line.substr(line.rfind(' ') + 1);
+        ++n[size + ":" + hash];
+    }
+    return n;
+}
+
+// Unchanged: the tree is as it was. Otherwise only what the dialog's four
+// operations can do: every file left holds the contents of a file that was
+// there (moved or renamed, never altered or copied), and nothing outside
+// the drive changed.
+void CheckRun(DialogRun& run, const RunResult& r, const std::string& before, const std::string& outside,
+              uint64_t seed, bool unchanged) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", script " + run.Path("run/script.txt"));
     EXPECT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_FALSE(run.LoadShot("reached.png").Empty()) << "the dialog ended before the stream did";
     EXPECT_EQ(r.Err.find("Sanitizer"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.find("runtime error"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.find("heap blocks still in use"), std::string::npos) << r.Err;
-    EXPECT_EQ(hostile::Snapshot(run.Path("c")), before);
+    const std::string after = hostile::Snapshot(run.Path("c"));
+    EXPECT_EQ(hostile::Snapshot(run.Path("outside")), outside);
+    if (unchanged) {
+        EXPECT_EQ(after, before);
+        return;
+    }
+    std::map<std::string, int> had = FileContents(before);
+    for (auto& [content, count] : FileContents(after))
+        EXPECT_LE(count, had[content]) << "contents that no file had before: " << content << "\n" << after;
 }
 
 // One stream per seed, each on a fresh tree; settings added to the run.
@@ -146,11 +174,13 @@ void RunSeeds(std::initializer_list<uint64_t> seeds, int events, bool mayConfirm
     for (uint64_t seed : seeds) {
         DialogRun run;
         RandomTree(run);
+        run.File("outside/SENTINEL.TXT", "beside the drive");
         const std::string before = hostile::Snapshot(run.Path("c"));
+        const std::string outside = hostile::Snapshot(run.Path("outside"));
         std::vector<std::string> settings = extra;
         if (readOnly) settings.insert(settings.end(), {"--mount", "C:=" + run.Path("c") + ",ro"});
         RunResult r = run.Play(RandomStream(seed, events, mayConfirm), settings);
-        CheckRun(run, r, before, seed);
+        CheckRun(run, r, before, outside, seed, readOnly || !mayConfirm);
     }
 }
 
@@ -162,6 +192,13 @@ TEST(HostileRandom, AnythingOnAReadOnlyDrive) {
 
 TEST(HostileRandom, NothingConfirmedOnAWritableDrive) {
     RunSeeds({11, 12, 13, 14, 15, 16, 17, 18}, 8000, false, false);
+}
+
+// Everything, confirmations included, on a writable drive: files are
+// renamed, moved and deleted, directories made and removed, and still no
+// file ends up with contents it did not have.
+TEST(HostileRandom, ConfirmedChangesOnlyMoveOrRemove) {
+    RunSeeds({41, 42, 43, 44, 45, 46}, 8000, true, false);
 }
 
 // Without a mouse driver the clicks go nowhere and the keys do everything.
