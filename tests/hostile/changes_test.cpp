@@ -303,6 +303,33 @@ TEST(HostileChanges, EntrySwappedForALinkOutOfTheDrive) {
     }
 }
 
+// The hardest race for a rename that must not replace: the entry that held
+// the new name goes, and another appears under the very host name the
+// rename would make, after the dialog has read the directory. The DOS
+// names still say the name is free; only the host's no-replace rename
+// stands between the user and someone else's file.
+TEST(HostileChanges, NameFreedAndRetakenUnderTheHostName) {
+    DialogRun run;
+    run.File("c/A.TXT", "alpha");
+    run.File("c/NEW.TXT", "old");
+    // Rows: A.txt, New.txt.
+    Lines s = {ClickRename, Pause, ClickRow(1), "wait 2"};
+    ClearPrompt(s);
+    s.insert(s.end(), {"type NEW.TXT", "hold typed", "key enter", "wait 2", "shot refused.png"});
+    s.insert(s.end(), CloseAfterFailure.begin(), CloseAfterFailure.end());
+    s.push_back("key alt+c");
+    LiveRun live(run, s);
+    ASSERT_TRUE(live.Reached("typed"));
+    fs::remove(run.Path("c/NEW.TXT"));
+    run.File("c/new.txt", "someone else's");
+    ASSERT_TRUE(live.Release("typed"));
+    RunResult r = live.Finish();
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("refused.png"), "Couldn't rename file."));
+    EXPECT_EQ(run.Read("c/new.txt"), "someone else's");
+    EXPECT_EQ(run.Read("c/A.TXT"), "alpha");
+}
+
 // [SECTION] Entries and file systems that refuse
 
 TEST(HostileChanges, UnreadableDirectoryAndFile) {
