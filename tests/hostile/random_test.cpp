@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 
 using namespace dlgtest;
 using hostile::Lines;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -212,5 +214,64 @@ TEST(HostileRandom, AHeapThatRunsOut) {
     for (const char* kib : {"40", "42", "44", "48", "56"}) {
         SCOPED_TRACE(std::string("--heap ") + kib);
         RunSeeds({31, 32}, 4000, true, true, {"--heap", kib});
+    }
+}
+
+// Random streams while the tree changes under them: every 500 events the
+// program is held and the test removes, renames, adds or swaps an entry
+// for a link, while the stream itself confirms changes too. Whatever is on
+// the screen, the program keeps going and ends normally with the heap free.
+TEST(HostileRandom, TreeChangingUnderTheStream) {
+    const std::vector<std::string> names = {"new.txt", "NEW.TXT", "caf\xe9", "with space", "...",
+                                            ".dot",    "x*y?",    "DIR",     "z"};
+    for (uint64_t seed : {51u, 52u, 53u, 54u, 55u, 56u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        DialogRun run;
+        RandomTree(run);
+        Lines stream = RandomStream(seed, 6000, true), s;
+        constexpr int Every = 500;
+        int holds = 0;
+        for (size_t i = 0; i < stream.size(); ++i) {
+            if (i % Every == Every - 1) s.push_back("hold h" + std::to_string(holds++));
+            s.push_back(stream[i]);
+        }
+        hostile::LiveRun live(run, s);
+        Rng rng{seed};
+        for (int h = 0; h < holds; ++h) {
+            const std::string name = "h" + std::to_string(h);
+            ASSERT_TRUE(live.Reached(name)) << name << ": " << live.Finish().Err;
+            std::vector<fs::path> entries;
+            for (const auto& e : fs::recursive_directory_iterator(run.Path("c"))) entries.push_back(e.path());
+            std::error_code ec;
+            const fs::path victim =
+                entries.empty() ? fs::path(run.Path("c/x")) : entries[rng.Below(entries.size())];
+            const fs::path dir = fs::is_directory(fs::symlink_status(victim)) ? victim : victim.parent_path();
+            const std::string fresh = names[rng.Below(names.size())];
+            switch (rng.Below(5)) {
+                case 0:
+                    fs::remove_all(victim, ec);
+                    break;
+                case 1:
+                    fs::rename(victim, victim.parent_path() / fresh, ec);
+                    break;
+                case 2:
+                    run.File(fs::relative(dir / fresh, run.Root()).string(), "new");
+                    break;
+                case 3:
+                    fs::create_directory(dir / fresh, ec);
+                    break;
+                default:
+                    fs::remove_all(victim, ec);
+                    fs::create_symlink(rng.Below(2) ? "/" : "nowhere", victim, ec);
+                    break;
+            }
+            ASSERT_TRUE(live.Release(name)) << name;
+        }
+        RunResult r = live.Finish();
+        EXPECT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_FALSE(run.LoadShot("reached.png").Empty()) << "the dialog ended before the stream did";
+        EXPECT_EQ(r.Err.find("Sanitizer"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("runtime error"), std::string::npos) << r.Err;
+        EXPECT_EQ(r.Err.find("heap blocks still in use"), std::string::npos) << r.Err;
     }
 }
