@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <thread>
 
 #include "platform/bios.h"
@@ -253,9 +251,17 @@ void ResetState() {
     QueueHead = QueueLen = 0;
 }
 
+// Reads one byte more than a script may have, so that an endless source
+// (a pipe that never closes, a device) is refused by the parser at once.
+void ReadAtMost(std::istream& in, std::string& text) {
+    text.resize(script::MaxScriptBytes + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+}
+
 bool ReadScript(const std::string& path, std::string& text, std::string& err) {
     if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        ReadAtMost(std::cin, text);
         return true;
     }
     std::ifstream f(path, std::ios::binary);
@@ -263,9 +269,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& err) {
         err = "cannot read the script " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    text = ss.str();
+    ReadAtMost(f, text);
     return true;
 }
 

@@ -226,12 +226,116 @@ TEST(HostileChanges, NameTakenBeforeTheRenameIsDone) {
     }
 }
 
+// The directory behind a drive goes away: the other drive's button says the
+// drive is not ready; the current drive, gone too, lists nothing and
+// refuses to be entered; both come back when their directories do.
+TEST(HostileChanges, DriveDirectoriesRemovedAndBack) {
+    DialogRun run;
+    run.File("c/SUB/C.TXT", "c");
+    run.File("d/D.TXT", "d");
+    const std::string ClickDriveD = "click 212 24";  // buttons C:, D:, Y:
+    Lines s = {"hold gone",     ClickDriveD,      "wait 2",    "shot notready.png", "key enter", "wait 2",
+               Pause,           ClickRow(1),      "wait 2",    "shot nosub.png",    "key enter", "wait 2",
+               Pause,           "shot empty.png", "hold back", ClickDriveD,         "wait 2",    Pause,
+               "shot back.png", "key alt+c"};
+    LiveOptions opt;
+    opt.extra = {"--mount", "D:=" + run.Path("d")};
+    LiveRun live(run, s, opt);
+    ASSERT_TRUE(live.Reached("gone"));
+    fs::rename(run.Path("c"), run.Path("c.away"));
+    fs::rename(run.Path("d"), run.Path("d.away"));
+    ASSERT_TRUE(live.Release("gone"));
+    ASSERT_TRUE(live.Reached("back"));
+    fs::rename(run.Path("c.away"), run.Path("c"));
+    fs::rename(run.Path("d.away"), run.Path("d"));
+    ASSERT_TRUE(live.Release("back"));
+    RunResult r = live.Finish();
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("notready.png"), "Drive not ready."));
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("nosub.png"), "Couldn't change directory."));
+    EXPECT_EQ(Rows(run.LoadShot("empty.png"), 1, 2), (std::vector<std::string>{"<Empty Dir>", ""}));
+    Shot back = run.LoadShot("back.png");
+    EXPECT_EQ(Rows(back, 1, 2), (std::vector<std::string>{"D.txt", ""}));
+    EXPECT_EQ(Trim(ReadText(back, at::PathX, at::PathY, 38)), "D:\\");
+    EXPECT_EQ(run.Read("c/SUB/C.TXT"), "c");
+    EXPECT_EQ(run.Read("d/D.TXT"), "d");
+}
+
+// While the delete sub-dialog is open, the file or the directory above it
+// is swapped for a symlink to a file outside the drive. The delete may
+// remove the link itself, never what lies outside.
+TEST(HostileChanges, EntrySwappedForALinkOutOfTheDrive) {
+    struct Case {
+        const char* swapped;  // under c/
+        bool linkRemoved;     // the delete goes through, on the link
+    };
+    for (const Case& c : {Case{"SUB/FILE.TXT", true}, Case{"SUB", false}}) {
+        SCOPED_TRACE(c.swapped);
+        DialogRun run;
+        run.File("c/SUB/FILE.TXT", "inside");
+        run.File("outside/FILE.TXT", "outside");
+        run.File("outside/SUB/FILE.TXT", "outside too");
+        // Into \SUB, then delete mode on File.txt (rows \.., File.txt).
+        Lines s = {ClickRow(1), Pause,       ClickDelete, Pause,    ClickRow(2),
+                   "wait 2",    "hold open", "key enter", "wait 2", "shot result.png"};
+        s.insert(s.end(), CloseAfterFailure.begin(), CloseAfterFailure.end());
+        s.push_back("key alt+c");
+        LiveRun live(run, s);
+        ASSERT_TRUE(live.Reached("open"));
+        const std::string swapped = run.Path(std::string("c/") + c.swapped);
+        fs::rename(swapped, run.Path("c/MOVED"));
+        const std::string target = run.Path(std::string("outside/") + (c.linkRemoved ? "FILE.TXT" : "SUB"));
+        ASSERT_EQ(symlink(target.c_str(), swapped.c_str()), 0);
+        ASSERT_TRUE(live.Release("open"));
+        RunResult r = live.Finish();
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        Shot result = run.LoadShot("result.png");
+        EXPECT_EQ(run.Read("outside/FILE.TXT"), "outside");
+        EXPECT_EQ(run.Read("outside/SUB/FILE.TXT"), "outside too");
+        EXPECT_TRUE(fs::exists(run.Path("c/MOVED")));
+        if (c.linkRemoved) {
+            EXPECT_EQ(SizeLine(result), "   DELETED   ");
+            EXPECT_FALSE(fs::exists(fs::symlink_status(swapped)));
+        } else {
+            EXPECT_TRUE(ShowsMessage(result, "Couldn't delete file."));
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(swapped)));
+        }
+    }
+}
+
+// The hardest race for a rename that must not replace: the entry that held
+// the new name goes, and another appears under the very host name the
+// rename would make, after the dialog has read the directory. The DOS
+// names still say the name is free; only the host's no-replace rename
+// stands between the user and someone else's file.
+TEST(HostileChanges, NameFreedAndRetakenUnderTheHostName) {
+    DialogRun run;
+    run.File("c/A.TXT", "alpha");
+    run.File("c/NEW.TXT", "old");
+    // Rows: A.txt, New.txt.
+    Lines s = {ClickRename, Pause, ClickRow(1), "wait 2"};
+    ClearPrompt(s);
+    s.insert(s.end(), {"type NEW.TXT", "hold typed", "key enter", "wait 2", "shot refused.png"});
+    s.insert(s.end(), CloseAfterFailure.begin(), CloseAfterFailure.end());
+    s.push_back("key alt+c");
+    LiveRun live(run, s);
+    ASSERT_TRUE(live.Reached("typed"));
+    fs::remove(run.Path("c/NEW.TXT"));
+    run.File("c/new.txt", "someone else's");
+    ASSERT_TRUE(live.Release("typed"));
+    RunResult r = live.Finish();
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_TRUE(ShowsMessage(run.LoadShot("refused.png"), "Couldn't rename file."));
+    EXPECT_EQ(run.Read("c/new.txt"), "someone else's");
+    EXPECT_EQ(run.Read("c/A.TXT"), "alpha");
+}
+
 // [SECTION] Entries and file systems that refuse
 
 TEST(HostileChanges, UnreadableDirectoryAndFile) {
     const bool root = geteuid() == 0;
     if (root && !hostile::CanRunAsNobody())
-        GTEST_SKIP() << "running as root and setpriv cannot drop to nobody: permissions would not bind";
+        GTEST_SKIP() << "running as root, and setpriv cannot drop to nobody: permissions would not bind";
     DialogRun run;
     run.Dir("c/LOCKED");
     run.File("c/LOCKED/INSIDE.TXT", "inside");

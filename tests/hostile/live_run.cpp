@@ -81,6 +81,18 @@ uint64_t Fnv(const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// Whether nobody can run the program and read its font where they are (a
+// build under a private home directory cannot).
+bool NobodyReaches(const std::string& dir) {
+    return CommandWorks(
+        "setpriv --reuid=65534 --regid=65534 --clear-groups -- sh -c " +
+        Quote("test -x " + Quote(dir + "/fdialog") + " && test -r " + Quote(dir + "/5x7font.DAT")));
+}
+
+}  // namespace
+
 bool CanRunAsNobody() {
     static const bool ok =
         geteuid() == 0 && CommandWorks("setpriv --reuid=65534 --regid=65534 --clear-groups true");
@@ -149,9 +161,17 @@ LiveRun::LiveRun(dlgtest::DialogRun& tree, const Lines& script, const LiveOption
         out << "wait 5\n";
     }
     // 2. The command line.
-    std::string program = Quote(BinaryDir() + "/fdialog") + " --headless --script " +
-                          Quote(run + "/script.txt") + " --mount " + Quote("C:=" + c) +
-                          " --mount Z:=none --mount " + Quote("Y:=" + BinaryDir() + ",ro");
+    // As nobody, from a copy in the tree when the build is out of reach.
+    std::string bin = BinaryDir();
+    if (opt.asNobody && !NobodyReaches(bin)) {
+        fs::create_directories(tree.Path("prog"));
+        for (const char* f : {"fdialog", "5x7font.DAT"})
+            fs::copy_file(bin + "/" + f, tree.Path("prog") + "/" + f);
+        bin = tree.Path("prog");
+    }
+    std::string program = Quote(bin + "/fdialog") + " --headless --script " + Quote(run + "/script.txt") +
+                          " --mount " + Quote("C:=" + c) + " --mount Z:=none --mount " +
+                          Quote("Y:=" + bin + ",ro");
     for (const std::string& e : opt.extra) program += " " + Quote(e);
     if (opt.asNobody) {
         chmod(tree.Root().c_str(), 0755);

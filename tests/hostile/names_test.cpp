@@ -1,6 +1,7 @@
 // Host trees with hostile names, through the whole dialog: the listing shows
 // every entry under a sound DOS name, and rename and delete through the
 // dialog act on exactly the host entry behind the name shown.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -195,4 +197,117 @@ TEST(HostileNames, ThousandsOfAliasesInOneDirectory) {
     EXPECT_EQ(left, Count - 1);
     EXPECT_EQ(run.Read("c/file number 1233.txt"), "1233");
     EXPECT_EQ(run.Read("c/file number 1235.txt"), "1235");
+}
+
+// Directories of 255-byte names that DOS sees as "_~1": sixteen of them are
+// a DOS path DOS allows ("\_~1" sixteen times is 64 characters), but the
+// host path of the last is longer than the host takes. The dialog walks
+// down as far as the host goes and then says it cannot; nothing breaks.
+TEST(HostileNames, HostPathsLongerThanTheHostTakes) {
+    DialogRun run;
+    constexpr int Levels = 16;
+    const std::string name(255, '+');
+    int fd = open(run.Path("c").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::vector<int> fds = {fd};
+    for (int i = 0; i < Levels; ++i) {
+        ASSERT_EQ(mkdirat(fds.back(), name.c_str(), 0755), 0) << "level " << i + 1;
+        int next = openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0) << "level " << i + 1;
+        fds.push_back(next);
+    }
+    ASSERT_GT(run.Path("c").size() + Levels * (name.size() + 1), static_cast<size_t>(PATH_MAX));
+    Lines s;
+    for (int i = 1; i <= Levels; ++i) s.insert(s.end(), {ClickRow(i == 1 ? 1 : 2), Pause});
+    s.insert(s.end(), {"shot deepest.png", "key enter", "wait 2", "shot after.png", "key alt+c"});
+    RunResult r = run.Play(s);
+    // Cut the chain in two so that the tree can be removed by path.
+    renameat(fds[Levels / 2], name.c_str(), fds[0], "cut");
+    for (int f : fds) close(f);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    Shot deepest = run.LoadShot("deepest.png");
+    EXPECT_GE(FindText(deepest, at::MessageY, "Couldn't change directory."), 0);
+    Shot after = run.LoadShot("after.png");
+    EXPECT_EQ(Rows(after, 1, 3), (std::vector<std::string>{"\\..", "\\_~1", ""}));
+    EXPECT_EQ(Trim(ReadText(after, at::PathX, at::PathY, 38)).substr(0, 5), "C:\\..")
+        << "a long path, shortened";
+}
+
+// Accepting a hostile name with a double click: --print gives exactly the
+// host path behind the name shown, bytes as on the host; entries that are
+// no regular file print nothing.
+TEST(HostileNames, PrintGivesTheHostPathBehindTheNameShown) {
+    DialogRun run;
+    run.File("c/README.TXT", "upper");
+    run.File("c/Readme.txt", "mixed");
+    run.File("c/caf\xe9.txt", "not UTF-8");
+    run.File("c/" + std::string(251, 'a') + ".txt", "255 bytes");
+    run.File("c/with space.txt", "space");
+    run.File("c/na\xc3\xafve.txt", "naive");
+    run.File("c/\xe2\x82\xac.txt", "euro");
+    Symlink(run, "README.TXT", "c/link");
+    Fifo(run, "c/pipe");
+    Symlink(run, "nowhere", "c/zdangle");
+    // Rows: Aaaaaa~1.txt, Caf_~1.txt, Link, Na\x8bve.txt, Pipe, Readme.txt,
+    // Readme~1.txt, Withsp~1.txt, Zdangle, _~1.txt.
+    struct Case {
+        int row;
+        std::string host;  // "" when nothing is printed
+    };
+    const std::vector<Case> cases = {
+        {1, std::string(251, 'a') + ".txt"},
+        {2, "caf\xe9.txt"},
+        {3, "link"},
+        {4, "na\xc3\xafve.txt"},
+        {5, ""},
+        {6, "README.TXT"},
+        {7, "Readme.txt"},
+        {8, "with space.txt"},
+        {9, ""},
+        {10, "\xe2\x82\xac.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        RunResult r = run.Play(
+            {"dblclick 120 " + std::to_string(at::RowClickY(c.row)), "wait 5", "key alt+c"}, {"--print"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_EQ(r.Out, c.host.empty() ? "" : run.Path("c/" + c.host) + "\n");
+    }
+}
+
+// A rename or a new directory whose name is already the DOS name of another
+// entry (its plain form, or an alias the host name does not show) is
+// refused: no host entry is replaced, none gets a second DOS name.
+TEST(HostileNames, NewNamesThatAreAnotherEntrysDosName) {
+    struct Case {
+        const char* typed;
+        bool mkdir;  // make a directory instead of renaming A.TXT
+    };
+    for (const Case& c : {Case{"README~1.TXT", false}, Case{"README.TXT", false}, Case{"LONGFI~1.TEX", false},
+                          Case{"TRAIL~1", false}, Case{"README~1.TXT", true}, Case{"TRAIL~1", true}}) {
+        SCOPED_TRACE(std::string(c.mkdir ? "mkdir " : "rename to ") + c.typed);
+        DialogRun run;
+        run.File("c/A.TXT", "alpha");
+        run.File("c/readme.txt", "plain");     // README.TXT
+        run.File("c/Readme.txt ", "spaced");   // README~1.TXT
+        run.File("c/trail.", "dotted");        // TRAIL~1
+        run.File("c/long file.text", "long");  // LONGFI~1.TEX
+        const std::string before = hostile::Snapshot(run.Path("c"));
+        Lines s;
+        if (c.mkdir) {
+            s = {"click 79 54", Pause, "type " + std::string(c.typed)};
+        } else {
+            s = {ClickRename, Pause, ClickRow(1), "wait 2", "key end"};
+            for (int i = 0; i < 6; ++i) s.push_back("key backspace");
+            s.push_back("type " + std::string(c.typed));
+        }
+        s.insert(s.end(), {"key enter", "wait 2", "shot refused.png", "key enter", "wait 2", "key esc",
+                           "key esc", "wait 2", "key alt+c"});
+        RunResult r = run.Play(s);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        EXPECT_GE(FindText(run.LoadShot("refused.png"), at::MessageY,
+                           c.mkdir ? "Couldn't create directory." : "Couldn't rename file."),
+                  0);
+        EXPECT_EQ(hostile::Snapshot(run.Path("c")), before);
+    }
 }

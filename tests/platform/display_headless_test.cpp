@@ -163,6 +163,24 @@ TEST_F(Headless, TwoButtonsChangeInTheSameFrameButEachButtonOncePerFrame) {
     }
 }
 
+TEST_F(Headless, AFloodOfButtonChangesIsBoundedAndEndsInTheLastState) {
+    Open("wait 1000\n");
+    ResetMouse();
+    for (int i = 0; i < 201; ++i) display::HostButton(0, i % 2 == 0);   // ends pressed
+    int frames = 0, presses = 0;
+    uint16_t buttons = 0;
+    for (; frames < 200; ++frames) {
+        display::EndFrame();
+        FrameView v = ReadFrame();
+        presses += v.presses;
+        if (v.buttons == buttons && frames > 70) break;   // the queue has run dry
+        buttons = v.buttons;
+    }
+    EXPECT_EQ(buttons, 1);
+    EXPECT_EQ(presses, 101);   // every press reached the driver
+    EXPECT_LE(frames, 80);     // at most a queue's worth of frames behind
+}
+
 TEST_F(Headless, ScriptedClicksShowPressThenReleaseInSuccessiveFrames) {
     Open("wait 2\nclick 5 6\ndblclick 100 150\ndown right\nup right\nwait 3\n");
     ResetMouse();
