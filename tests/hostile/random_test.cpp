@@ -275,3 +275,23 @@ TEST(HostileRandom, TreeChangingUnderTheStream) {
         EXPECT_EQ(r.Err.find("heap blocks still in use"), std::string::npos) << r.Err;
     }
 }
+
+// A directory with more entries than the heap holds: the listing stops where
+// memory does, and scrolling, highlighting and the operations go on over
+// what it holds.
+TEST(HostileRandom, AListingLargerThanTheHeap) {
+    for (uint64_t seed : {61u, 62u}) {
+        DialogRun run;
+        RandomTree(run);
+        for (int i = 0; i < 15000; ++i) run.File("c/HUGE/H" + std::to_string(i) + ".DAT");
+        run.File("outside/SENTINEL.TXT", "beside the drive");
+        const std::string before = hostile::Snapshot(run.Path("c"));
+        const std::string outside = hostile::Snapshot(run.Path("outside"));
+        // Into \HUGE first (rows \EMPTY, \HUGE, ...), then anything.
+        Lines s = {"click 120 " + std::to_string(at::RowClickY(2)), "wait 30"};
+        Lines stream = RandomStream(seed, 4000, true);
+        s.insert(s.end(), stream.begin(), stream.end());
+        RunResult r = run.Play(s, {"--heap", "256"});
+        CheckRun(run, r, before, outside, seed, false);
+    }
+}
