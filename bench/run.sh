@@ -57,19 +57,24 @@ for r in runs:
         med[(kind, order, int(n))] = r
 print("%-8s %6s %10s %10s %10s %7s %7s %10s %10s" % ("order", "count", "bare_us", "read_us", "first_us",
       "ratio", "first", "user_us", "sys_us"))
-for order in ("sorted", "reverse", "random"):
+for order in ("sorted", "reverse", "random", "mixed"):
     for n in (1000, 2000, 4000, 8000, 10000):
         b = med[("BM_BareHost", order, n)]
         r = med[("BM_ReadDirectory", order, n)]
         f = med[("BM_ReadDirectoryFirst", order, n)]
         print("%-8s %6d %10.0f %10.0f %10.0f %6.2fx %6.2fx %10.0f %10.0f" % (order, n, b["cpu_time"], r["cpu_time"],
               f["cpu_time"], r["cpu_time"] / b["cpu_time"], f["cpu_time"] / b["cpu_time"], r["user_us"], r["sys_us"]))
-print("growth (repeated read, cost per entry against 1k; linear = 1.00):")
-for order in ("sorted", "reverse", "random"):
+print("growth, cost per entry against 1k (linear = 1.00): the bare host work, the repeated read, its")
+print("user-space part (our own work) and the first read:")
+for order in ("sorted", "reverse", "random", "mixed"):
     base = med[("BM_ReadDirectory", order, 1000)]["cpu_time"] / 1000
     first = med[("BM_ReadDirectoryFirst", order, 1000)]["cpu_time"] / 1000
-    print("  %-8s read %s   first read %s" % (order,
+    ubase = med[("BM_ReadDirectory", order, 1000)]["user_us"] / 1000
+    bbase = med[("BM_BareHost", order, 1000)]["cpu_time"] / 1000
+    print("  %-8s bare %s" % (order, " ".join("%dk %.2f" % (n // 1000, med[("BM_BareHost", order, n)]["cpu_time"] / n / bbase) for n in (1000, 2000, 4000, 8000))))
+    print("  %-8s read %s   user %s   first read %s" % ("",
           " ".join("%dk %.2f" % (n // 1000, med[("BM_ReadDirectory", order, n)]["cpu_time"] / n / base) for n in (1000, 2000, 4000, 8000)),
+          " ".join("%dk %.2f" % (n // 1000, med[("BM_ReadDirectory", order, n)]["user_us"] / n / ubase) for n in (1000, 2000, 4000, 8000)),
           " ".join("%dk %.2f" % (n // 1000, med[("BM_ReadDirectoryFirst", order, n)]["cpu_time"] / n / first) for n in (1000, 2000, 4000, 8000))))
 PY
   done
