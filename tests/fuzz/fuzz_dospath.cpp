@@ -50,8 +50,11 @@ void RemoveTree() {
 }
 
 void BuildTree() {
-    char tmpl[] = "/tmp/fdialog-fuzz-dospath-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+    // Under $TMPDIR when set: tools/dev fuzz points it at a scratch directory
+    // it removes, so that not even a fault leaves the tree behind.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdialog-fuzz-dospath-XXXXXX";
+    if (!mkdtemp(tmpl.data())) std::abort();
     Top = tmpl;
     std::atexit(RemoveTree);
     for (const char* d : {"c", "secret", "c/sub", "c/sub/inner", "c/Long Directory Name", "c/.cfg"})
