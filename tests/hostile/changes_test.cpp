@@ -368,7 +368,7 @@ TEST(HostileChanges, ReadOnlyMountRefusesEveryChange) {
     DialogRun run;
     RefusingTree(run);
     std::string before = hostile::Snapshot(run.Path("c"));
-    RunResult r = run.Play(RefusedScript(), {"--mount", "C:=" + run.Path("c") + ",ro"});
+    RunResult r = hostile::Play(run, RefusedScript(), {"--mount", "C:=" + run.Path("c") + ",ro"});
     ExpectRefusals(run, r);
     EXPECT_EQ(hostile::Snapshot(run.Path("c")), before);
 }

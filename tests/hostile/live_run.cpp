@@ -294,6 +294,14 @@ dlgtest::RunResult LiveRun::Finish() {
     return result_;
 }
 
+dlgtest::RunResult Play(dlgtest::DialogRun& tree, const Lines& script,
+                        const std::vector<std::string>& extra) {
+    LiveOptions opt;
+    opt.extra = extra;
+    LiveRun live(tree, script, opt);
+    return live.Finish();
+}
+
 std::string LiveRun::TmpfsListing() const {
     return Slurp(tree_.Path("run/tmpfs.txt"));
 }

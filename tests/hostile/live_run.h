@@ -61,6 +61,11 @@ private:
     dlgtest::RunResult result_;
 };
 
+// A whole run at once, like DialogRun::Play, but never longer than a
+// minute: a program that hangs is killed and the run fails.
+dlgtest::RunResult Play(dlgtest::DialogRun& tree, const Lines& script,
+                        const std::vector<std::string>& extra = {});
+
 // One line per entry under dir: "d name", "f SIZE name [content hash]",
 // "l name -> target", "p name", "s name", sorted; for before/after checks.
 std::string Snapshot(const std::string& dir);

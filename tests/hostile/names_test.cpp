@@ -103,7 +103,8 @@ TEST(HostileNames, ListingShowsEveryEntryUnderASoundDosName) {
     Symlink(run, "sub.dir.x", "c/inside");
     Fifo(run, "c/pipe");
     Socket(run, "c/sock");
-    RunResult r = run.Play({"shot list.png", "key end", "key backspace", "key backspace", "key backspace",
+    RunResult r =
+        hostile::Play(run, {"shot list.png", "key end", "key backspace", "key backspace", "key backspace",
                             "type _*.*", "key enter", "wait 2", "shot more.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     std::vector<std::string> rows = Rows(run.LoadShot("list.png"), 1, 23);
@@ -146,7 +147,7 @@ TEST(HostileNames, RenameAndDeleteActOnTheHostEntryShown) {
     RenameRow(s, 1, "CAFE.TXT", "r2.png");    // Caf_~1.txt
     DeleteRow(s, 4, "d6.png");                // Sock
     s.insert(s.end(), {"shot end.png", "key alt+c"});
-    RunResult r = run.Play(s);
+    RunResult r = hostile::Play(run, s);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
 
     EXPECT_EQ(
@@ -183,7 +184,8 @@ TEST(HostileNames, ThousandsOfAliasesInOneDirectory) {
         std::snprintf(name, sizeof name, "c/file number %04d.txt", i);
         run.File(name, std::to_string(i));
     }
-    RunResult r = run.Play({"shot first.png", "key end", "key backspace", "key backspace", "key backspace",
+    RunResult r =
+        hostile::Play(run, {"shot first.png", "key end", "key backspace", "key backspace", "key backspace",
                             "type FIL~1234.TXT", "key enter", "wait 2", "shot one.png", ClickDelete, Pause,
                             ClickRow(1), "wait 2", "key enter", "wait 2", "shot deleted.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
@@ -220,7 +222,7 @@ TEST(HostileNames, HostPathsLongerThanTheHostTakes) {
     Lines s;
     for (int i = 1; i <= Levels; ++i) s.insert(s.end(), {ClickRow(i == 1 ? 1 : 2), Pause});
     s.insert(s.end(), {"shot deepest.png", "key enter", "wait 2", "shot after.png", "key alt+c"});
-    RunResult r = run.Play(s);
+    RunResult r = hostile::Play(run, s);
     // Cut the chain in two so that the tree can be removed by path.
     renameat(fds[Levels / 2], name.c_str(), fds[0], "cut");
     for (int f : fds) close(f);
@@ -268,8 +270,9 @@ TEST(HostileNames, PrintGivesTheHostPathBehindTheNameShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row));
-        RunResult r = run.Play(
-            {"dblclick 120 " + std::to_string(at::RowClickY(c.row)), "wait 5", "key alt+c"}, {"--print"});
+        RunResult r = hostile::Play(
+            run, {"dblclick 120 " + std::to_string(at::RowClickY(c.row)), "wait 5", "key alt+c"},
+            {"--print"});
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(r.Out, c.host.empty() ? "" : run.Path("c/" + c.host) + "\n");
     }
@@ -303,7 +306,7 @@ TEST(HostileNames, NewNamesThatAreAnotherEntrysDosName) {
         }
         s.insert(s.end(), {"key enter", "wait 2", "shot refused.png", "key enter", "wait 2", "key esc",
                            "key esc", "wait 2", "key alt+c"});
-        RunResult r = run.Play(s);
+        RunResult r = hostile::Play(run, s);
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_GE(FindText(run.LoadShot("refused.png"), at::MessageY,
                            c.mkdir ? "Couldn't create directory." : "Couldn't rename file."),

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
 
 using namespace dlgtest;
@@ -53,9 +54,9 @@ TEST(HostilePaths, DirectoryPartTooLongIsRefusedNotCut) {
         run.File("c/" + Deepest + "/Y/Y.TXT", "y");
         run.File("c/" + Deepest + "/YY/YY.TXT", "yy");
         run.File("c/ROOT.TXT", "root");
-        RunResult r = run.Play({"key end", "key backspace", "key backspace", "key backspace",
-                                "type " + c.typed, "key enter", "wait 2", "shot typed.png", "key enter",
-                                "wait 2", "shot after.png", "key alt+c"});
+        RunResult r = hostile::Play(run, {"key end", "key backspace", "key backspace", "key backspace",
+                                          "type " + c.typed, "key enter", "wait 2", "shot typed.png",
+                                          "key enter", "wait 2", "shot after.png", "key alt+c"});
         ASSERT_EQ(r.ExitCode, 0) << r.Err;
         Shot typed = run.LoadShot("typed.png");
         if (c.entered) {

@@ -181,7 +181,7 @@ void RunSeeds(std::initializer_list<uint64_t> seeds, int events, bool mayConfirm
         const std::string outside = hostile::Snapshot(run.Path("outside"));
         std::vector<std::string> settings = extra;
         if (readOnly) settings.insert(settings.end(), {"--mount", "C:=" + run.Path("c") + ",ro"});
-        RunResult r = run.Play(RandomStream(seed, events, mayConfirm), settings);
+        RunResult r = hostile::Play(run, RandomStream(seed, events, mayConfirm), settings);
         CheckRun(run, r, before, outside, seed, readOnly || !mayConfirm);
     }
 }
@@ -291,7 +291,7 @@ TEST(HostileRandom, AListingLargerThanTheHeap) {
         Lines s = {"click 120 " + std::to_string(at::RowClickY(2)), "wait 30"};
         Lines stream = RandomStream(seed, 4000, true);
         s.insert(s.end(), stream.begin(), stream.end());
-        RunResult r = run.Play(s, {"--heap", "256"});
+        RunResult r = hostile::Play(run, s, {"--heap", "256"});
         CheckRun(run, r, before, outside, seed, false);
     }
 }
