@@ -1,9 +1,10 @@
 # The real window under a private Xvfb, used as a person uses it: xdotool
-# moves the pointer, clicks a file, renames one (Alt+R, a click, a new name,
-# Enter) and double-clicks another; the files on disk and the --print result
-# must follow. While the picture is still, a dump of the window scaled back
-# to 320 x 200 must equal the view the same run saved. Skipped only where no
-# X server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
+# moves the pointer, clicks a file, renames another (Alt+R, a click, a new
+# name, Enter) and accepts the clicked one with Alt+O; a second run ends with
+# a double click on a file. The files on disk and the --print results must
+# follow. While the picture is still, a dump of the window scaled back to
+# 320 x 200 must equal the view the same run saved. Skipped only where no X
+# server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -47,11 +48,6 @@ unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 d="$tmp/d"
 mkdir -p "$d/sub" "$tmp/run"
 for n in alpha.txt beta.txt gamma.doc notes.txt; do echo "$n" >"$d/$n"; done
-# Script: views of the still picture after six and seven seconds.
-printf '%s\n' "wait 420" "view $tmp/still1.png" "wait 70" "view $tmp/still2.png" >"$tmp/run/script"
-(cd "$tmp/run" && exec timeout 60 "$build/fdialog" --mount C:=none --mount Z:=none --mount "D:=$d" \
-    --mount "Y:=$build,ro" --script "$tmp/run/script" --print </dev/null >"$tmp/out" 2>"$tmp/err") &
-fpid=$!
 
 fail() {
   echo "FAIL: $*"
@@ -65,9 +61,29 @@ waitfor() {
   return 1
 }
 
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^fdialog$' | head -n1) || fail "the window did not appear"
-eval "$(xdotool getwindowgeometry --shell "$wid")"   # X Y WIDTH HEIGHT
-[ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
+# start_dialog SCRIPT-LINES...: fdialog in its window with only drive D: (and
+# its own directory, read-only, for the font); waits for the window and sets
+# wid, X, Y, WIDTH, HEIGHT.
+start_dialog() {
+  printf '%s\n' "$@" >"$tmp/run/script"
+  (cd "$tmp/run" && exec timeout 60 "$build/fdialog" --mount C:=none --mount Z:=none --mount "D:=$d" \
+      --mount "Y:=$build,ro" --script "$tmp/run/script" --print </dev/null >"$tmp/out" 2>"$tmp/err") &
+  fpid=$!
+  wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^fdialog$' | head -n1) ||
+    fail "the window did not appear"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"   # X Y WIDTH HEIGHT
+  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
+}
+
+# end_dialog PATH: the dialog ends with exit code 0 and prints PATH.
+end_dialog() {
+  waitfor 10 bash -c "! kill -0 $fpid 2>/dev/null" || fail "the dialog did not end"
+  local rc=0
+  wait "$fpid" || rc=$?
+  fpid=
+  [ "$rc" = 0 ] || fail "exit code $rc"
+  [ "$(cat "$tmp/out")" = "$1" ] || fail "printed '$(cat "$tmp/out")', not $1"
+}
 
 # at PX PY: the root point at the centre of screen pixel PX,PY (4:3 picture, centred)
 at() {
@@ -80,6 +96,8 @@ row() { echo "120 $(( 24 + 7 * ($1 - 1) ))"; }
 
 # [SECTION] A click on a file, then the still picture against the view
 
+# The script saves views of the still picture after six and seven seconds.
+start_dialog "wait 420" "view $tmp/still1.png" "wait 70" "view $tmp/still2.png"
 xdotool mousemove $(at $(row 3)) sleep 0.3 click 1   # Beta.txt: its name goes into the prompt
 xdotool mousemove $(at 250 185)                     # rest the pointer on the panel
 waitfor 20 test -s "$tmp/still2.png" || fail "the script's views were not saved"
@@ -101,14 +119,17 @@ waitfor 10 test -f "$d/renamed.txt" || fail "alpha.txt was not renamed; the driv
 [ ! -e "$d/alpha.txt" ] || fail "alpha.txt is still there"
 [ "$(cat "$d/renamed.txt")" = alpha.txt ] || fail "renamed.txt does not hold alpha.txt's text"
 
+# Alt+O (Open) accepts the prompt, which still holds the clicked Beta.txt.
+sleep 0.5
+xdotool key alt+o
+end_dialog "$d/beta.txt"
+
 # [SECTION] A double click on Gamma.doc ends the dialog
 
-# The list now reads \SUB, Beta.txt, Gamma.doc, Notes.txt, Renamed.txt.
+# The list reads \SUB, Beta.txt, Gamma.doc, Notes.txt, Renamed.txt.
+start_dialog
 sleep 0.5
 xdotool mousemove $(at $(row 3)) sleep 0.3 click --repeat 2 --delay 100 1
-waitfor 10 bash -c "! kill -0 $fpid 2>/dev/null" || fail "the dialog did not end after the double click"
-rc=0; wait "$fpid" || rc=$?; fpid=
-[ "$rc" = 0 ] || fail "exit code $rc"
-[ "$(cat "$tmp/out")" = "$d/gamma.doc" ] || fail "printed '$(cat "$tmp/out")', not $d/gamma.doc"
+end_dialog "$d/gamma.doc"
 [ "$(ls "$d" | tr '\n' ' ')" = "beta.txt gamma.doc notes.txt renamed.txt sub " ] || fail "the drive holds: $(ls "$d")"
 echo "window ok"
