@@ -40,6 +40,8 @@ constexpr uint8_t MaskEverything = 0x3F;  // read-only, hidden, system, label, d
 constexpr uint8_t MaskFiles = 0x27;       // read-only, hidden, system, archive
 constexpr uint8_t MaskLabel = 0x08;
 
+void PlaceNode(DirEntry* node);
+
 // Space padding to the 13 characters of a display name.
 NameText PadName(const PString& s) {
     NameText n = s;
@@ -47,13 +49,29 @@ NameText PadName(const PString& s) {
     return n;
 }
 
-DirEntry EntryFrom(const dos::SearchRec& sr, const NameText& name) {
-    DirEntry e;
-    e.Attr = sr.Attr;
-    e.Time = sr.Time;
-    e.Size = sr.Size;
-    e.Name = name;
-    return e;
+// A search result as a listing node, its display name written straight
+// into the node: "\NAME" for a directory, the capitalised name for a file
+// (as CapitalizeName), space padded. Nil without memory.
+DirEntry* NodeFrom(const dos::SearchRec& sr, bool isDir) {
+    DirEntry* node = heap::NewRec<DirEntry>();
+    if (!node) {
+        AllocFailed = 255;
+        return nullptr;
+    }
+    node->Attr = sr.Attr;
+    node->Time = sr.Time;
+    node->Size = sr.Size;
+    NameText& n = node->Name;
+    if (isDir) {
+        n.Append('\\');
+        n.Append(sr.Name);
+    } else {
+        n = sr.Name;
+        for (int i = 1; i < n.Len; ++i)
+            if (n.Ch[i] >= 'A' && n.Ch[i] <= 'Z') n.Ch[i] = static_cast<uint8_t>(n.Ch[i] + 0x20);
+    }
+    n.SetLength(NameText::Capacity, ' ');
+    return node;
 }
 
 // Counts one matched entry after its insertion was tried.
@@ -76,10 +94,8 @@ DirEntry* NewNode(const DirEntry& e) {
 void ReadDirectories() {
     dos::SearchRec sr;
     for (uint16_t rc = dos::FindFirst("*.*", MaskEverything, sr); rc == 0; rc = dos::FindNext(sr)) {
-        if (!(sr.Attr & dos::AttrDirectory) || sr.Name == ".") continue;
-        PString name = "\\";
-        name.Append(sr.Name);
-        InsertSorted(EntryFrom(sr, PadName(name)));
+        if (!(sr.Attr & dos::AttrDirectory) || (sr.Name.Len == 1 && sr.Name.Ch[0] == '.')) continue;
+        if (DirEntry* node = NodeFrom(sr, true)) PlaceNode(node);
         CountEntry();
     }
 }
@@ -87,7 +103,7 @@ void ReadDirectories() {
 void ReadFiles(const PString& pattern) {
     dos::SearchRec sr;
     for (uint16_t rc = dos::FindFirst(pattern, MaskFiles, sr); rc == 0; rc = dos::FindNext(sr)) {
-        InsertSorted(EntryFrom(sr, PadName(CapitalizeName(sr.Name))));
+        if (DirEntry* node = NodeFrom(sr, false)) PlaceNode(node);
         CountEntry();
     }
 }
@@ -154,8 +170,14 @@ int8_t CompareEntries(const NameText& a, const NameText& b) {
 }
 
 void InsertSorted(const DirEntry& e) {
-    DirEntry* node = NewNode(e);
-    if (!node) return;
+    if (DirEntry* node = NewNode(e)) PlaceNode(node);
+}
+
+namespace {
+
+// Links a new node into the list at its sorted place, after any equal names.
+void PlaceNode(DirEntry* node) {
+    const DirEntry& e = *node;
     if (!ListHead) {
         ListHead = ListTail = node;
     } else if (CompareEntries(e.Name, ListTail->Name) >= 0) {
@@ -187,6 +209,8 @@ void InsertSorted(const DirEntry& e) {
     LastPlaced = node;
     AllocFailed = 0;
 }
+
+}  // namespace
 
 void InsertFirst(const DirEntry& e) {
     DirEntry* node = NewNode(e);

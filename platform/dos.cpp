@@ -45,6 +45,8 @@ struct SearchSlot {
     std::shared_ptr<const ScanRec> Scan;  // the entries being walked
     size_t Pos = 0;                       // next entry to look at
     FcbName Tmpl{};                       // search template
+    uint64_t KeepLo = 0, WantLo = 0;      // characters 1-8 of the template: 0FFh where fixed, and their codes
+    uint32_t KeepHi = 0, WantHi = 0;      // characters 9-11 likewise
     uint8_t Mask = 0;                     // attribute mask
     uint64_t LastUse = 0;                 // SearchClock at the last call
 };
@@ -255,16 +257,39 @@ uint16_t ChangeDir(const PString& path) {
 
 namespace {
 
+// The template as masks, so that an entry is matched with two compares
+// (what MatchTemplate decides: "?" matches anything, other characters
+// themselves).
+void SetTemplate(SearchSlot& s, const FcbName& tmpl) {
+    s.Tmpl = tmpl;
+    uint8_t keep[12] = {}, want[12] = {};
+    for (int i = 0; i < 11; ++i) {
+        keep[i] = tmpl.Ch[i] == '?' ? 0 : 0xFF;
+        want[i] = static_cast<uint8_t>(tmpl.Ch[i]) & keep[i];
+    }
+    std::memcpy(&s.KeepLo, keep, 8);
+    std::memcpy(&s.WantLo, want, 8);
+    std::memcpy(&s.KeepHi, keep + 8, 4);
+    std::memcpy(&s.WantHi, want + 8, 4);
+}
+
 bool Wanted(const ScanEntry& e, const SearchSlot& s) {
     uint8_t extra = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
-    return (extra & ~s.Mask) == 0 && MatchTemplate(s.Tmpl, e.Fcb);
+    if ((extra & ~s.Mask) != 0) return false;
+    uint64_t lo;
+    uint32_t hi = 0;
+    std::memcpy(&lo, e.Fcb.Ch, 8);
+    std::memcpy(&hi, e.Fcb.Ch + 8, 3);
+    return (lo & s.KeepLo) == s.WantLo && (hi & s.KeepHi) == s.WantHi;
 }
 
 void FillRec(const ScanEntry& e, SearchRec& sr) {
+    static_assert(sizeof e.Name == 12 && decltype(sr.Name)::Capacity == 12, "names copied whole");
     sr.Attr = e.Attr;
     sr.Time = e.Time;
     sr.Size = e.Size;
-    sr.Name.AssignBytes(reinterpret_cast<const uint8_t*>(e.Name), e.NameLen);
+    std::memcpy(sr.Name.Ch, e.Name, sizeof e.Name);  // zero padded beyond NameLen
+    sr.Name.Len = e.NameLen;
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
@@ -342,7 +367,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     if (!scan) return err;
     SearchSlot s;
     s.Scan = scan;
-    s.Tmpl = tmpl;
+    SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
     if (hasLabel)

@@ -122,11 +122,10 @@ bool FsReadOnly(const std::string& path) {
     return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 }
 
-uint8_t AttrWith(const std::string& hostName, const EntryInfo& e, bool fsReadOnly, const Credentials& c) {
-    uint8_t a = e.K == Kind::Dir ? AttrDirectory : e.K == Kind::File ? AttrArchive : AttrSystem;
-    if (!hostName.empty() && hostName[0] == '.') a |= AttrHidden;
-    if (e.K != Kind::Other && (!(e.St.st_mode & S_IWUSR) || !MayWrite(e.St, c) || fsReadOnly))
-        a |= AttrReadOnly;
+uint8_t AttrWith(const char* hostName, Kind k, const struct stat& st, bool fsReadOnly, const Credentials& c) {
+    uint8_t a = k == Kind::Dir ? AttrDirectory : k == Kind::File ? AttrArchive : AttrSystem;
+    if (hostName[0] == '.') a |= AttrHidden;
+    if (k != Kind::Other && (!(st.st_mode & S_IWUSR) || !MayWrite(st, c) || fsReadOnly)) a |= AttrReadOnly;
     return a;
 }
 
@@ -148,7 +147,7 @@ EntryInfo ExamineEntry(const std::string& path, const std::string& root) {
 }
 
 uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly) {
-    return AttrWith(hostName, e, fsReadOnly || FsReadOnly(e.Path), CurrentCredentials());
+    return AttrWith(hostName.c_str(), e.K, e.St, fsReadOnly || FsReadOnly(e.Path), CurrentCredentials());
 }
 
 namespace {
@@ -374,19 +373,35 @@ ScanEntry DotEntry(const char* name, const struct stat& st) {
     return e;
 }
 
+// Fills out from the status of one entry (its target's, for a followed
+// symlink). The packed time is taken from known when the modification time
+// is the one it was packed from, and kept there otherwise.
+void FillEntry(const char* name, Kind k, const struct stat& st, bool fsRo, const Credentials& c,
+               ScanEntry& out, ScanPos& known) {
+    out.Attr = AttrWith(name, k, st, fsRo, c);
+    if (!known.HasTime || known.Mtime != st.st_mtime) {
+        known.Mtime = st.st_mtime;
+        known.Time = PackTime(st.st_mtime);
+        known.HasTime = true;
+    }
+    out.Time = known.Time;
+    out.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
+}
+
 // One host entry of an open directory, read with one status call (a
 // symlink costs a second).
 bool ScanOne(int dirFd, const std::string& hostDir, const char* name, const std::string& root, bool fsRo,
-             const Credentials& c, ScanEntry& out) {
+             const Credentials& c, ScanEntry& out, ScanPos& known) {
+    struct stat st;
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(st.st_mode)) {
+        FillEntry(name, KindOfMode(st.st_mode), st, fsRo, c, out, known);
+        return true;
+    }
     EntryInfo e;
-    if (fstatat(dirFd, name, &e.St, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(e.St.st_mode))
-        FollowLink(JoinHost(hostDir, name), root, e);
-    else
-        e.K = KindOfMode(e.St.st_mode);
-    out.Attr = AttrWith(name, e, fsRo, c);
-    out.Time = PackTime(e.St.st_mtime);
-    out.Size = e.K == Kind::File ? ClampSize(e.St.st_size) : 0;
+    e.St = st;
+    FollowLink(JoinHost(hostDir, name), root, e);
+    FillEntry(name, e.K, e.St, fsRo, c, out, known);
     return true;
 }
 
@@ -412,8 +427,9 @@ uint64_t HashName(const char* s) {
     return h;
 }
 
-std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt,
-                                         const std::string& hostDir, bool isRoot, const std::string& root) {
+std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
+                                   bool isRoot, const std::string& root) {
+    // 1. Open the listing; the status of the file system once.
     DIR* d = fdopendir(fd);
     if (!d) {
         close(fd);
@@ -422,25 +438,29 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
     struct statvfs vfs;
     bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     Credentials cred = CurrentCredentials();
-    std::vector<ScanEntry> raw;
-    std::vector<ScanPos> pos;
-    std::vector<std::string> fresh;
-    std::vector<size_t> freshAt;
+    // 2. Each entry in readdir order, into buffers kept from the last scan.
+    std::vector<ScanEntry>& raw = t.RawBuf;
+    std::vector<ScanPos>& pos = t.NextOrder;
+    raw.clear();
+    pos.clear();
     raw.reserve(t.LastOrder.size() + 2);
     pos.reserve(t.LastOrder.size());
+    std::vector<std::string> fresh;
+    std::vector<size_t> freshAt;
     bool sameOrder = true;
     while (dirent* de = readdir(d)) {
         if (IsDotName(de->d_name)) continue;
+        size_t at = raw.size();
+        uint64_t hash = HashName(de->d_name);
+        bool same = sameOrder && at < t.LastOrder.size() && t.LastOrder[at].Hash == hash &&
+                    t.LastOrder[at].Ino == de->d_ino;
+        ScanPos p = same ? t.LastOrder[at] : ScanPos{hash, de->d_ino, -1, 0, {}, {}, false, 0, 0};
         ScanEntry e{};
-        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e)) {  // gone meanwhile
+        if (!ScanOne(dirfd(d), hostDir, de->d_name, root, fsRo, cred, e, p)) {  // gone meanwhile
             sameOrder = false;
             continue;
         }
-        size_t at = raw.size();
-        ScanPos p{HashName(de->d_name), de->d_ino, -1, 0, {}, {}};
-        if (sameOrder && at < t.LastOrder.size() && t.LastOrder[at].Hash == p.Hash &&
-            t.LastOrder[at].Ino == p.Ino) {
-            p = t.LastOrder[at];
+        if (same) {
             e.NameLen = p.NameLen;
             std::memcpy(e.Name, p.Name, sizeof e.Name);
             e.Fcb = p.Fcb;
@@ -460,6 +480,7 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
         pos.push_back(p);
     }
     closedir(d);
+    // 3. DOS names for the new host names.
     if (!fresh.empty()) {
         std::vector<int32_t> got = AssignNames(t, fresh);
         for (size_t i = 0; i < fresh.size(); ++i) {
@@ -467,6 +488,8 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
             if (got[i] >= 0) SetName(raw[freshAt[i]], t.Names[got[i]].Dos);  // else left out: aliases used up
         }
     }
+    // 4. The positions remembered for next time; sorted again unless the
+    // directory read exactly as before.
     bool reuseOrder = sameOrder && pos.size() == t.LastOrder.size();
     for (size_t i = 0; i < pos.size() && !reuseOrder; ++i) {
         pos[i].NameLen = raw[i].NameLen;
@@ -477,13 +500,18 @@ std::shared_ptr<const ScanRec> BuildScan(DirTable& t, int fd, const struct stat&
         raw.push_back(DotEntry(".", dirSt));
         raw.push_back(DotEntry("..", dirSt));
     }
-    if (!reuseOrder || t.LastSorted.size() != raw.size()) {
-        t.LastSorted = SortedPositions(raw);
-        t.LastOrder = std::move(pos);
-    }
-    auto scan = std::make_shared<ScanRec>();
-    scan->Entries.reserve(t.LastSorted.size());
-    for (uint32_t i : t.LastSorted) scan->Entries.push_back(raw[i]);
+    if (!reuseOrder || t.LastSorted.size() != raw.size()) t.LastSorted = SortedPositions(raw);
+    std::swap(t.LastOrder, t.NextOrder);  // the packed times are kept in either case
+    // 5. The entries in DOS-name order; the last scan's record is filled
+    // again when no search holds it any more.
+    std::shared_ptr<ScanRec> scan;
+    if (t.LastScan && t.LastScan.use_count() == 1)
+        scan = std::move(t.LastScan);
+    else
+        scan = std::make_shared<ScanRec>();
+    std::vector<ScanEntry>& out = scan->Entries;
+    out.resize(t.LastSorted.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = raw[t.LastSorted[i]];
     return scan;
 }
 

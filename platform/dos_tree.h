@@ -67,6 +67,9 @@ struct ScanPos {
     uint8_t NameLen;
     char Name[12];
     FcbName Fcb;
+    bool HasTime;   // Time is the packed form of Mtime
+    int64_t Mtime;  // host modification time, seconds
+    int32_t Time;   // packed DOS time of Mtime
 };
 
 struct ScanRec {
@@ -78,13 +81,15 @@ struct DirTable {
     std::unordered_map<std::string, int32_t> ByHost;      // host name -> record
     std::unordered_map<std::string, int32_t> ByDos;       // DOS name -> record
     std::unordered_map<std::string, uint32_t> NextTilde;  // alias stem -> next n to try
-    std::shared_ptr<const ScanRec> LastScan;              // the last scan, for reuse
+    std::shared_ptr<ScanRec> LastScan;                    // the last scan, for reuse; refilled once unheld
     uint64_t ScanSerial = 0;                              // CallSerial when it was made
     int ScanUses = 0;                                     // find-first calls it served
     bool ScanAsRoot = false;                              // read as a drive's root (no dot entries)
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
     std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
     std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
+    std::vector<ScanPos> NextOrder;                       // buffer: the positions of the scan being read
+    std::vector<ScanEntry> RawBuf;                        // buffer: the entries of that scan in readdir order
 };
 
 // [SECTION] state shared by the DOS pieces

@@ -307,6 +307,43 @@ TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
     EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
 }
 
+// A repeated scan keeps each entry's packed time from the last one while its
+// modification time stays; a time changed by another program (the directory
+// itself unchanged) must show on the next scan, and a search still open
+// keeps the entries it started with while the directory is read again.
+TEST(DosSearch, RepeatedScansShowNewTimesAndOpenSearchesKeepTheirEntries) {
+    HostTree tree("f a.txt\nt a.txt 400000000\nf b.txt\nt b.txt 500000000\nf c.txt\nt c.txt 600000000\n");
+    tree.MountFresh();
+    auto times = [] {
+        std::string r;
+        for (const Found& f : Search("*.*", 0x27)) r += f.name + "=" + std::to_string(f.time) + " ";
+        return r;
+    };
+    auto want = [](time_t a, time_t b, time_t c) {
+        return "A.TXT=" + std::to_string(dos::PackTime(a)) + " B.TXT=" + std::to_string(dos::PackTime(b)) +
+               " C.TXT=" + std::to_string(dos::PackTime(c)) + " ";
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(times(), want(400000000, 500000000, 600000000)) << "read " << i;
+    tree.Add("t b.txt 700000000");
+    times();  // may still be served by the scan made before
+    EXPECT_EQ(times(), want(400000000, 700000000, 600000000));
+    tree.Add("t a.txt 800000000\nt c.txt 400000000");
+    times();
+    EXPECT_EQ(times(), want(800000000, 700000000, 400000000));
+
+    // An open search holds its scan; later scans must not write into it.
+    dos::SearchRec held;
+    ASSERT_EQ(dos::FindFirst("*.*", 0x27, held), 0);
+    EXPECT_EQ(held.Name.Str(), "A.TXT");
+    tree.Add("f aa.txt\nt b.txt 900000000");
+    for (int i = 0; i < 4; ++i) Search("*.*", 0x27);
+    EXPECT_EQ(Names(Search("*.*", 0x27)), "A.TXT AA.TXT B.TXT C.TXT");
+    std::string rest;
+    while (dos::FindNext(held) == 0) rest += held.Name.Str() + "=" + std::to_string(held.Time) + " ";
+    EXPECT_EQ(rest, "B.TXT=" + std::to_string(dos::PackTime(700000000)) +
+                        " C.TXT=" + std::to_string(dos::PackTime(400000000)) + " ");
+}
+
 // Overlapping drives read one host directory once as a root and once as a
 // subdirectory: the dot entries belong to the second view only.
 TEST(DosSearch, OverlappingDrivesShareNamesButNotDotEntries) {
