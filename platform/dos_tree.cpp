@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -406,14 +407,33 @@ bool ScanOne(int dirFd, const std::string& hostDir, const char* name, const std:
 }
 
 // The positions of raw in DOS-name order, entries without a name left out.
+// Names are compared byte by byte as two big-endian keys (the 12 bytes of a
+// zero-padded name), which orders them as memcmp would.
 std::vector<uint32_t> SortedPositions(const std::vector<ScanEntry>& raw) {
-    std::vector<uint32_t> order;
-    order.reserve(raw.size());
-    for (uint32_t i = 0; i < raw.size(); ++i)
-        if (raw[i].NameLen) order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return std::memcmp(raw[a].Name, raw[b].Name, sizeof raw[a].Name) < 0;
+    struct Key {
+        uint64_t Hi;
+        uint32_t Lo;
+        uint32_t At;
+    };
+    std::vector<Key> keys;
+    keys.reserve(raw.size());
+    for (uint32_t i = 0; i < raw.size(); ++i) {
+        if (!raw[i].NameLen) continue;
+        uint64_t hi;
+        uint32_t lo;
+        std::memcpy(&hi, raw[i].Name, 8);
+        std::memcpy(&lo, raw[i].Name + 8, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            hi = __builtin_bswap64(hi);
+            lo = __builtin_bswap32(lo);
+        }
+        keys.push_back({hi, lo, i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.Hi != b.Hi ? a.Hi < b.Hi : a.Lo != b.Lo ? a.Lo < b.Lo : a.At < b.At;
     });
+    std::vector<uint32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].At;
     return order;
 }
 
