@@ -35,6 +35,8 @@ uint64_t CallSerial = 1;      // counts every DOS call but find-first/next
 
 namespace {
 std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
+std::vector<ScanPos> NextOrder;  // the positions of the scan being read; swapped into its table
+std::vector<ScanEntry> RawBuf;   // the entries of that scan in readdir order; kept for the next
 
 // Who we are, for the read-only bit: what access(W_OK) would decide.
 struct Credentials {
@@ -458,9 +460,10 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
     struct statvfs vfs;
     bool fsRo = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
     Credentials cred = CurrentCredentials();
-    // 2. Each entry in readdir order, into buffers kept from the last scan.
-    std::vector<ScanEntry>& raw = t.RawBuf;
-    std::vector<ScanPos>& pos = t.NextOrder;
+    // 2. Each entry in readdir order, into buffers kept from the last scan
+    // of any directory.
+    std::vector<ScanEntry>& raw = RawBuf;
+    std::vector<ScanPos>& pos = NextOrder;
     raw.clear();
     pos.clear();
     raw.reserve(t.LastOrder.size() + 2);
@@ -521,7 +524,7 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         raw.push_back(DotEntry("..", dirSt));
     }
     if (!reuseOrder || t.LastSorted.size() != raw.size()) t.LastSorted = SortedPositions(raw);
-    std::swap(t.LastOrder, t.NextOrder);  // the packed times are kept in either case
+    t.LastOrder.swap(pos);  // the packed times are kept in either case
     // 5. The entries in DOS-name order; the last scan's record is filled
     // again when no search holds it any more.
     std::shared_ptr<ScanRec> scan;

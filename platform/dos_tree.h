@@ -88,8 +88,6 @@ struct DirTable {
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
     std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
     std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
-    std::vector<ScanPos> NextOrder;                       // buffer: the positions of the scan being read
-    std::vector<ScanEntry> RawBuf;                        // buffer: the entries of that scan in readdir order
 };
 
 // [SECTION] state shared by the DOS pieces
