@@ -20,33 +20,17 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/dialog_harness.h"
+
 namespace hostile {
 
 namespace fs = std::filesystem;
+using dlgtest::BinaryDir;
+using dlgtest::Quote;
+using dlgtest::Slurp;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::string BinaryDir() {
-    const char* d = std::getenv("FDIALOG_BINARY_DIR");
-#ifdef FDIALOG_BINARY_DIR
-    if (!d || !*d) d = FDIALOG_BINARY_DIR;
-#endif
-    return d && *d ? d : "build";
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string HoldFifo(const std::string& run, const std::string& name, char part) {
     return run + "/" + name + ".hold-" + part + ".png";

@@ -20,8 +20,6 @@ namespace dlgtest {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string BinaryDir() {
     const char* d = std::getenv("FDIALOG_BINARY_DIR");
 #ifdef FDIALOG_BINARY_DIR
@@ -42,6 +40,9 @@ std::string Slurp(const std::string& path) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+namespace {
+
 
 // [SECTION] The font, read once
 

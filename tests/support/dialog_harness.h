@@ -48,6 +48,14 @@ int FindText(const Shot& shot, int y, const std::string& text);
 // Trailing spaces removed.
 std::string Trim(std::string s);
 
+// The build directory that holds fdialog and its font: $FDIALOG_BINARY_DIR,
+// else the one this test was built in.
+std::string BinaryDir();
+// s in single quotes for a shell command line.
+std::string Quote(const std::string& s);
+// A whole file's bytes ("" when it cannot be read).
+std::string Slurp(const std::string& path);
+
 struct RunResult {
     int ExitCode = -1;
     std::string Out, Err;
