@@ -20,18 +20,20 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+using at::ClickOpen;
+using at::ClickRename;
+using at::ClickDelete;
+using at::ClickMkDir;
+using at::ClickRmDir;
+using at::ClickCancel;
+using at::ClickParent;
+using at::ClickAllFiles;
+using at::Pause;
+
 // The program under test, also when this binary runs outside CTest.
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 
-// Screen places of the controls with the 5 x 7 font.
-const std::string ClickOpen = "click 79 24";
-const std::string ClickRename = "click 79 34";
-const std::string ClickDelete = "click 79 44";
-const std::string ClickMkDir = "click 79 54";
-const std::string ClickRmDir = "click 79 64";
-const std::string ClickCancel = "click 79 74";
-const std::string ClickParent = "click 183 24";
-const std::string ClickAllFiles = "click 183 34";
+// The drive buttons with the 5 x 7 font.
 constexpr int DriveButtonX[5] = {193, 206, 219, 232, 245};  // first row, left to right
 
 std::string ClickRow(int row) {
@@ -40,8 +42,6 @@ std::string ClickRow(int row) {
 std::string ClickDrive(int slot) {
     return "click " + std::to_string(DriveButtonX[slot] + 6) + " 24";
 }
-// Frames enough to keep two clicks from counting as a double click.
-const std::string Pause = "wait 30";
 
 std::string Row(const Shot& s, int row) {
     return ReadText(s, at::ListX, at::RowY(row), 13);

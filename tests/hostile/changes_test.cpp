@@ -23,13 +23,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using at::ClickRename;
+using at::ClickDelete;
+using at::ClickMkDir;
+using at::ClickRmDir;
+using at::Pause;
+
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 
-const std::string ClickRename = "click 79 34";
-const std::string ClickDelete = "click 79 44";
-const std::string ClickMkDir = "click 79 54";
-const std::string ClickRmDir = "click 79 64";
-const std::string Pause = "wait 30";
 
 std::string ClickRow(int row) {
     return "click 120 " + std::to_string(at::RowClickY(row));

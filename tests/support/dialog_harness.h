@@ -100,6 +100,17 @@ inline int RowClickY(int row) {
     return RowY(row) + 3;
 }
 constexpr int PromptX = 104, PromptY = 11;
+// Script lines that press the dialog's buttons.
+inline const std::string ClickOpen = "click 79 24";
+inline const std::string ClickRename = "click 79 34";
+inline const std::string ClickDelete = "click 79 44";
+inline const std::string ClickMkDir = "click 79 54";
+inline const std::string ClickRmDir = "click 79 64";
+inline const std::string ClickCancel = "click 79 74";
+inline const std::string ClickParent = "click 183 24";
+inline const std::string ClickAllFiles = "click 183 34";
+// Frames enough to keep two clicks from counting as a double click.
+inline const std::string Pause = "wait 30";
 constexpr int PathX = 63, PathY = 184;
 constexpr int FilesX = 63, FilesY = 80;
 constexpr int InfoX = 175, InfoY = 42, FileInfoY = 86;
