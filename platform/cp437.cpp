@@ -107,4 +107,27 @@ bool FromUtf8(std::string_view in, std::string& out) {
     return exact;
 }
 
+std::string EscapeControls(std::string_view in) {
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(in.size());
+    for (size_t i = 0; i < in.size();) {
+        size_t start = i;
+        long u = DecodeOne(in, i);
+        bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
+        if (!control) {
+            out.append(in.substr(start, i - start));
+            continue;
+        }
+        // Each byte of a control or of a sequence that is not UTF-8.
+        for (size_t k = start; k < i; ++k) {
+            auto b = static_cast<uint8_t>(in[k]);
+            out += "\\x";
+            out += Hex[b >> 4];
+            out += Hex[b & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace cp437

@@ -97,6 +97,10 @@ void AppendUtf8(std::string& out, uint8_t c);
 // Decodes UTF-8 into code page 437; characters without a code and bytes
 // that are not UTF-8 become '?'. False when anything was replaced.
 bool FromUtf8(std::string_view in, std::string& out);
+// Text from outside made safe to quote in a message on a terminal: control
+// characters (below 32, 127, and U+0080..U+009F) and bytes that are not
+// UTF-8 become \xNN, one escape a byte; everything else is kept.
+std::string EscapeControls(std::string_view in);
 
 }  // namespace cp437
 

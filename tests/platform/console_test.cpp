@@ -116,4 +116,20 @@ TEST(CodePage, UnicodeBothWays) {
     EXPECT_EQ(out, "plain");
 }
 
+// What a message may quote from outside: controls and broken UTF-8 show as
+// escapes, readable text (backslashes, accents, box glyphs) stays as it is.
+TEST(CodePage, EscapedForMessages) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"C:\\DIR\\A.TXT", "C:\\DIR\\A.TXT"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"trail\n", "trail\\x0a"},
+        {"del\x7f", "del\\x7f"},
+        {"\xc2\x9b" "1m", "\\xc2\\x9b" "1m"},   // U+009B, the 8-bit CSI
+        {"caf\xc3\xa9 \xe2\x95\x94", "caf\xc3\xa9 \xe2\x95\x94"},
+        {"bad\xff\xc3", "bad\\xff\\xc3"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(cp437::EscapeControls(in), want) << in;
+}
+
 }  // namespace
