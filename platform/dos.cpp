@@ -696,6 +696,22 @@ std::string HostPathOf(const PString& name) {
     return JoinHost(t.ParentHost, t.HostName);
 }
 
+uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused) {
+    NoteCall();
+    path.clear();
+    linkRefused = false;
+    Target t;
+    if (uint16_t e = FindTarget(name, false, t)) return e;
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (t.Rec < 0) return ErrFileNotFound;
+    if (t.Info.K != Kind::File) {
+        linkRefused = t.Info.IsLink && !t.Info.Followed;
+        return ErrAccessDenied;
+    }
+    path = JoinHost(t.ParentHost, t.HostName);
+    return ErrNone;
+}
+
 PString DosPathOfHost(const std::string& hostPath) {
     NoteCall();
     char buf[PATH_MAX];

@@ -101,6 +101,14 @@ void MountDefaultDrives(const std::string& startDir);
 // and directory), or "" when it names nothing that exists.
 std::string HostPathOf(const PString& name);
 
+// The host path of the file a DOS name denotes, under the drive's own rule
+// for symlinks: a regular file, or a symlink the drive follows to one. 0
+// with path set; 2 or 3 when nothing exists by that name; 5 when it is no
+// regular file (a directory, a device, or a symlink the drive does not
+// follow: one that leads out of the drive, dangles or loops; then
+// linkRefused is true).
+uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused);
+
 // The program's own path as a DOS path, through the drive that gives it the
 // shortest path; "" when it lies on no drive.
 PString DosPathOfHost(const std::string& hostPath);

@@ -117,6 +117,7 @@ void FollowLink(const std::string& path, const std::string& root, EntryInfo& e) 
     if (!realpath(path.c_str(), real) || !Inside(root, real) || stat(real, &st) != 0) return;
     e.St = st;
     e.Path = real;
+    e.Followed = true;
     e.K = KindOfMode(st.st_mode);
 }
 

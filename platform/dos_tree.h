@@ -44,7 +44,8 @@ enum class Kind : uint8_t { Missing, File, Dir, Other };
 struct EntryInfo {
     Kind K = Kind::Missing;
     bool IsLink = false;
-    std::string Path;  // the host path to act on for reading or entering
+    bool Followed = false;  // a symlink whose target lies inside the drive
+    std::string Path;       // the host path to act on for reading or entering
     struct stat St {};
 };
 
