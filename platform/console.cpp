@@ -1,6 +1,7 @@
-// The text screen: code page 437 written to standard output as UTF-8, each
-// code as its glyph (only CR and LF act), so no text can reach the terminal
-// as a control sequence. Text attributes become ANSI colours on a terminal.
+// The text screen: code page 437 written to standard output (standard error
+// while standard output carries --print's answer) as UTF-8, each code as its
+// glyph (only CR and LF act), so no text can reach the terminal as a control
+// sequence. Text attributes become ANSI colours on a terminal.
 #include "platform/console.h"
 
 #include <unistd.h>
@@ -15,17 +16,18 @@ namespace con {
 namespace {
 uint8_t TextAttr = 0x07;   // attribute of what follows: background in bits 4..6, foreground 0..3
 uint8_t ShownAttr = 0x07;  // attribute the terminal shows now
+FILE* Out = stdout;        // where the text screen goes: stdout, or stderr under --print
 
 // CGA colour numbers (blue, green, red bits) to ANSI colour numbers.
 constexpr uint8_t AnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Asked each time: standard output may be redirected while the program runs.
 bool Tty() {
-    return isatty(STDOUT_FILENO) == 1;
+    return isatty(fileno(Out)) == 1;
 }
 
 void Emit(const std::string& s) {
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    std::fwrite(s.data(), 1, s.size(), Out);
 }
 
 // Sends the colour change before the next visible text, on a terminal only.
@@ -81,7 +83,12 @@ void SetTextAttr(uint8_t attr) {
 }
 
 void Flush() {
-    std::fflush(stdout);
+    std::fflush(Out);
+}
+
+void UseStandardError(bool on) {
+    std::fflush(Out);
+    Out = on ? stderr : stdout;
 }
 
 }  // namespace con

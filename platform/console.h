@@ -1,5 +1,6 @@
 // The text screen of the console run-time. Output is code page 437 and goes
-// to standard output, appended; the host terminal is never cleared.
+// to standard output (standard error with --print), appended; the host
+// terminal is never cleared.
 #pragma once
 
 #include <cstdint>

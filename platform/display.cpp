@@ -116,7 +116,7 @@ bool ScriptRunOut() {
 // and the terminal are all put back.
 [[noreturn]] void EndRun(int code, const char* note) {
     Ending = true;
-    std::fprintf(stderr, "fdialog: %s (exit code %d)\n", note, code);
+    std::fprintf(stderr, "fdialog: %s (exit code %d)\n", note, sys::MapExitCode(code));
     std::fflush(stderr);
     sys::Halt(code);
 }
@@ -348,7 +348,7 @@ void WaitForKey() {
         if (Ending) {  // a key wait while the display ends the run: nothing more can come
             sys::RestoreTerminal();
             std::fflush(nullptr);
-            std::_Exit(sys::ExitCode);
+            std::_Exit(sys::MapExitCode(sys::ExitCode));
         }
         if (Active == Backend::Closed) EndRun(ExitNoInput, "a key is needed, but there is no input");
         if (Active == Backend::Window && !win::Shown()) {  // text mode: the window is gone

@@ -1,9 +1,8 @@
 // Start-up of the emulated PC: the settings, the heap, the drives, the clock,
 // the mouse driver, the display and the arguments the system sees; and the
-// result the program reports to a calling script (--print).
+// answer the program gives a calling script (--print, --print0).
 #include "platform/host.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,8 +19,60 @@
 namespace host {
 
 namespace {
-bool PrintResult = false;  // --print
+
+enum class Answer : uint8_t { None, Line, Nul };
+Answer AnswerForm = Answer::None;  // --print: path and LF; --print0: path and NUL
+
+// The text of a DOS name for a message.
+std::string Shown(const PString& dosName) {
+    std::string s;
+    for (int i = 1; i <= dosName.Length(); ++i) cp437::AppendUtf8(s, dosName[i]);
+    return cp437::EscapeControls(s);
 }
+
+bool HasControlChar(const std::string& s) {
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 32 || c == 127) return true;
+    }
+    return false;
+}
+
+// Writes the answer for the dialog's result; the normal end's exit code.
+int GiveAnswer(const PString& dosName) {
+    if (dosName.Empty()) return sys::ExitNothingChosen;  // cancel: not a word
+    std::string path;
+    bool linkRefused = false;
+    if (dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) {
+        if (linkRefused)
+            std::fprintf(stderr,
+                         "fdialog: \"%s\" is a symlink that leads out of its drive (or to nothing); "
+                         "nothing printed\n",
+                         Shown(dosName).c_str());
+        else
+            std::fprintf(stderr, "fdialog: \"%s\" names no existing file; nothing printed\n",
+                         Shown(dosName).c_str());
+        return sys::ExitNothingChosen;
+    }
+    // $(...) drops trailing line feeds, and a terminal acts on escapes.
+    if (AnswerForm == Answer::Line && HasControlChar(path)) {
+        std::fprintf(stderr,
+                     "fdialog: the path \"%s\" holds a control character; nothing printed "
+                     "(--print0 writes any path)\n",
+                     cp437::EscapeControls(path).c_str());
+        return sys::ExitNothingChosen;
+    }
+    path += AnswerForm == Answer::Nul ? '\0' : '\n';
+    std::fflush(stdout);
+    bool written = std::fwrite(path.data(), 1, path.size(), stdout) == path.size();
+    if (std::fflush(stdout) != 0 || !written) {
+        std::fprintf(stderr, "fdialog: the chosen path could not be written to standard output\n");
+        return sys::ExitFailure;
+    }
+    return sys::ExitChosen;
+}
+
+}  // namespace
 
 void StartPlatform(int argc, char** argv) {
     // 1. The settings; a bad one ends the run before anything starts.
@@ -36,7 +87,9 @@ void StartPlatform(int argc, char** argv) {
         std::fputs(HelpText().c_str(), stdout);
         std::exit(0);
     }
-    PrintResult = s.print;
+    AnswerForm = s.print0 ? Answer::Nul : s.print ? Answer::Line : Answer::None;
+    con::UseStandardError(AnswerForm != Answer::None);
+    sys::AnswerAsPicker(AnswerForm != Answer::None);
     sys::InstallSignalHandlers();
     // 2. Heap, drives, clock, mouse driver.
     heap::InitHeap(s.heapKib);
@@ -69,19 +122,8 @@ void StartPlatform(int argc, char** argv) {
 }
 
 void ReportResult(const PString& dosName) {
-    if (!PrintResult || dosName.Empty()) return;
-    std::string path = dos::HostPathOf(dosName);
-    struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::string shown;
-        for (int i = 1; i <= dosName.Length(); ++i) cp437::AppendUtf8(shown, dosName[i]);
-        std::fprintf(stderr, "fdialog: \"%s\" names no existing file; nothing printed\n", shown.c_str());
-        return;
-    }
-    std::fflush(stdout);
-    std::fwrite(path.data(), 1, path.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (AnswerForm == Answer::None) return;
+    sys::SetAnswerCode(GiveAnswer(dosName));
 }
 
 }  // namespace host

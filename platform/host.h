@@ -8,13 +8,15 @@ namespace host {
 
 // Reads and removes the platform settings (--headless, --script FILE,
 // --mount X:=DIR[,label=NAME][,ro], --heap KIB, --no-mouse, --scale N,
-// --print, --help), sets up the drives, heap, display and clock. Returns
+// --print, --print0, --help), sets up the drives, heap, display and clock. Returns
 // normally when the system may start; otherwise ends the program (a bad
 // setting, --help).
 void StartPlatform(int argc, char** argv);
 
-// The dialog's result, for --print: written to standard output as a host
-// path after the return to text mode.
+// The dialog's result, for --print and --print0: the host path of the file
+// it names, written to standard output after the return to text mode, or a
+// note on standard error saying why nothing is; it sets the exit code of the
+// normal end (0 printed, 1 nothing).
 void ReportResult(const PString& dosName);
 
 }  // namespace host

@@ -61,8 +61,9 @@ DriverState GetDriverState();
 
 namespace sys {
 
-// Ends the program at once (exit code 1) after a broken internal rule: no
-// hooks run, only the terminal is restored. Use FD_CHECK.
+// Ends the program at once (exit code 1, or ExitFailure for a picker) after
+// a broken internal rule: no hooks run, only the terminal is restored. Use
+// FD_CHECK.
 [[noreturn]] void CheckFailed(const char* file, int line, const char* expr, const char* why);
 
 // The display puts the host terminal into raw mode for text-mode keys; it
@@ -77,12 +78,35 @@ bool TerminalIsRaw();
 // next safe point (every frame, every key test). Loops that wait call it.
 void CheckBreak();
 
+// Exit codes as a calling script reads them. With --print or --print0 the
+// program answers as desktop pickers do: its normal end gives AnswerCode (0
+// a file was chosen and printed, 1 nothing was), a failure (a fatal report,
+// a run-time error, a failed check, no input left: code 1 otherwise) gives
+// ExitFailure, and 2, 3 and 4 stay. Without them every code stays.
+constexpr int ExitChosen = 0;
+constexpr int ExitNothingChosen = 1;
+constexpr int ExitFailure = 255;
+void AnswerAsPicker(bool on);
+// The normal end's code under AnswerAsPicker (ExitNothingChosen until set).
+void SetAnswerCode(int code);
+// The code the process ends with for a run-time ExitCode; safe in a signal
+// handler.
+int MapExitCode(int code);
+
 // Start-up: the arguments the system sees (platform settings removed), and
 // argument 0 as a DOS path. Installs the fatal-signal handlers.
 void SetArguments(const PString& programPath, const std::vector<std::string>& args);
 void InstallSignalHandlers();
 
 }  // namespace sys
+
+namespace con {
+
+// With --print or --print0 standard output carries the answer alone: the
+// text screen is written to standard error instead.
+void UseStandardError(bool on);
+
+}  // namespace con
 
 namespace cp437 {
 
@@ -121,6 +145,7 @@ struct Settings {
     bool noMouse = false;
     int scale = 3;  // 1..MaxScale
     bool print = false;
+    bool print0 = false;  // --print0: the answer ends in NUL, any path
     bool help = false;
 };
 constexpr uint32_t MinHeapKib = 1;

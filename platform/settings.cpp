@@ -106,7 +106,7 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
         }
         bool takesValue = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale";
         bool known = takesValue || name == "--headless" || name == "--no-mouse" || name == "--print" ||
-                     name == "--help";
+                     name == "--print0" || name == "--help";
         if (!known) {
             err = "unknown setting " + name;
             return false;
@@ -129,6 +129,8 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
             s.noMouse = true;
         } else if (name == "--print") {
             s.print = true;
+        } else if (name == "--print0") {
+            s.print0 = true;
         } else if (name == "--help") {
             s.help = true;
         } else if (name == "--script") {
@@ -162,6 +164,10 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
             s.mounts.push_back(m);
         }
     }
+    if (s.print && s.print0) {
+        err = "--print and --print0 exclude each other";
+        return false;
+    }
     return true;
 }
 
@@ -180,7 +186,10 @@ std::string HelpText() {
            "  --heap KIB             heap size in KiB, 1 to 976 (default 640)\n"
            "  --no-mouse             a PC without a mouse driver\n"
            "  --scale N              window size, N times 320 x 240 (default 3)\n"
-           "  --print                write the chosen file's host path on standard output\n"
+           "  --print                write the chosen file's host path and a line feed on\n"
+           "                         standard output (refused if it holds a control\n"
+           "                         character); other text goes to standard error\n"
+           "  --print0               as --print, but any path, ended by a NUL byte\n"
            "  --help                 this text\n"
            "  --                     what follows goes to the program unread\n"
            "\n"
@@ -190,7 +199,15 @@ std::string HelpText() {
            "  /CPU                   skip the processor check\n"
            "  /S3                    skip the S3 chip search\n"
            "\n"
-           "Exit codes: 0 normal end, 1 error, 2 bad setting, 3 script ran out.\n";
+           "Exit codes:\n"
+           "  0    normal end; with --print/--print0: a file was chosen and printed\n"
+           "  1    error: font not found, failed machine check, fatal report, run-time\n"
+           "       error, no input left; with --print/--print0: nothing chosen (cancel,\n"
+           "       no existing file, a refused link or name)\n"
+           "  2    bad setting, or a script that cannot be read or parsed\n"
+           "  3    a headless script ran out\n"
+           "  4    the window was closed\n"
+           "  255  with --print/--print0: every error that is 1 without them\n";
 }
 
 }  // namespace host

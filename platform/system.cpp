@@ -34,6 +34,8 @@ volatile sig_atomic_t TermRaw = 0;         // 1 while TermOriginal must be put b
 volatile sig_atomic_t BreakSignal = 0;     // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
 volatile sig_atomic_t Ending = 0;          // the termination sequence has begun
 constexpr unsigned FaultGraceSeconds = 2;  // time the hooks get after a fault
+volatile sig_atomic_t PickerExit = 0;      // 1: codes as a picker's caller reads them (--print)
+volatile sig_atomic_t AnswerCode = 1;      // the normal end's code for a picker, 1 = nothing chosen
 
 // Writes a whole string with write(2); safe in a signal handler.
 void RawWrite(int fd, const char* s) {
@@ -74,7 +76,7 @@ void RunHooks() {
     RestoreTerminal();
     con::Flush();
     std::fflush(nullptr);
-    std::_Exit(ExitCode);
+    std::_Exit(MapExitCode(ExitCode));
 }
 
 uint8_t SignalError(int sig) {
@@ -92,7 +94,7 @@ uint8_t SignalError(int sig) {
 
 void OnGraceOver(int) {
     RawWrite(2, "\nfdialog: the termination after a fault did not finish\n");
-    _exit(1);
+    _exit(MapExitCode(1));
 }
 
 // A fault of the program itself: the code cannot go on, so the termination
@@ -105,7 +107,7 @@ void OnFault(int sig) {
     TermRaw = 0;
     if (Ending) {
         RawWrite(2, "fdialog: fault during termination\n");
-        _exit(1);
+        _exit(MapExitCode(1));
     }
     signal(SIGALRM, OnGraceOver);
     alarm(FaultGraceSeconds);
@@ -118,7 +120,7 @@ void OnBreak(int sig) {
     if (BreakSignal || Ending) {
         if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
         RawWrite(2, "\nfdialog: interrupted\n");
-        _exit(1);
+        _exit(MapExitCode(1));
     }
     BreakSignal = sig;
 }
@@ -142,7 +144,29 @@ void OnBreak(int sig) {
     std::fprintf(stderr, "fdialog: internal check failed at %s:%d: %s (%s)\n", file, line, expr, why);
     std::fflush(stderr);
     RestoreTerminal();
-    std::_Exit(1);
+    std::_Exit(MapExitCode(1));
+}
+
+void AnswerAsPicker(bool on) {
+    PickerExit = on ? 1 : 0;
+}
+
+void SetAnswerCode(int code) {
+    AnswerCode = code;
+}
+
+int MapExitCode(int code) {
+    if (!PickerExit) return code;
+    switch (code) {
+        case 0:  // the normal end after the dialog
+            return AnswerCode;
+        case 2:  // a bad setting or script
+        case display::ExitScriptRunOut:
+        case display::ExitWindowClosed:
+            return code;
+        default:  // 1: a fatal report, a run-time error, a failed check, no input left
+            return ExitFailure;
+    }
 }
 
 void RememberTerminal(int fd, const termios& original) {

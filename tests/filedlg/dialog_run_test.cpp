@@ -188,9 +188,9 @@ TEST(DialogStart, NoRoomForTheWindowReturnsNothingAtOnce) {
     SampleTree(run);
     // 32 KiB cannot hold the 198 x 184 pixels saved under the dialog.
     // The program ends before the script's first frames are used up (exit
-    // code 0, not 3): no dialog loop ever waited for a frame.
+    // code 1, nothing chosen, not 3): no dialog loop ever waited for a frame.
     RunResult r = run.Play({"wait 100"}, {"--heap", "32", "--print"});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
     EXPECT_EQ(r.Out, "");
     EXPECT_EQ(r.Err, "");
 }
@@ -267,7 +267,7 @@ TEST(DialogPick, AcceptingAPatternPrintsNothing) {
     DialogRun run;
     SampleTree(run);
     RunResult r = run.Play({"wait 1", "key alt+o"}, {"--print"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ASSERT_EQ(r.ExitCode, 1) << "nothing chosen: " << r.Err;
     EXPECT_EQ(r.Out, "");
     EXPECT_NE(r.Err.find("*.*"), std::string::npos) << "a short note names what was chosen: " << r.Err;
 }
@@ -277,7 +277,7 @@ TEST(DialogCancel, ButtonAndAltCReturnNothing) {
         DialogRun run;
         SampleTree(run);
         RunResult r = run.Play({ClickRow(4), Pause, how}, {"--print"});
-        EXPECT_EQ(r.ExitCode, 0) << how << ": " << r.Err;
+        EXPECT_EQ(r.ExitCode, 1) << how << ": " << r.Err;
         EXPECT_EQ(r.Out, "") << how;
         EXPECT_EQ(r.Err, "") << how;
     }

@@ -274,7 +274,7 @@ TEST(HostileNames, PrintGivesTheHostPathBehindTheNameShown) {
         RunResult r = hostile::Play(
             run, {"dblclick 120 " + std::to_string(at::RowClickY(c.row)), "wait 5", "key alt+c"},
             {"--print"});
-        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        ASSERT_EQ(r.ExitCode, c.host.empty() ? 1 : 0) << r.Err;  // 1: nothing chosen
         EXPECT_EQ(r.Out, c.host.empty() ? "" : run.Path("c/" + c.host) + "\n");
     }
 }

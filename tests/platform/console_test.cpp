@@ -89,6 +89,30 @@ TEST(Console, AttributesBecomeColoursOnATerminal) {
     close(slave);
 }
 
+// Moved to standard error (--print), the text and its colours follow the
+// terminal there; standard output gets nothing.
+TEST(Console, OnStandardErrorColoursFollowItsTerminal) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    testchild::Outcome o = testchild::Run([slave] {
+        dup2(slave, STDERR_FILENO);
+        con::UseStandardError(true);
+        con::SetTextAttr(0x4E);
+        con::Write("E");
+        con::SetTextAttr(0x07);
+        con::Write("n");
+        con::Flush();
+    });
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "");
+    char buf[256];
+    ssize_t n = read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b[0;93;41mE\x1b[0mn");
+    close(master);
+    close(slave);
+}
+
 TEST(CodePage, UnicodeBothWays) {
     struct Case {
         char32_t u;

@@ -3,11 +3,13 @@
 // calling script gets with --print.
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/heap.h"
 #include "platform/system.h"
@@ -93,6 +95,103 @@ TEST(ReportResult, PrintsTheHostPathOfAnExistingFileOnly) {
         EXPECT_EQ(o.exitCode, 0) << c.name;
         EXPECT_EQ(o.out, c.out) << c.name;
         EXPECT_EQ(!o.err.empty(), c.note) << c.name << ": " << o.err;
+    }
+}
+
+// The answer under the drive's rules, and the exit code the normal end then
+// gives: a link that leads out of the drive is refused like a missing file;
+// a path holding a control character is refused with --print and written
+// as it is with --print0; every refusal is a note that quotes the input
+// escaped, and counts as nothing chosen (1).
+TEST(ReportResult, AnswersOnlyWhatTheDriveWouldOpen) {
+    HostTree tree(
+        "f secret.txt secret\n"
+        "f c/notes.txt hi\n"
+        "d c/sub\n"
+        "l c/out.lnk ../secret.txt\n"
+        "l c/in.lnk notes.txt\n"
+        "l c/gone.lnk nowhere\n"
+        "l c/loop.lnk loop.lnk\n"
+        "l c/dir.lnk sub\n"
+        "f c/trail\\x0a two\n"
+        "f c/x\\x1b[2J esc\n"
+        "f c/del\\x7f del\n"
+        "f c/caf\\xc3\\xa9 cafe\n");
+    struct Case {
+        const char* form;  // --print or --print0
+        std::string name;  // a DOS name, or "host:" and a host path under c/
+        std::string out;   // standard output, exactly
+        std::string note;  // a piece of standard error ("" when it must be empty)
+        int exit;
+    };
+    const std::string c = tree.Path("c");
+    const Case cases[] = {
+        {"--print", "NOTES.TXT", c + "/notes.txt\n", "", 0},
+        {"--print0", "NOTES.TXT", c + "/notes.txt" + std::string(1, '\0'), "", 0},
+        {"--print", "IN.LNK", c + "/in.lnk\n", "", 0},  // a link inside the drive is followed
+        {"--print", "OUT.LNK", "", "\"OUT.LNK\" is a symlink that leads out of its drive", 1},
+        {"--print0", "OUT.LNK", "", "leads out of its drive", 1},
+        {"--print", "GONE.LNK", "", "symlink", 1},
+        {"--print", "LOOP.LNK", "", "symlink", 1},
+        {"--print", "DIR.LNK", "", "names no existing file", 1},
+        {"--print", "", "", "", 1},  // cancel
+        {"--print0", "MISSING", "", "names no existing file", 1},
+        {"--print", "host:trail\n", "", "\"" + c + "/trail\\x0a\" holds a control character", 1},
+        {"--print0", "host:trail\n", c + "/trail\n" + std::string(1, '\0'), "", 0},
+        {"--print", "host:x\x1b[2J", "", "\"" + c + "/x\\x1b[2J\"", 1},
+        {"--print", "host:del\x7f", "", "\"" + c + "/del\\x7f\"", 1},
+        {"--print0", "host:del\x7f", c + "/del\x7f" + std::string(1, '\0'), "", 0},
+        {"--print", "host:caf\xc3\xa9", c + "/caf\xc3\xa9\n", "", 0},  // not a control character
+    };
+    for (const Case& k : cases) {
+        const std::string shown = ::testing::PrintToString(k.name) + " " + k.form;
+        testchild::Outcome o = testchild::Run([&] {
+            Start({"--headless", "--mount", "Z:=none", "--mount", "C:=" + c, k.form});
+            PString name(k.name.c_str());
+            if (k.name.rfind("host:", 0) == 0) name = dos::DosPathOfHost(c + "/" + k.name.substr(5));
+            host::ReportResult(name);
+            sys::Halt(0);
+        });
+        EXPECT_EQ(o.exitCode, k.exit) << shown << ": " << o.err;
+        EXPECT_EQ(o.out, k.out) << shown;
+        if (k.note.empty())
+            EXPECT_EQ(o.err, "") << shown;
+        else
+            EXPECT_NE(o.err.find(k.note), std::string::npos) << shown << ": " << o.err;
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << shown << ": an escape reached standard error";
+    }
+}
+
+// An answer that cannot be written (a full disk, a reader gone) is a
+// failure, not a pick.
+TEST(ReportResult, AnAnswerThatCannotBeWrittenFails) {
+    HostTree tree("f notes.txt hi\n");
+    testchild::Outcome o = testchild::Run([&] {
+        Start({"--headless", "--mount", "Z:=none", "--mount", "C:=" + tree.Root(), "--print"});
+        int full = open("/dev/full", O_WRONLY);
+        dup2(full, STDOUT_FILENO);
+        host::ReportResult("NOTES.TXT");
+        sys::Halt(0);
+    });
+    EXPECT_EQ(o.exitCode, 255);
+    EXPECT_NE(o.err.find("could not be written"), std::string::npos) << o.err;
+}
+
+// With --print or --print0 the text screen goes to standard error, so that
+// standard output holds the answer alone; without them it stays.
+TEST(StartPlatform, PrintSendsTheConsoleToStandardError) {
+    for (const char* form : {"--print", "--print0", ""}) {
+        testchild::Outcome o = testchild::Run([&] {
+            std::vector<std::string> args{"--headless", "--mount", "Z:=none"};
+            if (*form) args.push_back(form);
+            Start(args);
+            con::WriteLn(std::string_view("VGA detection overrid."));
+            sys::RunError(216);
+        });
+        const std::string text = "VGA detection overrid.\nRuntime error 216 at program termination.\n";
+        EXPECT_EQ(o.out, *form ? "" : text) << form;
+        EXPECT_EQ(o.err, *form ? text : "") << form;
+        EXPECT_EQ(o.exitCode, *form ? 255 : 1) << form;
     }
 }
 

@@ -73,6 +73,10 @@ TEST(Settings, Values) {
     EXPECT_EQ(d.s.heapKib, 640u);
     EXPECT_EQ(d.s.scale, 3);
     EXPECT_TRUE(Parse({"--help"}).s.help);
+    EXPECT_FALSE(p.s.print0);
+    Parsed nul = Parse({"--print0"});
+    EXPECT_TRUE(nul.s.print0);
+    EXPECT_FALSE(nul.s.print);
 }
 
 TEST(Settings, Mounts) {
@@ -137,6 +141,8 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
         {{"--headless=yes"}, "takes no value"},
         {{"--frobnicate"}, "unknown setting --frobnicate"},
         {{"--Headless"}, "unknown setting"},
+        {{"--print", "--print0"}, "exclude each other"},
+        {{"--print0=1"}, "takes no value"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.in);
@@ -148,8 +154,10 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
     for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale",
-                             "--print", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3"})
+                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
+        EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
 }
 
 }  // namespace

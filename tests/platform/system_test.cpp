@@ -221,6 +221,64 @@ TEST(Termination, FailedCheckNamesWhereAndWhy) {
     EXPECT_NE(o.err.find("blocks left over"), std::string::npos) << o.err;
 }
 
+// With --print the ends are told apart as a picker's caller reads them:
+// the normal end gives the answer's code, every failure 255, and 2, 3 and
+// 4 (bad setting, script run out, window closed) stay. Without it every
+// code is what the run-time was given.
+TEST(Termination, PickerCodesTellAFailureFromNothingChosen) {
+    enum How { ByHalt, ByRunError, BySignal, BySecondBreak, ByCheck };
+    struct Case {
+        How how;
+        int code;    // Halt's code
+        int answer;  // SetAnswerCode before the end, -1 for none
+        int picker;  // exit code with AnswerAsPicker
+        int plain;   // and without
+    };
+    const Case cases[] = {
+        {ByHalt, 0, sys::ExitChosen, 0, 0},
+        {ByHalt, 0, sys::ExitNothingChosen, 1, 0},
+        {ByHalt, 0, -1, 1, 0},  // no answer given: nothing chosen
+        {ByHalt, 0, sys::ExitFailure, 255, 0},
+        {ByHalt, 1, sys::ExitChosen, 255, 1},  // a fatal report after the answer still fails
+        {ByHalt, 2, -1, 2, 2},
+        {ByHalt, 3, -1, 3, 3},
+        {ByHalt, 4, -1, 4, 4},
+        {ByHalt, 7, -1, 255, 7},
+        {ByRunError, 0, sys::ExitChosen, 255, 1},
+        {BySignal, 0, -1, 255, 1},
+        {BySecondBreak, 0, -1, 255, 1},
+        {ByCheck, 0, -1, 255, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool picker : {true, false}) {
+            testchild::Outcome o = testchild::Run([&c, picker] {
+                sys::InstallSignalHandlers();
+                sys::AnswerAsPicker(picker);
+                if (c.answer >= 0) sys::SetAnswerCode(c.answer);
+                switch (c.how) {
+                    case ByHalt:
+                        sys::Halt(c.code);
+                    case ByRunError:
+                        sys::RunError(100);
+                    case BySignal:
+                        raise(SIGSEGV);
+                        break;
+                    case BySecondBreak:
+                        raise(SIGINT);
+                        raise(SIGINT);
+                        break;
+                    case ByCheck:
+                        FD_CHECK(c.code == 1, "a check");
+                        break;
+                }
+            });
+            EXPECT_EQ(o.exitCode, picker ? c.picker : c.plain)
+                << "end " << c.how << " code " << c.code << " answer " << c.answer
+                << (picker ? " picker" : "");
+        }
+    }
+}
+
 TEST(Arguments, ConvertedToCodePage437) {
     sys::SetArguments(PString("C:\\BIN\\FDIALOG.EXE"),
                       {"/vga", "caf\xc3\xa9", "\xe2\x95\x94", "\xe2\x82\xac", "\xff", ""});
