@@ -121,6 +121,35 @@ TEST(DosChanges, DeleteRefusals) {
     EXPECT_FALSE(tree.Exists("fifo"));
 }
 
+// The read-only bit follows the owner write bit for every kind of entry, so
+// a FIFO or a socket without it is refused like a read-only file, and the
+// same entries with it go.
+TEST(DosChanges, ReadOnlyFifosAndSocketsAreRefusedLikeFiles) {
+    HostTree tree("p rofifo\nr rofifo\ns rosock\nr rosock\np fifo\ns sock\nf ro.txt\nr ro.txt\n");
+    tree.MountFresh();
+    struct Case {
+        const char* name;
+        const char* host;
+        uint8_t attr;
+        uint16_t deleted;
+    };
+    const Case cases[] = {
+        {"ROFIFO", "rofifo", 0x05, dos::ErrAccessDenied}, {"ROSOCK", "rosock", 0x05, dos::ErrAccessDenied},
+        {"RO.TXT", "ro.txt", 0x21, dos::ErrAccessDenied}, {"FIFO", "fifo", 0x04, dos::ErrNone},
+        {"SOCK", "sock", 0x04, dos::ErrNone},
+    };
+    for (const Case& c : cases) {
+        dos::SearchRec sr;
+        ASSERT_EQ(dos::FindFirst(c.name, 0x27, sr), 0) << c.name;
+        EXPECT_EQ(sr.Attr, c.attr) << c.name << " in a search";
+        uint8_t attr = 0;
+        ASSERT_EQ(dos::GetFileAttr(c.name, attr), 0) << c.name;
+        EXPECT_EQ(attr, c.attr) << c.name << " from get attributes";
+        EXPECT_EQ(dos::DeleteFile(c.name), c.deleted) << c.name;
+        EXPECT_EQ(tree.Exists(c.host), c.deleted != dos::ErrNone) << c.name;
+    }
+}
+
 TEST(DosChanges, MakeAndRemoveDirectoryRefusals) {
     HostTree tree("d full\nf full/x\nd empty\nf file\nd cur\nd other/deep\n");
     tree.MountFresh();
