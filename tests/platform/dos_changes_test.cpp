@@ -134,8 +134,10 @@ TEST(DosChanges, ReadOnlyFifosAndSocketsAreRefusedLikeFiles) {
         uint16_t deleted;
     };
     const Case cases[] = {
-        {"ROFIFO", "rofifo", 0x05, dos::ErrAccessDenied}, {"ROSOCK", "rosock", 0x05, dos::ErrAccessDenied},
-        {"RO.TXT", "ro.txt", 0x21, dos::ErrAccessDenied}, {"FIFO", "fifo", 0x04, dos::ErrNone},
+        {"ROFIFO", "rofifo", 0x05, dos::ErrAccessDenied},
+        {"ROSOCK", "rosock", 0x05, dos::ErrAccessDenied},
+        {"RO.TXT", "ro.txt", 0x21, dos::ErrAccessDenied},
+        {"FIFO", "fifo", 0x04, dos::ErrNone},
         {"SOCK", "sock", 0x04, dos::ErrNone},
     };
     for (const Case& c : cases) {
