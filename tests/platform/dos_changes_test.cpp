@@ -3,6 +3,8 @@
 // (also when the name is taken on the host at the last moment, and on the
 // link-and-unlink path), read-only drives, and names made in lower case.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
@@ -122,8 +124,8 @@ TEST(DosChanges, DeleteRefusals) {
 }
 
 // The read-only bit follows the owner write bit for every kind of entry, so
-// a FIFO or a socket without it is refused like a read-only file, and the
-// same entries with it go.
+// a FIFO, a socket or a device node without it is refused like a read-only
+// file, and the same entries with it go.
 TEST(DosChanges, ReadOnlyFifosAndSocketsAreRefusedLikeFiles) {
     HostTree tree("p rofifo\nr rofifo\ns rosock\nr rosock\np fifo\ns sock\nf ro.txt\nr ro.txt\n");
     tree.MountFresh();
@@ -150,6 +152,13 @@ TEST(DosChanges, ReadOnlyFifosAndSocketsAreRefusedLikeFiles) {
         EXPECT_EQ(dos::DeleteFile(c.name), c.deleted) << c.name;
         EXPECT_EQ(tree.Exists(c.host), c.deleted != dos::ErrNone) << c.name;
     }
+    // A device node, where we may make one (root): the same rule.
+    if (mknod(tree.Path("rodev").c_str(), S_IFCHR | 0444, makedev(1, 3)) != 0) return;
+    uint8_t attr = 0;
+    ASSERT_EQ(dos::GetFileAttr("RODEV", attr), 0);
+    EXPECT_EQ(attr, 0x05);
+    EXPECT_EQ(dos::DeleteFile("RODEV"), dos::ErrAccessDenied);
+    EXPECT_TRUE(tree.Exists("rodev"));
 }
 
 TEST(DosChanges, MakeAndRemoveDirectoryRefusals) {
