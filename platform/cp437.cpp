@@ -88,6 +88,12 @@ int FromUnicode(char32_t u) {
     return -1;
 }
 
+int TypedCode(char32_t u) {
+    if (u < 0x20 || u == 0x7F) return -1;
+    int c = FromUnicode(u);
+    return c >= 0x20 ? c : -1;
+}
+
 void AppendUtf8(std::string& out, uint8_t c) {
     AppendCodePoint(out, Glyph[c]);
 }

@@ -70,6 +70,12 @@ std::string ResolvePath(const std::string& name) {
     return StartDir + "/" + name;
 }
 
+// A step that failed while the run goes on; the message names the script's
+// file name, so its control bytes are shown escaped.
+void ReportStepError(const script::Step& s, const std::string& err) {
+    std::fprintf(stderr, "fdialog: script line %d: %s\n", s.line, cp437::EscapeControls(err).c_str());
+}
+
 void RunStep(const script::Step& s) {
     std::string err;
     switch (s.op) {
@@ -89,12 +95,10 @@ void RunStep(const script::Step& s) {
             bios::PushKey(static_cast<uint8_t>(s.a), static_cast<uint8_t>(s.b));
             break;
         case script::Op::Shot:
-            if (!SaveShot(ResolvePath(Play.files[s.a]), err))
-                std::fprintf(stderr, "fdialog: script line %d: %s\n", s.line, err.c_str());
+            if (!SaveShot(ResolvePath(Play.files[s.a]), err)) ReportStepError(s, err);
             break;
         case script::Op::View:
-            if (!SaveView(ResolvePath(Play.files[s.a]), err))
-                std::fprintf(stderr, "fdialog: script line %d: %s\n", s.line, err.c_str());
+            if (!SaveView(ResolvePath(Play.files[s.a]), err)) ReportStepError(s, err);
             break;
         case script::Op::Clock:
             if (clk::IsVirtual()) clk::SetTimeOfDay(static_cast<uint32_t>(s.a));
@@ -266,7 +270,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& err) {
     }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
-        err = "cannot read the script " + path;
+        err = "cannot read the script " + cp437::EscapeControls(path);
         return false;
     }
     ReadAtMost(f, text);
@@ -287,7 +291,8 @@ bool OpenDisplay(const DisplaySettings& s, std::string& err) {
         int line = 0;
         std::string why;
         if (!script::ParseScript(text, Play, line, why)) {
-            std::string name = s.scriptPath == "-" ? "from standard input" : s.scriptPath;
+            std::string name =
+                s.scriptPath == "-" ? "from standard input" : cp437::EscapeControls(s.scriptPath);
             err = "script " + name + (line > 0 ? ", line " + std::to_string(line) : "") + ": " + why;
             Play = script::Script{};
             return false;

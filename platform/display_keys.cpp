@@ -174,8 +174,8 @@ std::vector<BiosKey> KeysFromText(std::string_view utf8) {
             ++pos;  // not UTF-8: skip the byte
             continue;
         }
-        int c = cp437::FromUnicode(cp);
-        if ((c >= 32 && cp != 0x7F) || (c > 0 && cp >= 0x80)) out.push_back({static_cast<uint8_t>(c), 0});
+        int c = cp437::TypedCode(cp);
+        if (c > 0) out.push_back({static_cast<uint8_t>(c), 0});
     }
     return out;
 }
@@ -197,7 +197,7 @@ std::vector<BiosKey> KeysFromTerminal(std::string_view bytes) {
         if (b == 0x7F || b == 0x08) out.push_back({8, 0x0E});
         if (b == 0x09) out.push_back({9, 0x0F});
         if (b < 0x80) {
-            if (b >= 0x20 && b < 0x7F) out.push_back({b, 0});
+            if (cp437::TypedCode(b) > 0) out.push_back({b, 0});
             ++i;
             continue;
         }
@@ -207,7 +207,7 @@ std::vector<BiosKey> KeysFromTerminal(std::string_view bytes) {
             i = start + 1;
             continue;
         }
-        int c = cp437::FromUnicode(cp);
+        int c = cp437::TypedCode(cp);
         if (c > 0) out.push_back({static_cast<uint8_t>(c), 0});
     }
     return out;

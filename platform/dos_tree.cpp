@@ -126,10 +126,13 @@ bool FsReadOnly(const std::string& path) {
     return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
 }
 
+// The one rule for every kind of entry (files, directories, FIFOs, sockets,
+// devices, links): read-only without the owner write bit, when we may not
+// write it, or on a read-only file system. Delete refuses what it marks.
 uint8_t AttrWith(const char* hostName, Kind k, const struct stat& st, bool fsReadOnly, const Credentials& c) {
     uint8_t a = k == Kind::Dir ? AttrDirectory : k == Kind::File ? AttrArchive : AttrSystem;
     if (hostName[0] == '.') a |= AttrHidden;
-    if (k != Kind::Other && (!(st.st_mode & S_IWUSR) || !MayWrite(st, c) || fsReadOnly)) a |= AttrReadOnly;
+    if (!(st.st_mode & S_IWUSR) || !MayWrite(st, c) || fsReadOnly) a |= AttrReadOnly;
     return a;
 }
 

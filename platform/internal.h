@@ -116,6 +116,12 @@ char32_t ToUnicode(uint8_t c);
 // Unicode to code page 437: -1 when the character has no code. Control
 // characters 1..31 map to themselves.
 int FromUnicode(char32_t u);
+// The key a character of typed text gives, 32..255; -1 when it gives none:
+// no code, a code below 32 (Enter, Esc, Backspace, Tab ... come only from
+// key presses), or a control character (U+0000..U+001F, U+007F). So U+266A,
+// the glyph of 13, never types Enter. The one rule for the window's text,
+// the terminal's characters and a script's key and type.
+int TypedCode(char32_t u);
 // Appends the UTF-8 form of one code page 437 byte.
 void AppendUtf8(std::string& out, uint8_t c);
 // Decodes UTF-8 into code page 437; characters without a code and bytes

@@ -106,8 +106,11 @@ struct LineParser {
     int32_t line;
     std::string& err;
 
-    bool Fail(std::string msg) {
-        err = std::move(msg);
+    // The message quotes the script's own text: its control bytes are
+    // shown escaped, so a line holding an escape sequence cannot reach the
+    // terminal as one.
+    bool Fail(const std::string& msg) {
+        err = cp437::EscapeControls(msg);
         return false;
     }
     void Add(Op op, int32_t a = 0, int32_t b = 0) { out.steps.push_back(Step{op, a, b, line}); }
@@ -150,12 +153,27 @@ struct LineParser {
         return true;
     }
 
-    // One character of text as a key; code 0 cannot be typed (it starts an
-    // extended key).
+    // One character of text as a key: only codes 32 to 255. Code 0 would
+    // start an extended key; codes below 32 are Enter, Esc and the like,
+    // which come only from their key names, so a typed U+266A is refused
+    // rather than pressing Enter.
     bool CharKey(char32_t cp, std::string_view shown) {
         int c = cp == 0 ? 0 : cp437::FromUnicode(cp);
         if (c == 0) return Fail("character 0 cannot be typed");
         if (c < 0) return Fail("\"" + std::string(shown) + "\" has no code page 437 character");
+        if (cp437::TypedCode(cp) < 0) {
+            std::string why = cp < 0x20 || cp == 0x7F
+                                  ? "\"" + std::string(shown) + "\" is a control character"
+                                  : "\"" + std::string(shown) + "\" is code " + std::to_string(c) +
+                                        " in code page 437, a control key";
+            why += ": text types only codes 32 to 255";
+            for (const NamedKey& k : NamedKeys)
+                if (k.ch == c && k.scan != 0) {
+                    why += "; for the key, write key " + std::string(k.name);
+                    break;
+                }
+            return Fail(why);
+        }
         Add(Op::Key, c, 0);
         Add(Op::Frames, 1);
         return true;

@@ -1,7 +1,8 @@
 # The real window under a private Xvfb, used as a person uses it: xdotool
 # moves the pointer, clicks a file, renames another (Alt+R, a click, a new
-# name, Enter) and accepts the clicked one with Alt+O; a second run ends with
-# a double click on a file. The files on disk and the --print results must
+# name, Enter) and accepts the clicked one with Alt+O; a second run types
+# characters whose codes are control keys into the delete prompt (nothing
+# happens) and ends with a double click on a file. The files on disk and the --print results must
 # follow. While the picture is still, a dump of the window scaled back to
 # 320 x 200 must equal the view the same run saved. Skipped only where no X
 # server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
@@ -124,10 +125,19 @@ sleep 0.5
 xdotool key alt+o
 end_dialog "$d/beta.txt"
 
-# [SECTION] A double click on Gamma.doc ends the dialog
+# [SECTION] Typed text in the delete prompt is never Enter, then a double click on Gamma.doc
 
-# The list reads \SUB, Beta.txt, Gamma.doc, Notes.txt, Renamed.txt.
+# The list reads \SUB, Beta.txt, Gamma.doc, Notes.txt, Renamed.txt. Alt+D and
+# a click on Notes.txt open the delete prompt; the glyph of code 13 typed
+# there is no key (it would be Enter and delete the file). Esc twice closes it.
 start_dialog
+sleep 0.5
+xdotool key alt+d sleep 0.3 mousemove $(at $(row 4)) sleep 0.3 click 1
+sleep 0.5
+xdotool type --delay 40 '♪◘←'
+sleep 1
+[ -e "$d/notes.txt" ] || fail "typing ♪ in the delete prompt deleted notes.txt"
+xdotool key --delay 100 Escape Escape
 sleep 0.5
 xdotool mousemove $(at $(row 3)) sleep 0.3 click --repeat 2 --delay 100 1
 end_dialog "$d/gamma.doc"

@@ -519,6 +519,36 @@ TEST(DialogFiles, DeleteMarksTheEntryAndRefusesReadOnlyFiles) {
     EXPECT_NE(ReadText(closed, 142, 102, 12), "Delete File:") << "two Esc close the sub-dialog";
 }
 
+// The glyph of 13 typed into the delete prompt must not be Enter: a script
+// that types it is refused before the dialog starts, with the key to write
+// instead, and the file stays. The same script with the key Enter deletes,
+// so the typed glyph did reach the prompt.
+TEST(DialogFiles, TypedTextInTheDeletePromptIsNeverEnter) {
+    struct Case {
+        const char* what;
+        const char* line;
+        int code;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"key enter", "key enter", 0, true},
+        {"type \u266A", "type \xE2\x99\xAA", 2, false},
+        {"key \u266A", "key \xE2\x99\xAA", 2, false},
+        {"type \u2190", "type \xE2\x86\x90", 2, false},  // the glyph of Esc
+    };
+    for (const Case& c : cases) {
+        DialogRun run;
+        SampleTree(run);
+        // Rows: \ARCHIVE.OLD, \DATA, Autoexec.bat, Readme.txt.
+        RunResult r = run.Play({ClickDelete, Pause, ClickRow(4), "wait 2", c.line, "wait 2", "key alt+c"});
+        EXPECT_EQ(r.ExitCode, c.code) << c.what << ": " << r.Err;
+        EXPECT_EQ(!run.Exists("c/README.TXT"), c.deleted) << c.what;
+        if (c.code == 2) {
+            EXPECT_NE(r.Err.find("line 6"), std::string::npos) << c.what << ": " << r.Err;
+        }
+    }
+}
+
 TEST(DialogFiles, NamesTypedIntoThePromptsStayInsideTheDrive) {
     DialogRun run;
     SampleTree(run);

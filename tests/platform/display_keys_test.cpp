@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/display.h"
+#include "platform/internal.h"
 
 namespace {
 
@@ -85,8 +86,29 @@ TEST(DisplayKeys, TypedTextBecomesCodePage437Characters) {
         {"\xE2\x82\xAC", ""},                 // € has no code: skipped
         {"x\xFFy", "120,0 121,0"},            // a stray byte: skipped
         {"\t\x7F", ""},                       // control characters never come as text
+        {"\xE2\x99\xAA", ""},                 // the glyph of 13 is not Enter
+        {"\xE2\x86\x90\xE2\x97\x98", ""},     // nor are those of 27 (Esc) and 8 (Backspace)
+        {"a\xE2\x98\xBA"
+         "b",
+         "97,0 98,0"},                            // the glyph of 1 goes, the text around it stays
+        {"\xE2\x8C\x82\xC2\xA0", "127,0 255,0"},  // the glyphs of 127 and 255 are text
     };
     for (const Case& c : cases) EXPECT_EQ(Keys(display::KeysFromText(c.utf8)), c.keys) << "text: " << c.utf8;
+}
+
+// Every code page 437 glyph, typed as text in the window or at the terminal,
+// gives its own code when that is 32 or more, and nothing below: codes 1 to
+// 31 (Enter, Esc, Backspace, Tab and the rest) come only from key presses.
+TEST(DisplayKeys, EveryGlyphTypesItsCodeAndNoneTypesAControlKey) {
+    for (int c = 1; c < 256; ++c) {
+        std::string utf8;
+        cp437::AppendUtf8(utf8, static_cast<uint8_t>(c));
+        std::string want = c >= 32 ? std::to_string(c) + ",0" : "";
+        EXPECT_EQ(Keys(display::KeysFromText(utf8)), want) << "window text, code " << c;
+        if (static_cast<uint8_t>(utf8[0]) >= 0x80) {  // plain ASCII bytes are the terminal's own keys
+            EXPECT_EQ(Keys(display::KeysFromTerminal(utf8)), want) << "terminal text, code " << c;
+        }
+    }
 }
 
 TEST(DisplayKeys, TerminalBytesBecomeBiosKeys) {
@@ -112,7 +134,9 @@ TEST(DisplayKeys, TerminalBytesBecomeBiosKeys) {
         {"\x1Br", "0,19"},       // ESC letter: Alt+letter
         {"\x1B!", "27,1 33,0"},
         {"\xC3\xA9", "130,0"},
-        {"\x01\x03z", "122,0"},  // other control bytes: dropped
+        {"\x01\x03z", "122,0"},                  // other control bytes: dropped
+        {"\xE2\x99\xAA\xE2\x86\x90x", "120,0"},  // the glyphs of 13 and 27 are no keys
+        {"\r\xE2\x97\x98", "13,28"},             // Enter is the key; the glyph of 8 is nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(Keys(display::KeysFromTerminal(c.bytes)), c.keys)

@@ -85,6 +85,41 @@ TEST_F(Program, AFaultyScriptStopsBeforeTheStartWithItsLine) {
     EXPECT_NE(err.find("unknown key"), std::string::npos) << err;
 }
 
+// What the program quotes from a script, its file name or a shot's file
+// name reaches standard error with control bytes escaped, never as a
+// sequence the terminal would act on.
+TEST_F(Program, MessagesQuotingTheScriptShowControlBytesEscaped) {
+    auto rawControls = [](const std::string& s) {
+        for (char c : s)
+            if ((static_cast<uint8_t>(c) < 0x20 && c != '\n') || c == 0x7F) return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::string script;  // written to s.txt; empty: the script file is missing
+        std::string scriptName;
+        int code;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a line",
+         "wait 1\n\x1b[2J\x07"
+         "bad\n",
+         "s.txt", 2, "line 2: unknown command \"\\x1b[2J\\x07bad\""},
+        {"typed text", "type x\x1b[31my\n", "s.txt", 2, "\"\\x1b\" is a control character"},
+        {"a shot's name", "shot nodir/\x1b[31m.png\nwait 1\n", "s.txt", 3, "nodir/\\x1b[31m.png: "},
+        {"the script's name", "", "\x1b[2Jmissing.txt", 2, "cannot read the script \\x1b[2Jmissing.txt"},
+    };
+    for (const Case& c : cases) {
+        if (!c.script.empty()) std::ofstream(dir / c.scriptName) << c.script;
+        std::string err;
+        EXPECT_EQ(RunIn(dir, "--headless --script '" + c.scriptName + "'", err), c.code)
+            << c.what << ": " << err;
+        EXPECT_NE(err.find(c.shown), std::string::npos) << c.what << ": " << testing::PrintToString(err);
+        EXPECT_FALSE(rawControls(err)) << c.what << ": " << testing::PrintToString(err);
+    }
+}
+
 TEST_F(Program, AScriptThatRunsOutEndsWithCode3) {
     std::ofstream(dir / "s.txt") << "wait 5\n";
     std::string err;

@@ -3,6 +3,8 @@
 // (also when the name is taken on the host at the last moment, and on the
 // link-and-unlink path), read-only drives, and names made in lower case.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
@@ -119,6 +121,44 @@ TEST(DosChanges, DeleteRefusals) {
     EXPECT_FALSE(tree.Exists("ok.txt"));
     EXPECT_EQ(dos::DeleteFile("FIFO"), 0);  // the entry goes; nothing is opened
     EXPECT_FALSE(tree.Exists("fifo"));
+}
+
+// The read-only bit follows the owner write bit for every kind of entry, so
+// a FIFO, a socket or a device node without it is refused like a read-only
+// file, and the same entries with it go.
+TEST(DosChanges, ReadOnlyFifosAndSocketsAreRefusedLikeFiles) {
+    HostTree tree("p rofifo\nr rofifo\ns rosock\nr rosock\np fifo\ns sock\nf ro.txt\nr ro.txt\n");
+    tree.MountFresh();
+    struct Case {
+        const char* name;
+        const char* host;
+        uint8_t attr;
+        uint16_t deleted;
+    };
+    const Case cases[] = {
+        {"ROFIFO", "rofifo", 0x05, dos::ErrAccessDenied},
+        {"ROSOCK", "rosock", 0x05, dos::ErrAccessDenied},
+        {"RO.TXT", "ro.txt", 0x21, dos::ErrAccessDenied},
+        {"FIFO", "fifo", 0x04, dos::ErrNone},
+        {"SOCK", "sock", 0x04, dos::ErrNone},
+    };
+    for (const Case& c : cases) {
+        dos::SearchRec sr;
+        ASSERT_EQ(dos::FindFirst(c.name, 0x27, sr), 0) << c.name;
+        EXPECT_EQ(sr.Attr, c.attr) << c.name << " in a search";
+        uint8_t attr = 0;
+        ASSERT_EQ(dos::GetFileAttr(c.name, attr), 0) << c.name;
+        EXPECT_EQ(attr, c.attr) << c.name << " from get attributes";
+        EXPECT_EQ(dos::DeleteFile(c.name), c.deleted) << c.name;
+        EXPECT_EQ(tree.Exists(c.host), c.deleted != dos::ErrNone) << c.name;
+    }
+    // A device node, where we may make one (root): the same rule.
+    if (mknod(tree.Path("rodev").c_str(), S_IFCHR | 0444, makedev(1, 3)) != 0) return;
+    uint8_t attr = 0;
+    ASSERT_EQ(dos::GetFileAttr("RODEV", attr), 0);
+    EXPECT_EQ(attr, 0x05);
+    EXPECT_EQ(dos::DeleteFile("RODEV"), dos::ErrAccessDenied);
+    EXPECT_TRUE(tree.Exists("rodev"));
 }
 
 TEST(DosChanges, MakeAndRemoveDirectoryRefusals) {

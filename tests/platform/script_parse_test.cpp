@@ -94,6 +94,7 @@ TEST(ScriptParse, EveryCommandBecomesItsSteps) {
         {"type  x ", "K32,0 F1 K120,0 F1 K32,0 F1"},           // verbatim after one space
         {"type \xE2\x94\x80\xC3\xBC", "K196,0 F1 K129,0 F1"},  // ─ ü
         {"type a#b", "K97,0 F1 K35,0 F1 K98,0 F1"},
+        {"type \xE2\x8C\x82\xC2\xA0", "K127,0 F1 K255,0 F1"},  // the glyphs of 127 and 255 are text
         {"type ", ""},
         {"shot out.png", "S0"},
         {"view  dir/with space.png  ", "V0"},
@@ -190,6 +191,78 @@ TEST(ScriptParse, FaultsNameTheirLine) {
         EXPECT_EQ(line, c.line) << "input: \"" << c.text << "\"";
         EXPECT_NE(err.find(c.errPart), std::string::npos) << "input: \"" << c.text << "\" gave: " << err;
         EXPECT_TRUE(s.steps.empty() && s.files.empty()) << "input: \"" << c.text << "\"";
+    }
+}
+
+// Text types only codes 32 to 255: a character whose code is below 32 (or
+// a control character) would press Enter, Esc, Backspace or Tab, so it is
+// refused with the key to write instead; the quoted text shows control
+// bytes escaped.
+TEST(ScriptParse, TextNeverTypesControlKeys) {
+    struct Case {
+        const char* text;
+        const char* errPart;
+    };
+    const Case cases[] = {
+        {"type \xE2\x99\xAA", "\"\xE2\x99\xAA\" is code 13 in code page 437, a control key"},  // ♪
+        {"type \xE2\x99\xAA", "write key enter"},
+        {"key \xE2\x86\x90", "is code 27 in code page 437, a control key: text types only codes 32 to 255"},
+        {"key \xE2\x86\x90", "write key esc"},
+        {"type ab\xE2\x97\x98", "code 8 in code page 437"},  // ◘
+        {"type ab\xE2\x97\x98", "write key backspace"},
+        {"type \xE2\x97\x8B", "code 9 in code page 437"},  // ○
+        {"type \xE2\x98\xBA", "code 1 in code page 437"},  // ☺, no key name to suggest
+        {"type a\x1b[2J", "\"\\x1b\" is a control character: text types only codes 32 to 255"},
+        {"type a\tb", "\"\\x09\" is a control character"},
+        {"type \x7f", "\"\\x7f\" is a control character"},
+        {"key \x1b", "\"\\x1b\" is a control character"},
+    };
+    for (const Case& c : cases) {
+        script::Script s;
+        int line = 0;
+        std::string err;
+        EXPECT_FALSE(script::ParseScript(c.text, s, line, err))
+            << "input: " << testing::PrintToString(c.text);
+        EXPECT_NE(err.find(c.errPart), std::string::npos)
+            << "input: " << testing::PrintToString(c.text) << " gave: " << testing::PrintToString(err);
+        EXPECT_TRUE(s.steps.empty()) << "input: " << testing::PrintToString(c.text);
+    }
+    script::Script s;
+    int line = 0;
+    std::string err;
+    EXPECT_FALSE(script::ParseScript("type \xE2\x98\xBA", s, line, err));
+    EXPECT_EQ(err.find("write key"), std::string::npos) << err;
+}
+
+// Every message quoting the script's text shows its control bytes as \xNN,
+// so a line holding an escape sequence never reaches the terminal as one.
+TEST(ScriptParse, ErrorMessagesShowControlBytesEscaped) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"\x1b[2J\x07", "unknown command \"\\x1b[2J\\x07\""},
+        {"key \x1b[31m", "unknown key \"\\x1b[31m\""},
+        {"wait \x1b]0;owned\x07", "not \"\\x1b]0;owned\\x07\""},
+        {"move 1\x08 2", "not \"1\\x08\""},
+        {"down \x1b[H", "unknown button \"\\x1b[H\""},
+        {"clock 1\x1b:00:00", "not \"1\\x1b:00:00\""},
+        {"wait 1 \x9b"
+         "2J",
+         "\"\\x9b"
+         "2J\" is too much"},  // a byte that is not UTF-8
+    };
+    for (const Case& c : cases) {
+        script::Script s;
+        int line = 0;
+        std::string err;
+        EXPECT_FALSE(script::ParseScript(c.text, s, line, err))
+            << "input: " << testing::PrintToString(c.text);
+        EXPECT_NE(err.find(c.shown), std::string::npos)
+            << "input: " << testing::PrintToString(c.text) << " gave: " << testing::PrintToString(err);
+        for (char ch : err)
+            EXPECT_FALSE(static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) << testing::PrintToString(err);
     }
 }
 
