@@ -6,8 +6,9 @@
            entries, less the same run in an empty directory, against the bare
            host work (opendir, readdir, one fstatat an entry) over the same
            directory in a process of its own; on /tmp and on /dev/shm
-  memory   peak resident memory per entry: of those runs, and of one run that
-           walks 40 directories of 2,000 entries
+  memory   peak resident memory per entry of one run that walks 40
+           directories of 2,000 entries (that of one directory is printed
+           with the listing)
   window   under a private Xvfb: launch to a mapped window and to its first
            picture, and the processor time of an idle window, beside
            zenity --file-selection

@@ -194,8 +194,9 @@ window_figures() {
 
 # [SECTION] Fresh processes
 
+# FDIALOG_BENCH_REPS=N sets the number of runs of each listing (default 21).
 fresh_figures() {
-  python3 "$src/bench/fresh.py" --build "$build" --tmp "$tmp/fresh"
+  python3 "$src/bench/fresh.py" --build "$build" --tmp "$tmp/fresh" ${FDIALOG_BENCH_REPS:+--reps "$FDIALOG_BENCH_REPS"}
 }
 
 echo "fdialog figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors," \
