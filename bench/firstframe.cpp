@@ -1,9 +1,11 @@
 // Start-up to the first frame of a whole fdialog process: starts the command
 // given after "--", whose script saves a view (VIEW) at its first frame, and
 // reports the milliseconds until that file is created (watched with inotify,
-// so nothing polls), until the process ends, and its peak memory.
+// so nothing polls), until the process ends, and its peak memory; also the
+// processor time the process had used when the file was created.
 // Usage: bench_firstframe VIEW -- COMMAND [ARGS...]
 #include <spawn.h>
+#include <dirent.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -43,6 +45,25 @@ bool WaitCreated(int fd, const std::string& name, int timeoutMs) {
     return false;
 }
 
+// Processor time of every thread of pid so far, milliseconds (the
+// scheduler's own count, in nanoseconds, not sampled at clock ticks).
+double CpuMs(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(tasks.c_str());
+    if (!d) return -1;
+    double ns = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::FILE* f = std::fopen((tasks + "/" + e->d_name + "/schedstat").c_str(), "r");
+        if (!f) continue;
+        unsigned long long run = 0;
+        if (std::fscanf(f, "%llu", &run) == 1) ns += static_cast<double>(run);
+        std::fclose(f);
+    }
+    closedir(d);
+    return ns / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,16 +81,16 @@ int main(int argc, char** argv) {
         std::perror("inotify");
         return 1;
     }
-    // 1. Start the command.
+    // The command, then its first frame and its end.
     auto t0 = Clock::now();
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[3], nullptr, nullptr, argv + 3, environ) != 0) {
         std::perror(argv[3]);
         return 1;
     }
-    // 2. Its first frame, then its end.
     bool seen = WaitCreated(fd, name, 30000);
     double first = MsSince(t0);
+    double firstCpu = CpuMs(pid);
     int status = 0;
     rusage ru{};
     wait4(pid, &status, 0, &ru);
@@ -78,8 +99,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_firstframe: %s was not created\n", view.c_str());
         return 1;
     }
-    std::printf("first_frame_ms %.1f total_ms %.1f maxrss_kib %ld user_ms %.1f sys_ms %.1f\n", first, total,
-                ru.ru_maxrss, ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3,
-                ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3);
+    std::printf("first_frame_ms %.1f total_ms %.1f maxrss_kib %ld user_ms %.1f sys_ms %.1f first_cpu_ms %.2f\n", first,
+                total, ru.ru_maxrss, ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3,
+                ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3, firstCpu);
     return 0;
 }

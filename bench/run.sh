@@ -7,16 +7,23 @@
 #             busy), peak memory, with /usr/bin/time
 #   window    start-up to the first presented frame in the window, CPU of an
 #             idle dialog over 10 s (two states), peak memory; under Xvfb
-# Usage: bench/run.sh [BUILD_DIR [dir|headless|window ...]]
+#   fresh     as a user meets it, each run a new process (bench/fresh.py):
+#             the first listing of 10k and 100k entries against the bare host
+#             work, on /tmp and /dev/shm; resident memory per entry, of one
+#             directory and of a walk over 40; launch to a mapped window and
+#             to its first picture, and the idle window's processor time,
+#             beside zenity --file-selection; under a private Xvfb
+# Usage: bench/run.sh [BUILD_DIR [dir|headless|window|fresh ...]]
 #   BUILD_DIR defaults to build-bench (configured here with -DFDIALOG_BENCH=ON).
 set -euo pipefail
 src=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$src/build-bench}
 [ $# -gt 0 ] && shift
-parts=${*:-dir headless window}
+parts=${*:-dir headless window fresh}
 
 cmake -S "$src" -B "$build" -DFDIALOG_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target fdialog bench_dirread bench_firstframe >/dev/null
+cmake --build "$build" -j4 --target fdialog bench_dirread bench_firstframe bench_barelist >/dev/null
+cmake --build "$build" -j4 --target bench_mapwait >/dev/null 2>&1 || true   # only where Xlib is found
 build=$(cd "$build" && pwd)
 fdialog=$build/fdialog
 
@@ -183,6 +190,13 @@ window_figures() {
   idle_cpu "the prompt focused (caret blinking)"
   # A click on the first file takes the focus from the prompt: nothing moves.
   idle_cpu "a file clicked (nothing moves)" click
+}
+
+# [SECTION] Fresh processes
+
+# FDIALOG_BENCH_REPS=N sets the number of runs of each listing (default 21).
+fresh_figures() {
+  python3 "$src/bench/fresh.py" --build "$build" --tmp "$tmp/fresh" ${FDIALOG_BENCH_REPS:+--reps "$FDIALOG_BENCH_REPS"}
 }
 
 echo "fdialog figures, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors," \

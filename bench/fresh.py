@@ -1,0 +1,400 @@
+#!/usr/bin/env python3
+"""fdialog as a user meets it: every figure from processes started afresh.
+
+  listing  launch to the first frame of a headless run whose start directory
+           (drive C:, the one the dialog lists) holds 10,000 or 100,000
+           entries, less the same run in an empty directory, against the bare
+           host work (opendir, readdir, one fstatat an entry) over the same
+           directory in a process of its own; on /tmp and on /dev/shm
+  memory   peak resident memory per entry of one run that walks 40
+           directories of 2,000 entries (that of one directory is printed
+           with the listing)
+  window   under a private Xvfb: launch to a mapped window and to its first
+           picture, and the processor time of an idle window, beside
+           zenity --file-selection
+
+Usage: fresh.py --build BUILD_DIR [--tmp DIR] [--reps N] [--parts listing,memory,window]
+Set FDIALOG_BENCH_KEEP=DIR to keep the views the runs saved.
+"""
+import argparse
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HEAP = "976"  # KiB, the largest heap: 10,000 entries fit the listing, 100,000 do not
+LONG_STEMS = ("quarterly report ", "Holiday photo ", "meeting-notes.", "LongFileName_")
+WALK_DIRS, WALK_ENTRIES = 40, 2000
+
+
+def log(*a):
+    print(*a, flush=True)
+
+
+# [SECTION] Trees
+
+def make_tree(path, count, kind):
+    """count entries in random order: every hundredth a directory dNNNNNN,
+    the others files fNNNNNN.txt (valid 8.3 names); with kind "half" every
+    other one instead a long name that needs an alias."""
+    os.makedirs(path)
+    names = []
+    for i in range(count):
+        if i % 100 == 99:
+            names.append(("d%06d" % i, True))
+        elif kind == "half" and i % 2:
+            names.append(("%s%06d.text" % (LONG_STEMS[(i // 2) % 4], i), False))
+        else:
+            names.append(("f%06d.txt" % i, False))
+    random.Random(count).shuffle(names)
+    for name, is_dir in names:
+        p = os.path.join(path, name)
+        if is_dir:
+            os.mkdir(p)
+        else:
+            os.close(os.open(p, os.O_CREAT | os.O_WRONLY, 0o644))
+
+
+def fs_type(path):
+    out = subprocess.run(["df", "--output=fstype", path], capture_output=True, text=True).stdout.split()
+    return out[-1] if out else "?"
+
+
+# [SECTION] Runs
+
+def parse_pairs(text):
+    f = text.split()
+    return {f[i]: float(f[i + 1]) for i in range(0, len(f) - 1, 2)}
+
+
+class Bench:
+    def __init__(self, build, tmp):
+        self.build = build
+        self.fdialog = os.path.join(build, "fdialog")
+        self.tmp = tmp
+        self.run = os.path.join(tmp, "run")
+        os.makedirs(self.run, exist_ok=True)
+        self.keep = os.environ.get("FDIALOG_BENCH_KEEP")
+        self.views = {}       # case -> bytes of its first view
+        self.view_faults = set()
+
+    def script(self, name, lines):
+        p = os.path.join(self.run, name + ".txt")
+        with open(p, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        return p
+
+    def headless(self, cwd, script, view, case):
+        """One headless run started in cwd: bench_firstframe's figures. The
+        view each case saves must be the same in every run (the clock, and
+        with it the background, is fixed), so a run that listed otherwise
+        is noticed."""
+        out = subprocess.run([os.path.join(self.build, "bench", "bench_firstframe"), view, "--",
+                              self.fdialog, "--headless", "--heap", HEAP, "--script", script],
+                             cwd=cwd, capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        if out.returncode != 0:
+            sys.exit("fdialog run in %s failed: %s" % (cwd, out.stderr.strip()))
+        with open(view, "rb") as f:
+            picture = f.read()
+        if case not in self.views:
+            self.views[case] = picture
+            if self.keep:
+                os.makedirs(self.keep, exist_ok=True)
+                shutil.copy(view, os.path.join(self.keep, case + ".png"))
+        elif self.views[case] != picture:
+            self.view_faults.add(case)
+        return parse_pairs(out.stdout)
+
+    def bare(self, path):
+        out = subprocess.run([os.path.join(self.build, "bench", "bench_barelist"), path],
+                             capture_output=True, text=True, check=True)
+        return parse_pairs(out.stdout)
+
+
+# [SECTION] First listing and memory of one directory
+
+CASES = (("empty", 0, "short"), ("short10k", 10000, "short"), ("half10k", 10000, "half"),
+         ("half100k", 100000, "half"))
+CASE_TEXT = {"empty": "empty directory", "short10k": "10k, all 8.3 names",
+             "half10k": "10k, half long names", "half100k": "100k, half long names"}
+
+
+def big_reps(reps):
+    return (reps + 1) // 2
+
+
+def listing(b, places, reps):
+    view = os.path.join(b.run, "first.png")
+    script = b.script("first", ["clock 12:00:00", "wait 1", "view " + view, "key alt+c", "wait 5"])
+    jobs = [(fs, kind, case) for fs in places for case, _, _ in CASES
+            for kind in (("fd",) if case == "empty" else ("fd", "bare"))]
+    res = {j: [] for j in jobs}
+    for rep in range(reps):
+        # The 100k runs take ten times as long; half as many of them suffice.
+        order = [j for j in jobs if j[2] != "half100k" or rep < big_reps(reps)]
+        random.Random(rep).shuffle(order)
+        for j in order:
+            fs, kind, case = j
+            d = os.path.join(places[fs], case)
+            if kind == "fd":
+                res[j].append(b.headless(d, script, view, "%s-%s" % (os.path.basename(fs), case)))
+            else:
+                res[j].append(b.bare(d))
+    return res
+
+
+def med(runs, key):
+    return statistics.median(r[key] for r in runs)
+
+
+def report_listing(res, places, reps):
+    """Per place: the table of the four directories, the growth per entry
+    from 10k to 100k and the memory per entry."""
+    figures = {}
+    for fs in places:
+        log("== First listing in a fresh process, %s (%s): medians of %d runs (100k: %d), interleaved at random"
+            % (fs, fs_type(places[fs]), reps, big_reps(reps)))
+        log("   fdialog --headless --heap %s started in the directory (drive C:, the one it lists): launch to the"
+            " first frame, less the empty directory's run;" % HEAP)
+        log("   bare: opendir, readdir, fstatat in a process of its own. ratio = less_empty / bare (of the medians),"
+            " its quartiles paired run by run;")
+        log("   cpu: the same with processor time (fdialog's up to the first frame, the bare loop's)")
+        log("%-24s %7s %8s %8s %7s %7s %11s %7s %7s %7s %9s" % (
+            "directory", "entries", "fdlg_ms", "less_e", "bare_ms", "ratio", "quartiles", "cpu_ms", "bare", "ratio",
+            "peak_KiB"))
+        e_runs = res[(fs, "fd", "empty")]
+        empty, empty_cpu, empty_rss = med(e_runs, "first_frame_ms"), med(e_runs, "first_cpu_ms"), med(e_runs, "maxrss_kib")
+        log("%-24s %7d %8.1f %8s %7s %7s %11s %7.1f %7s %7s %9.0f" % (
+            CASE_TEXT["empty"], 0, empty, "", "", "", "", empty_cpu, "", "", empty_rss))
+        per = {}
+        for case, n, _ in CASES[1:]:
+            f_runs, b_runs = res[(fs, "fd", case)], res[(fs, "bare", case)]
+            fd, rss = med(f_runs, "first_frame_ms") - empty, med(f_runs, "maxrss_kib") - empty_rss
+            cpu = med(f_runs, "first_cpu_ms") - empty_cpu
+            bare, bare_cpu = med(b_runs, "bare_us") / 1000, med(b_runs, "cpu_us") / 1000
+            paired = [(f["first_frame_ms"] - e["first_frame_ms"]) / (r["bare_us"] / 1000)
+                      for f, e, r in zip(f_runs, e_runs, b_runs)]
+            q = statistics.quantiles(paired, n=4) if len(paired) > 1 else paired * 3
+            per[case] = {"wall": fd / n * 1000, "bare": bare / n * 1000, "cpu": cpu / n * 1000,
+                         "bare_cpu": bare_cpu / n * 1000, "rss": rss * 1024 / n}
+            figures[(fs, case)] = {"ratio": fd / bare, "cpu_ratio": cpu / bare_cpu, **per[case]}
+            log("%-24s %7d %8.1f %8.1f %7.1f %6.2fx %4.2f-%.2fx %7.1f %7.1f %6.2fx %9.0f" % (
+                CASE_TEXT[case], n, fd + empty, fd, bare, fd / bare, q[0], q[2], cpu + empty_cpu, bare_cpu,
+                cpu / bare_cpu, rss + empty_rss))
+        p10, p100 = per["half10k"], per["half100k"]
+        log("cost per entry, half long names, 10k -> 100k, us: fdialog %s; bare %s" % tuple(
+            ", ".join("%s %.2f -> %.2f (%+.0f %%)" % (label, p10[k], p100[k], (p100[k] / p10[k] - 1) * 100)
+                      for label, k in pair) for pair in ((("wall", "wall"), ("cpu", "cpu")),
+                                                         (("wall", "bare"), ("cpu", "bare_cpu")))))
+        log("resident memory per entry (peak RSS less the empty directory's run): %s"
+            % ", ".join("%s %.0f bytes" % (CASE_TEXT[c], per[c]["rss"]) for c, _, _ in CASES[1:]))
+    return figures
+
+
+# [SECTION] Memory of a walk over many directories
+
+def walk_script(b, name, view):
+    """Enters C:\\W01 to C:\\W40 in turn through the pattern prompt (a click
+    gives it the focus, End and Backspace empty it, the path and Enter)."""
+    lines = ["clock 12:00:00", "wait 1"]
+    for i in range(1, WALK_DIRS + 1):
+        lines += ["click 150 11", "wait 20", "key end"] + ["key backspace"] * 12
+        lines += ["type C:\\W%02d\\*.*" % i, "key enter", "wait 1"]
+    lines += ["view " + view, "key alt+c", "wait 5"]
+    return b.script(name, lines)
+
+
+def walk(b, root, reps):
+    view = os.path.join(b.run, "walk.png")
+    script = walk_script(b, "walk", view)
+    res = {"full": [], "empty": []}
+    for _ in range(reps):
+        for kind in ("full", "empty"):
+            res[kind].append(b.headless(os.path.join(root, "walk-" + kind), script, view, "walk-" + kind))
+    full = statistics.median(r["maxrss_kib"] for r in res["full"])
+    empty = statistics.median(r["maxrss_kib"] for r in res["empty"])
+    seen = WALK_DIRS * WALK_ENTRIES
+    log("== Resident memory of a walk: %d directories of %d entries (half long names) entered in one run,"
+        " medians of %d runs" % (WALK_DIRS, WALK_ENTRIES, reps))
+    log("peak RSS %.0f KiB, the same walk over empty directories %.0f KiB: %.0f bytes per entry seen"
+        % (full, empty, (full - empty) * 1024 / seen))
+    return (full - empty) * 1024 / seen
+
+
+# [SECTION] The window
+
+class Xvfb:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-br",
+                                      "-noreset", "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r) as f:
+            num = f.readline().strip()
+        if not num:
+            raise OSError("Xvfb did not start")
+        self.display = ":" + num
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def cpu_ns(pid):
+    """Processor time of every thread of pid so far, nanoseconds."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def idle_cpu(cmd, cwd, env, xpid, seconds=10):
+    """The program's and Xvfb's processor time over seconds, after 3 s to
+    start and settle, the pointer outside every window; % of one core."""
+    subprocess.run(["xdotool", "mousemove", "1270", "1010"], env=env, check=False)
+    p = subprocess.Popen(cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL)
+    time.sleep(3)
+    if p.poll() is not None:
+        return None
+    a, xa, t0 = cpu_ns(p.pid), cpu_ns(xpid), time.monotonic()
+    time.sleep(seconds)
+    b, xb, t1 = cpu_ns(p.pid), cpu_ns(xpid), time.monotonic()
+    p.send_signal(signal.SIGTERM)
+    p.wait()
+    wall = (t1 - t0) * 1e9
+    return (b - a) * 100 / wall, (xb - xa) * 100 / wall
+
+
+def window(b, places, reps):
+    if not shutil.which("Xvfb") or not os.path.exists(os.path.join(b.build, "bench", "bench_mapwait")):
+        log("== Window: no Xvfb or no bench_mapwait (Xlib): left out")
+        return {}
+    zenity = shutil.which("zenity")
+    x = Xvfb()
+    env = dict(os.environ, DISPLAY=x.display)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.pop("SDL_VIDEODRIVER", None)
+    figures = {}
+    try:
+        ext4 = places["/tmp"]
+        dirs = (("empty", os.path.join(ext4, "empty")), ("half10k", os.path.join(ext4, "half10k")))
+        progs = [("fdialog", lambda d: [b.fdialog, "--heap", HEAP])]
+        if zenity:
+            progs.append(("zenity", lambda d: [zenity, "--file-selection", "--filename=" + d + "/"]))
+        jobs = [(p, d) for p in progs for d in dirs]
+        res = {(p[0], d[0]): [] for p, d in jobs}
+        subprocess.run(["xdotool", "mousemove", "1270", "1010"], env=env, check=False)
+        for rep in range(reps):
+            order = jobs[:]
+            random.Random(rep).shuffle(order)
+            for (pname, cmd), (dname, d) in order:
+                out = subprocess.run([os.path.join(b.build, "bench", "bench_mapwait"), "--"] + cmd(d), cwd=d,
+                                     env=env, capture_output=True, text=True)
+                if out.returncode == 0:
+                    res[(pname, dname)].append(parse_pairs(out.stdout))
+        log("== Window start-up under Xvfb (no window manager, /tmp), medians of %d runs, interleaved at random" % reps)
+        log("   launch to the window mapped, to its first picture (pixels no longer all alike); blank = between the two")
+        log("%-30s %-24s %10s %11s %9s" % ("program", "directory", "mapped_ms", "picture_ms", "blank_ms"))
+        for (pname, dname), runs in res.items():
+            if not runs:
+                log("%-30s %-24s no window" % (pname, CASE_TEXT[dname]))
+                continue
+            m = {k: statistics.median(r[k] for r in runs) for k in ("mapped_ms", "picture_ms", "blank_ms")}
+            figures[(pname, dname)] = m
+            log("%-30s %-24s %10.1f %11.1f %9.1f" % (pname if pname == "fdialog" else "zenity --file-selection",
+                                                     CASE_TEXT[dname], m["mapped_ms"], m["picture_ms"], m["blank_ms"]))
+        for dname, _ in dirs:
+            f, z = figures.get(("fdialog", dname)), figures.get(("zenity", dname))
+            if f and z:
+                log("fdialog / zenity, %s: to a mapped window %.2f, to its first picture %.2f"
+                    % (CASE_TEXT[dname], f["mapped_ms"] / z["mapped_ms"], f["picture_ms"] / z["picture_ms"]))
+        small = os.path.join(b.tmp, "small")
+        os.makedirs(small, exist_ok=True)
+        for i in range(1, 41):
+            open(os.path.join(small, "file%d.txt" % i), "w").close()
+        log("== Idle window, 40 files, the pointer outside: processor time of all threads over 10 s after 3 s"
+            " (schedstat), % of one core; order fdialog, zenity, zenity, fdialog" + ("" if zenity else " (no zenity)"))
+        idle = {"fdialog": [], "zenity": []}
+        names = ["fdialog", "zenity", "zenity", "fdialog"] if zenity else ["fdialog", "fdialog"]
+        for name in names:
+            cmd = [b.fdialog, "--heap", HEAP] if name == "fdialog" else [zenity, "--file-selection",
+                                                                        "--filename=" + small + "/"]
+            r = idle_cpu(cmd, small, env, x.proc.pid)
+            if r:
+                idle[name].append(r)
+        for name, runs in idle.items():
+            if runs:
+                label = "fdialog (pattern prompt focused, caret blinking)" if name == "fdialog" else "zenity --file-selection"
+                log("%-50s %s; Xvfb %s" % (label, ", ".join("%.2f %%" % r[0] for r in runs),
+                                           ", ".join("%.2f %%" % r[1] for r in runs)))
+                figures["idle-" + name] = statistics.mean(r[0] for r in runs)
+        if idle["fdialog"] and idle["zenity"]:
+            log("fdialog / zenity, idle: %.2f" % (figures["idle-fdialog"] / figures["idle-zenity"]))
+    finally:
+        x.stop()
+    return figures
+
+
+# [SECTION] Main
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--tmp", help="scratch directory on /tmp (made and removed when not given)")
+    ap.add_argument("--reps", type=int, default=21)
+    ap.add_argument("--parts", default="listing,memory,window")
+    a = ap.parse_args()
+    parts = a.parts.split(",")
+    build = os.path.abspath(a.build)
+    own_tmp = a.tmp is None
+    tmp = tempfile.mkdtemp(prefix="fdlg-fresh-", dir="/tmp") if own_tmp else os.path.abspath(a.tmp)
+    b = Bench(build, tmp)
+    places = {"/tmp": os.path.join(tmp, "trees")}
+    shm = None
+    if "listing" in parts and os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+        shm = tempfile.mkdtemp(prefix="fdlg-fresh-", dir="/dev/shm")
+        places["/dev/shm"] = shm
+    try:
+        t0 = time.monotonic()
+        for fs, root in places.items():
+            for case, n, kind in CASES:
+                if fs == "/tmp" or "listing" in parts:
+                    make_tree(os.path.join(root, case), n, kind)
+        if "memory" in parts:
+            for kind in ("full", "empty"):
+                w = os.path.join(places["/tmp"], "walk-" + kind)
+                os.makedirs(w)
+                for i in range(1, WALK_DIRS + 1):
+                    if kind == "full":
+                        make_tree(os.path.join(w, "W%02d" % i), WALK_ENTRIES, "half")
+                    else:
+                        os.mkdir(os.path.join(w, "W%02d" % i))
+        log("(trees made in %.1f s)" % (time.monotonic() - t0))
+        if "listing" in parts:
+            report_listing(listing(b, places, a.reps), places, a.reps)
+        if "memory" in parts:
+            walk(b, places["/tmp"], 3)
+        if "window" in parts:
+            window(b, places, max(3, a.reps // 3))
+        if b.view_faults:
+            log("WARNING: these runs saved different views from run to run: " + ", ".join(sorted(b.view_faults)))
+        log("(%.0f s)" % (time.monotonic() - t0))
+    finally:
+        if shm:
+            shutil.rmtree(shm, ignore_errors=True)
+        if own_tmp:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
