@@ -46,7 +46,7 @@ TEST(Settings, RemovedFromTheArgumentsWithTheirValues) {
         {{"--heap", "100", "--headless", "a", "--no-mouse", "--print", "b"}, {"a", "b"}},
         {{"--scale", "2", "/VGA"}, {"/VGA"}},
         {{"--headless", "--", "--script", "x"}, {"--script", "x"}},  // after --, nothing is read
-        {{"-", "/x", "-h"}, {"-", "/x", "-h"}},
+        {{"-", "/x", "-help", "-H"}, {"-", "/x", "-help", "-H"}},  // only -h itself is --help
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.in);
