@@ -157,10 +157,7 @@ void StartPlatform(int argc, char** argv) {
     ds.headless = s.headless;
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
-    if (!display::OpenDisplay(ds, err)) {
-        std::fprintf(stderr, "fdialog: %s\n", err.c_str());
-        std::exit(2);
-    }
+    if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
     // 4. The arguments the system sees.
     std::error_code ec;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();

@@ -18,11 +18,13 @@
 namespace {
 
 // Calls StartPlatform with args after the program name, headless with an
-// empty script, so that the display opens without a window.
-void Start(std::vector<std::string> args) {
+// empty script (unless withScript is false), so that the display opens
+// without a window.
+void Start(std::vector<std::string> args, bool withScript = true) {
     static std::vector<std::string> keep;
     keep = std::move(args);
-    keep.insert(keep.begin(), {"fdialog", "--headless", "--script=/dev/null"});
+    if (withScript) keep.insert(keep.begin(), {"--headless", "--script=/dev/null"});
+    keep.insert(keep.begin(), "fdialog");
     static std::vector<char*> argv;
     argv.clear();
     for (std::string& a : keep) argv.push_back(a.data());
@@ -177,6 +179,9 @@ TEST(StartPlace, StartPicksTheDriveThatHoldsThePathMostClosely) {
 
 TEST(StartPlace, AStartNoDriveCanShowIsABadSetting) {
     HostTree tree("d c/sub\nd elsewhere\nf elsewhere/x.txt x\nf c/a.txt a\np c/fifo\n");
+    const std::string tooDeep =
+        "c/AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE";  // 66 after C:
+    tree.Add("d " + tooDeep);
     const std::vector<std::string> drives = {"--mount", "Z:=none", "--mount", "C:=" + tree.Path("c")};
     struct Case {
         std::vector<std::string> args;
@@ -189,6 +194,7 @@ TEST(StartPlace, AStartNoDriveCanShowIsABadSetting) {
         {{"--start", tree.Path("c/fifo")}, "neither a file nor a directory"},
         {{"--start", tree.Path("c/a.txt"), "--pattern", "*.*"}, "--pattern cannot be given with it"},
         {{"--start", tree.Path("c/sub/\x1b[2J")}, "\\x1b[2J"},
+        {{"--start", tree.Path(tooDeep)}, "deeper than DOS allows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -207,6 +213,22 @@ TEST(StartPlace, WithoutStartTheDefaultsStay) {
     testchild::Outcome o = StartIn(tree.Root(), false, {"--mount", "C:=c"});
     EXPECT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.out, "at C:\\ pattern *.* title Open\n");
+}
+
+// Paths quoted in the start-up messages have their control bytes escaped.
+TEST(StartPlace, MessagesEscapeThePathsTheyQuote) {
+    const std::vector<std::string> cases[] = {
+        {"--headless", "--script=/dev/null", "--mount", "D:=/no/\x1b[2J"},
+        {"--headless", "--script=/dev/null", "--start", "/no/\x1b[2J"},
+        {"--headless", "--script=/no/\x1b[2J"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.back());
+        testchild::Outcome o = testchild::Run([&] { Start(args, false); });
+        EXPECT_EQ(o.exitCode, 2) << o.err;
+        EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("/no/\\x1b[2J"), std::string::npos) << o.err;
+    }
 }
 
 }  // namespace
