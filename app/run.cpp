@@ -56,9 +56,10 @@ void RunProgram() {
     // 9-10. A new seed, so the texture differs from run to run.
     gfx::Randomize();
     gfx::PaintTexture(0, 0, 319, 199, 22, 6);
-    // 11-13. The dialog, with the pointer shown around it.
+    // 11-13. The dialog, with the pointer shown around it: "Open" and "*.*"
+    // unless the settings give another title or pattern.
     mouse::MouseShow();
-    const PString result = filedlg::FileDialog("Open", "*.*", Fonts[0]);
+    const PString result = filedlg::FileDialog(host::DialogTitle(), host::DialogPattern(), Fonts[0]);
     mouse::MouseHide();
     // 14. Text mode; the result goes to the host.
     gfx::SetTextMode();

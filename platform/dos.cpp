@@ -107,12 +107,14 @@ std::string CleanLabel(const std::string& label) {
     return r;
 }
 
+// dir made absolute against the current directory; "" when that cannot be
+// resolved (never "/" in its place: the drive is then simply not ready).
 std::string AbsoluteHost(const std::string& dir) {
     std::string r = dir;
     if (r.empty() || r[0] != '/') {
         char cwd[PATH_MAX];
-        std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
-        r = r.empty() ? base : JoinHost(base, r);
+        if (!getcwd(cwd, sizeof cwd)) return "";
+        r = r.empty() ? std::string(cwd) : JoinHost(cwd, r);
     }
     while (r.size() > 1 && r.back() == '/') r.pop_back();
     return r;
@@ -211,7 +213,7 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
     if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
     unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;
     unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
-    if (blocks > 2147483647ull / unit) return 2147483647;   // the DOS 2 GB limit, without overflow
+    if (blocks > 2147483647ull / unit) return 2147483647;  // the DOS 2 GB limit, without overflow
     return static_cast<int32_t>(blocks * unit);
 }
 }  // namespace
@@ -712,32 +714,63 @@ uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused) {
     return ErrNone;
 }
 
+namespace {
+
+// The DOS path of a real host path through drive d: "" when the drive is
+// not ready, does not hold it, or a component has no DOS name.
+std::string DosPathOnDrive(int d, const std::string& real) {
+    if (!DriveReady(d)) return "";
+    const std::string& root = Drives[d].Root;
+    bool inside = real == root || root == "/" || real.compare(0, root.size() + 1, root + "/") == 0;
+    if (!inside) return "";
+    std::string rel = real == root ? "" : real.substr(root == "/" ? 1 : root.size() + 1);
+    std::string dir = root, dosPath = std::string(1, static_cast<char>('A' + d)) + ":";
+    for (size_t at = 0; !rel.empty() && at <= rel.size();) {
+        size_t end = std::min(rel.find('/', at), rel.size());
+        std::string part = rel.substr(at, end - at);
+        DirTable& t = TableOf(dir);
+        if (!t.ByHost.count(part)) RefreshNames(t, dir);
+        auto it = t.ByHost.find(part);
+        if (it == t.ByHost.end()) return "";
+        dosPath += "\\" + t.Names[it->second].Dos;
+        dir = JoinHost(dir, part);
+        at = end + 1;
+    }
+    if (rel.empty()) dosPath += "\\";
+    return dosPath;
+}
+
+std::string RealHostPath(const std::string& hostPath) {
+    char buf[PATH_MAX];
+    return realpath(hostPath.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+}  // namespace
+
 PString DosPathOfHost(const std::string& hostPath) {
     NoteCall();
-    char buf[PATH_MAX];
-    if (!realpath(hostPath.c_str(), buf)) return PString();
-    std::string real = buf, best;
+    std::string real = RealHostPath(hostPath), best;
+    if (real.empty()) return PString();
     for (int d = 0; d < DriveCount; ++d) {
-        if (!DriveReady(d)) continue;
-        const std::string& root = Drives[d].Root;
-        bool inside = real == root || root == "/" || real.compare(0, root.size() + 1, root + "/") == 0;
-        if (!inside) continue;
-        std::string rel = real == root ? "" : real.substr(root == "/" ? 1 : root.size() + 1);
-        std::string dir = root, dosPath = std::string(1, static_cast<char>('A' + d)) + ":";
-        bool ok = true;
-        for (size_t at = 0; ok && !rel.empty() && at <= rel.size();) {
-            size_t end = std::min(rel.find('/', at), rel.size());
-            std::string part = rel.substr(at, end - at);
-            DirTable& t = TableOf(dir);
-            if (!t.ByHost.count(part)) RefreshNames(t, dir);
-            auto it = t.ByHost.find(part);
-            ok = it != t.ByHost.end();
-            if (ok) dosPath += "\\" + t.Names[it->second].Dos;
-            dir = JoinHost(dir, part);
-            at = end + 1;
+        std::string dosPath = DosPathOnDrive(d, real);
+        if (!dosPath.empty() && (best.empty() || dosPath.size() < best.size())) best = dosPath;
+    }
+    return PString(best);
+}
+
+PString NearestDosPath(const std::string& hostPath) {
+    NoteCall();
+    std::string real = RealHostPath(hostPath), best;
+    if (real.empty()) return PString();
+    size_t bestRoot = 0;
+    for (int d = 0; d < DriveCount; ++d) {
+        std::string dosPath = DosPathOnDrive(d, real);
+        if (dosPath.empty()) continue;
+        size_t root = Drives[d].Root == "/" ? 0 : Drives[d].Root.size();
+        if (best.empty() || root > bestRoot) {
+            best = dosPath;
+            bestRoot = root;
         }
-        if (rel.empty()) dosPath += "\\";
-        if (ok && (best.empty() || dosPath.size() < best.size())) best = dosPath;
     }
     return PString(best);
 }

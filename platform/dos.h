@@ -89,7 +89,8 @@ void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredth
 
 // Adds or replaces drive letter (A..Z) as host directory hostDir. label is
 // the volume label ("" for none), already checked. A missing or unreadable
-// directory gives a drive that is not ready.
+// directory gives a drive that is not ready (the settings refuse a missing
+// one unless the mount says removable).
 void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly);
 void UnmountDrive(char letter);
 // Removes every drive, forgets every alias and search, and makes C: current.
@@ -112,5 +113,10 @@ uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused);
 // The program's own path as a DOS path, through the drive that gives it the
 // shortest path; "" when it lies on no drive.
 PString DosPathOfHost(const std::string& hostPath);
+// A host path as a DOS path through the drive whose directory holds it most
+// closely (the deepest drive directory; the lower letter when two drives
+// have the same one): C:, the start directory, before Z:, the host's root.
+// "" when it lies on no ready drive or a component has no DOS name.
+PString NearestDosPath(const std::string& hostPath);
 
 }  // namespace dos

@@ -1,8 +1,8 @@
 // DOS names as pure string functions: 8.3 canonical forms, the FCB form that
 // searches match against, the wildcard rules, the plain DOS form of a host
 // name, the NAME~N.EXT aliases, and the host name of a name made through DOS.
-// Nothing here touches the host or the drive state. Only platform/dos*.cpp
-// and their tests include it.
+// Nothing here touches the host or the drive state. Only platform/dos*.cpp,
+// the settings (the --pattern rule) and their tests include it.
 #pragma once
 
 #include <cstdint>

@@ -1,11 +1,16 @@
 // Start-up of the emulated PC: the settings, the heap, the drives, the clock,
-// the mouse driver, the display and the arguments the system sees; and the
-// answer the program gives a calling script (--print, --print0).
+// the mouse driver, the display and the arguments the system sees; the
+// dialog's title, pattern and starting place; and the answer the program
+// gives a calling script (--print, --print0).
 #include "platform/host.h"
 
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +24,102 @@
 namespace host {
 
 namespace {
+PString DlgTitle = "Open";   // --title
+PString DlgPattern = "*.*";  // --pattern, or the file --start names
+std::string StartDir;        // the directory the program was started in; "" when it cannot be resolved
+std::string StartDirError;   // why it cannot be, for the message
+
+// A setting that cannot be carried out: the run ends before anything starts.
+[[noreturn]] void RefuseSetting(const std::string& why) {
+    std::fprintf(stderr, "fdialog: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// The start directory, found once. A directory removed while the program
+// starts has no path: getcwd fails, and the kernel still names it.
+void FindStartDir() {
+    char buf[PATH_MAX];
+    if (getcwd(buf, sizeof buf)) {
+        StartDir = buf;
+        return;
+    }
+    std::string why = std::strerror(errno);
+    ssize_t n = readlink("/proc/self/cwd", buf, sizeof buf - 1);
+    std::string named = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("?");
+    StartDirError = "the start directory " + Quoted(named) + " cannot be resolved: " + why;
+}
+
+// A host path of a setting made absolute against the start directory and
+// normalised; what names the setting in the message when that fails.
+std::string AbsoluteSetting(const std::string& path, const std::string& what) {
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        if (StartDir.empty()) RefuseSetting(what + " is relative, and " + StartDirError);
+        p = std::filesystem::path(StartDir) / p;
+    }
+    std::string r = p.lexically_normal().string();
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+}
+
+// The drives: the defaults, then each --mount in order. A directory that is
+// missing or not a directory is refused unless the mount is removable.
+void MountDrives(const Settings& s) {
+    bool cReplaced = false;
+    for (const MountSetting& m : s.mounts) cReplaced = cReplaced || m.letter == 'C';
+    if (!cReplaced && StartDir.empty())
+        RefuseSetting(StartDirError + " (it is drive C: unless a --mount C:= says otherwise)");
+    dos::MountDefaultDrives(StartDir);
+    for (const MountSetting& m : s.mounts) {
+        if (m.dir == "none") {
+            dos::UnmountDrive(m.letter);
+            continue;
+        }
+        const std::string what = "--mount " + Quoted(std::string(1, m.letter) + ":=" + m.dir);
+        std::string dir = AbsoluteSetting(m.dir, what);
+        struct stat st {};
+        if (!m.removable) {
+            std::string fault = stat(dir.c_str(), &st) != 0 ? std::strerror(errno)
+                                : !S_ISDIR(st.st_mode)      ? "not a directory"
+                                                            : "";
+            if (!fault.empty())
+                RefuseSetting(what + ": " + (dir == m.dir ? "" : Quoted(dir) + ": ") + fault +
+                              "; a drive whose directory may be absent needs ,removable");
+        }
+        dos::MountDrive(m.letter, dir, m.label, m.readOnly);
+    }
+}
+
+// --start: the drive that holds PATH most closely becomes current, with
+// PATH's directory as its current directory; a file's DOS name becomes the
+// initial pattern, so that the prompt holds it.
+void GoToStart(const Settings& s) {
+    if (s.startPath.empty()) return;
+    const std::string what = "--start " + Quoted(s.startPath);
+    std::string path = AbsoluteSetting(s.startPath, what);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) RefuseSetting(what + ": " + std::strerror(errno));
+    bool isDir = S_ISDIR(st.st_mode);
+    if (!isDir && !S_ISREG(st.st_mode)) RefuseSetting(what + " names neither a file nor a directory");
+    if (!isDir && s.havePattern)
+        RefuseSetting(what +
+                      " names a file, whose name is the initial pattern: --pattern cannot be given with it");
+    PString dosPath = dos::NearestDosPath(path);
+    if (dosPath.Empty()) RefuseSetting(what + " lies on no drive (or has a name DOS cannot show)");
+    PString dosDir = dosPath;
+    if (!isDir) {
+        int cut = dosPath.Length();
+        while (dosPath[cut] != '\\') --cut;
+        DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
+        dosDir = dosPath.Copy(1, cut == 3 ? 3 : cut - 1);  // the root keeps its backslash
+    }
+    if (dos::ChangeDir(dosDir) != dos::ErrNone) {
+        std::string shown;
+        for (int i = 1; i <= dosDir.Length(); ++i) cp437::AppendUtf8(shown, dosDir[i]);
+        RefuseSetting(what + ": DOS cannot enter " + Quoted(shown) +
+                      " (unreadable, or deeper than DOS allows)");
+    }
+}
 
 enum class Answer : uint8_t { None, Line, Nul };
 Answer AnswerForm = Answer::None;  // --print: path and LF; --print0: path and NUL
@@ -87,24 +188,21 @@ void StartPlatform(int argc, char** argv) {
         std::fputs(HelpText().c_str(), stdout);
         std::exit(0);
     }
+    if (s.version) {
+        std::fputs(VersionText().c_str(), stdout);
+        std::exit(0);
+    }
     AnswerForm = s.print0 ? Answer::Nul : s.print ? Answer::Line : Answer::None;
     con::UseStandardError(AnswerForm != Answer::None);
     sys::AnswerAsPicker(AnswerForm != Answer::None);
+    DlgTitle = std::string_view(s.title);
+    DlgPattern = std::string_view(s.pattern);
     sys::InstallSignalHandlers();
-    // 2. Heap, drives, clock, mouse driver.
+    // 2. Heap, drives, the starting place, clock, mouse driver.
     heap::InitHeap(s.heapKib);
-    std::error_code ec;
-    std::string cwd = std::filesystem::current_path(ec).string();
-    dos::MountDefaultDrives(cwd);
-    for (const MountSetting& m : s.mounts) {
-        if (m.dir == "none") {
-            dos::UnmountDrive(m.letter);
-            continue;
-        }
-        std::string dir = std::filesystem::absolute(m.dir, ec).lexically_normal().string();
-        if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        dos::MountDrive(m.letter, dir, m.label, m.readOnly);
-    }
+    FindStartDir();
+    MountDrives(s);
+    GoToStart(s);
     clk::UseVirtualClock(s.headless);
     mousedrv::EnableDriver(!s.noMouse);
     // 3. The display; a script that cannot be read stops here.
@@ -112,13 +210,19 @@ void StartPlatform(int argc, char** argv) {
     ds.headless = s.headless;
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
-    if (!display::OpenDisplay(ds, err)) {
-        std::fprintf(stderr, "fdialog: %s\n", err.c_str());
-        std::exit(2);
-    }
+    if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
     // 4. The arguments the system sees.
+    std::error_code ec;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     sys::SetArguments(dos::DosPathOfHost(self), rest);
+}
+
+PString DialogTitle() {
+    return DlgTitle;
+}
+
+PString DialogPattern() {
+    return DlgPattern;
 }
 
 void ReportResult(const PString& dosName) {

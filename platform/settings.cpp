@@ -1,13 +1,19 @@
 // The platform's own command-line settings: read, checked and taken out of
 // the arguments before the system sees them, so that a value such as
-// "--script /vga" is never taken for one of the system's options.
+// "--script /vga" is never taken for one of the system's options. Input
+// quoted in a message has its control characters escaped.
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/internal.h"
+
+#ifndef FDIALOG_VERSION
+#error "the build passes FDIALOG_VERSION, the project's version"
+#endif
 
 namespace host {
 
@@ -30,17 +36,17 @@ bool LabelChar(char c) {
     return false;
 }
 
-// X:=DIR[,label=NAME][,ro], the options taken from the end so that DIR may
-// hold commas of its own.
+// X:=DIR[,label=NAME][,ro][,removable], the options taken from the end so
+// that DIR may hold commas of its own.
 bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
     if (v.size() < 4 || v[1] != ':' || v[2] != '=') {
-        err = "--mount wants X:=DIR[,label=NAME][,ro], not \"" + v + "\"";
+        err = "--mount wants X:=DIR[,label=NAME][,ro][,removable], not " + Quoted(v);
         return false;
     }
     char letter = v[0];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') {
-        err = "--mount: \"" + std::string(1, v[0]) + "\" is not a drive letter A to Z";
+        err = "--mount: " + Quoted(std::string(1, v[0])) + " is not a drive letter A to Z";
         return false;
     }
     m = MountSetting{};
@@ -53,6 +59,8 @@ bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
         std::string opt = dir.substr(comma + 1);
         if (opt == "ro" && !m.readOnly) {
             m.readOnly = true;
+        } else if (opt == "removable" && !m.removable) {
+            m.removable = true;
         } else if (opt.rfind("label=", 0) == 0 && !haveLabel) {
             m.label = opt.substr(6);
             haveLabel = true;
@@ -66,20 +74,83 @@ bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
         return false;
     }
     if (m.label.size() > 11) {
-        err = "--mount: volume label \"" + m.label + "\" is longer than 11 characters";
+        err = "--mount: volume label " + Quoted(m.label) + " is longer than 11 characters";
         return false;
     }
     for (char c : m.label)
         if (!LabelChar(c)) {
-            err = "--mount: volume label \"" + m.label +
-                  "\" may hold only upper case letters, digits, spaces and ! # $ % & ' ( ) - @ ^ _ ` { } ~";
+            err = "--mount: volume label " + Quoted(m.label) +
+                  " may hold only upper case letters, digits, spaces and ! # $ % & ' ( ) - @ ^ _ ` { } ~";
             return false;
         }
     m.dir = dir;
     return true;
 }
 
+// The accept button's caption: text of the PC's character set without
+// control characters. Its first character is its Alt hot key, so it must be
+// a letter or digit that no other button of the dialog has, and the title
+// must not read like a drive button ("A:"): the dialog takes an event with
+// the title's name for the accept button.
+bool ParseTitle(const std::string& v, std::string& out, std::string& err) {
+    std::string t;
+    if (v.empty()) {
+        err = "--title needs a word";
+        return false;
+    }
+    bool control = false;
+    bool complete = cp437::FromUtf8(v, t);
+    for (unsigned char c : t) control = control || c < 32 || c == 127;
+    if (!complete || control) {
+        err = "--title " + Quoted(v) + " holds characters that a button cannot show";
+        return false;
+    }
+    char key = dos::UpperAscii(t.substr(0, 1))[0];
+    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
+        err = "--title " + Quoted(v) +
+              ": its first character is its Alt hot key, so it must be a letter or digit";
+        return false;
+    }
+    struct Taken {
+        char key;
+        const char* button;
+    };
+    for (Taken other : {Taken{'R', "Rename"}, Taken{'D', "Delete"}, Taken{'M', "MkDir"}, Taken{'I', "RmDir"},
+                        Taken{'C', "Cancel"}})
+        if (key == other.key) {
+            err = "--title " + Quoted(v) + ": Alt+" + std::string(1, key) + " belongs to " + other.button +
+                  "; the first letter may be anything but C, D, I, M and R";
+            return false;
+        }
+    if (t.size() == 2 && t[1] == ':') {
+        err = "--title " + Quoted(v) + " is the name of a drive button";
+        return false;
+    }
+    out = t;
+    return true;
+}
+
+// The initial pattern: one DOS name or wildcard pattern, no directory part
+// (--start gives the directory); kept in its canonical upper-case form.
+bool ParsePattern(const std::string& v, std::string& out, std::string& err) {
+    std::string t, canon;
+    bool ok = cp437::FromUtf8(v, t) && t != "." && t != ".." && dos::CanonicalComponent(t, true, canon);
+    if (!ok) {
+        err =
+            "--pattern wants a DOS name or pattern such as *.TXT or README.TXT (up to 8 characters, a dot "
+            "and 3, no directory), not " +
+            Quoted(v);
+        return false;
+    }
+    out = canon;
+    return true;
+}
+
 }  // namespace
+
+std::string Quoted(std::string_view input) {
+    return "\"" + cp437::EscapeControls(input) + "\"";
+}
 
 bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<std::string>& rest,
                    std::string& err) {
@@ -88,6 +159,10 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "-h") {
+            s.help = true;
+            continue;
+        }
         if (a == "--") {  // everything after it is the system's
             for (++i; i < argc; ++i) rest.emplace_back(argv[i]);
             break;
@@ -104,11 +179,12 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
             value = a.substr(eq + 1);
             inlineValue = true;
         }
-        bool takesValue = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale";
+        bool takesValue = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale" ||
+                          name == "--title" || name == "--pattern" || name == "--start";
         bool known = takesValue || name == "--headless" || name == "--no-mouse" || name == "--print" ||
-                     name == "--print0" || name == "--help";
+                     name == "--print0" || name == "--help" || name == "--version";
         if (!known) {
-            err = "unknown setting " + name;
+            err = "unknown setting " + cp437::EscapeControls(name);
             return false;
         }
         if (takesValue && !inlineValue) {
@@ -133,6 +209,8 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
             s.print0 = true;
         } else if (name == "--help") {
             s.help = true;
+        } else if (name == "--version") {
+            s.version = true;
         } else if (name == "--script") {
             if (haveScript) {
                 err = "--script given twice";
@@ -145,19 +223,35 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
             s.scriptPath = value;
             haveScript = true;
         } else if (name == "--heap") {
+            if (ParseNumber(value, 0, MinHeapKib - 1, n)) {
+                err = "--heap " + value + " is too small: the dialog needs at least " +
+                      std::to_string(MinHeapKib) + " KiB";
+                return false;
+            }
             if (!ParseNumber(value, MinHeapKib, heap::MaxKib, n)) {
                 err = "--heap wants a size in KiB from " + std::to_string(MinHeapKib) + " to " +
-                      std::to_string(heap::MaxKib) + ", not \"" + value + "\"";
+                      std::to_string(heap::MaxKib) + ", not " + Quoted(value);
                 return false;
             }
             s.heapKib = static_cast<uint32_t>(n);
         } else if (name == "--scale") {
             if (!ParseNumber(value, 1, MaxScale, n)) {
-                err = "--scale wants a whole number from 1 to " + std::to_string(MaxScale) + ", not \"" +
-                      value + "\"";
+                err = "--scale wants a whole number from 1 to " + std::to_string(MaxScale) + ", not " +
+                      Quoted(value);
                 return false;
             }
             s.scale = static_cast<int>(n);
+        } else if (name == "--title") {
+            if (!ParseTitle(value, s.title, err)) return false;
+        } else if (name == "--pattern") {
+            if (!ParsePattern(value, s.pattern, err)) return false;
+            s.havePattern = true;
+        } else if (name == "--start") {
+            if (value.empty()) {
+                err = "--start needs a path";
+                return false;
+            }
+            s.startPath = value;
         } else {
             MountSetting m;
             if (!ParseMount(value, m, err)) return false;
@@ -172,25 +266,39 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
 }
 
 std::string HelpText() {
-    return "Usage: fdialog [settings] [options]\n"
+    return "fdialog " FDIALOG_VERSION
+           "\n"
+           "Usage: fdialog [settings] [options]\n"
            "Shows a DOS-style \"Open\" file dialog on an emulated VGA screen.\n"
            "\n"
-           "Settings of the emulated PC (removed before the program sees its arguments):\n"
+           "Settings (removed before the program sees its arguments):\n"
            "  --headless             no window; input comes from --script\n"
            "  --script FILE          play the commands of FILE (- for standard input)\n"
-           "  --mount X:=DIR[,label=NAME][,ro]\n"
-           "                         drive X: is host directory DIR (ro: read-only;\n"
-           "                         NAME: volume label, up to 11 upper case characters);\n"
-           "                         X:=none removes a drive. Default: C: = start\n"
-           "                         directory, Z: = / read-only\n"
-           "  --heap KIB             heap size in KiB, 1 to 976 (default 640)\n"
+           "  --mount X:=DIR[,label=NAME][,ro][,removable]\n"
+           "                         drive X: is host directory DIR, which must exist\n"
+           "                         (ro: read-only; NAME: volume label, up to 11 upper\n"
+           "                         case characters; removable: DIR may be absent, the\n"
+           "                         drive is then not ready); X:=none removes a drive.\n"
+           "                         Default: C: = start directory, Z: = / read-only\n"
+           "  --heap KIB             heap size in KiB, " +
+           std::to_string(MinHeapKib) + " to " + std::to_string(heap::MaxKib) +
+           " (default 640)\n"
            "  --no-mouse             a PC without a mouse driver\n"
            "  --scale N              window size, N times 320 x 240 (default 3)\n"
+           "  --title WORD           the accept button's caption, its first 6 characters;\n"
+           "                         its first letter (not C, D, I, M or R) is the Alt\n"
+           "                         hot key (default Open)\n"
+           "  --pattern PAT          the initial pattern: a DOS name, or wildcards such as\n"
+           "                         *.TXT (default *.*)\n"
+           "  --start PATH           start in PATH's directory, on the drive that holds it\n"
+           "                         most closely; when PATH is a file, its name is in the\n"
+           "                         prompt, so Open chooses it\n"
            "  --print                write the chosen file's host path and a line feed on\n"
            "                         standard output (refused if it holds a control\n"
            "                         character); other text goes to standard error\n"
            "  --print0               as --print, but any path, ended by a NUL byte\n"
-           "  --help                 this text\n"
+           "  -h, --help             this text\n"
+           "  --version              the version number\n"
            "  --                     what follows goes to the program unread\n"
            "\n"
            "Options of the program (any letter case):\n"
@@ -208,6 +316,10 @@ std::string HelpText() {
            "  3    a headless script ran out\n"
            "  4    the window was closed\n"
            "  255  with --print/--print0: every error that is 1 without them\n";
+}
+
+std::string VersionText() {
+    return "fdialog " FDIALOG_VERSION "\n";
 }
 
 }  // namespace host

@@ -50,7 +50,7 @@ if [ "${1:-}" = "--tour" ]; then
   rm -f "$out"/tour-*.png
   status=0
   (cd "$out" && "$build/fdialog" --headless --script "$top/examples/tour.txt" \
-      --mount "C:=$out/disk,label=SAMPLES" --mount "A:=$out/no-disk" --mount Z:=none \
+      --mount "C:=$out/disk,label=SAMPLES" --mount "A:=$out/no-disk,removable" --mount Z:=none \
       --mount "Y:=$build,ro" --print) || status=$?
   echo "Tour screenshots: $out/tour-*.png (exit code $status)" >&2
   exit $status

@@ -12,6 +12,7 @@
 
 #include "filedlg/filedlg.h"
 #include "mouse/mouse.h"
+#include "platform/internal.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/png_read.h"
 
@@ -20,14 +21,14 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-using at::ClickOpen;
-using at::ClickRename;
+using at::ClickAllFiles;
+using at::ClickCancel;
 using at::ClickDelete;
 using at::ClickMkDir;
-using at::ClickRmDir;
-using at::ClickCancel;
+using at::ClickOpen;
 using at::ClickParent;
-using at::ClickAllFiles;
+using at::ClickRename;
+using at::ClickRmDir;
 using at::Pause;
 
 // The program under test, also when this binary runs outside CTest.
@@ -129,7 +130,8 @@ TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     run.File("c/ONLY.TXT");
     RunResult r = run.Play(
         {"wait 2", "shot e.png", ClickDrive(1), "wait 2", "shot box.png", "key enter", "wait 2", "key alt+c"},
-        {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount", "E:=" + run.Path("missing")});
+        {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
+         "E:=" + run.Path("missing") + ",removable"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot s = run.LoadShot("e.png");
     EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "MYDISKLABEL");
@@ -183,16 +185,17 @@ TEST(DialogStart, EmptyDirectoryShowsThePlaceholder) {
     EXPECT_EQ(PromptText(below), "*.*");
 }
 
-TEST(DialogStart, NoRoomForTheWindowReturnsNothingAtOnce) {
+TEST(DialogStart, AHeapWithoutRoomForTheDialogIsABadSetting) {
     DialogRun run;
     SampleTree(run);
-    // 32 KiB cannot hold the 198 x 184 pixels saved under the dialog.
-    // The program ends before the script's first frames are used up (exit
-    // code 1, nothing chosen, not 3): no dialog loop ever waited for a frame.
+    // 32 KiB cannot hold the 198 x 184 pixels saved under the dialog: the
+    // setting is refused before anything starts, naming the least that
+    // works, instead of a dialog that ends at once as if cancelled.
     RunResult r = run.Play({"wait 100"}, {"--heap", "32", "--print"});
-    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_EQ(r.ExitCode, 2) << r.Err;
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "");
+    EXPECT_NE(r.Err.find("at least " + std::to_string(host::MinHeapKib) + " KiB"), std::string::npos)
+        << r.Err;
 }
 
 // [SECTION] Picking a file
@@ -255,8 +258,8 @@ TEST(DialogPick, TheKeyboardAloneKeepsThePromptAfterEnter) {
     ClearPrompt(script, 3);
     script.insert(script.end(), {"type data", "key enter", "wait 2"});
     ClearPrompt(script, 3);
-    script.insert(script.end(), {"type a.txt", "key enter", "wait 2", "key esc", "wait 2", "type x",
-                                 "wait 2", "shot typed.png", "key backspace", "key alt+o"});
+    script.insert(script.end(), {"type a.txt", "key enter", "wait 2", "key esc", "wait 2", "type x", "wait 2",
+                                 "shot typed.png", "key backspace", "key alt+o"});
     RunResult r = run.Play(script, {"--print", "--no-mouse"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     EXPECT_EQ(r.Out, run.Path("c/DATA/A.TXT") + "\n") << "entered DATA by name, then picked A.TXT";

@@ -55,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (char c : m.label)
             if (!LabelChar(c)) Fail("bad label character", args);
     }
+    if (s.title.empty()) Fail("empty title", args);
+    for (unsigned char c : s.title)
+        if (c < 32 || c == 127) Fail("control character in the title", args);
+    if (s.pattern.empty() || s.pattern.find_first_of(":\\/") != std::string::npos) Fail("bad pattern", args);
     // The system's arguments: everything that is no setting and no setting's
     // value, in order, and all that follows "--".
     std::vector<std::string> want;
@@ -64,12 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             want.insert(want.end(), args.begin() + static_cast<long>(k) + 1, args.end());
             break;
         }
+        if (a == "-h") continue;
         if (a.rfind("--", 0) != 0) {
             want.push_back(a);
             continue;
         }
         std::string name = a.substr(0, a.find('='));
-        bool valued = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale";
+        bool valued = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale" ||
+                      name == "--title" || name == "--pattern" || name == "--start";
         if (valued && a.find('=') == std::string::npos) ++k;
     }
     if (rest != want) Fail("the system's arguments are not what remains", args);

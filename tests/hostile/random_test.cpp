@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal.h"
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
 
@@ -208,11 +209,13 @@ TEST(HostileRandom, KeysAloneWithoutAMouse) {
     RunSeeds({21, 22, 23}, 8000, true, true, {"--no-mouse"});
 }
 
-// A heap just large enough for the dialog (40 KiB; 300 entries need more):
-// listings, sub-dialogs and message boxes run out at random places.
+// A heap just large enough for the dialog (the least the settings allow;
+// 300 entries need more): listings, sub-dialogs and message boxes run out
+// at random places.
 TEST(HostileRandom, AHeapThatRunsOut) {
-    for (const char* kib : {"40", "42", "44", "48", "56"}) {
-        SCOPED_TRACE(std::string("--heap ") + kib);
+    for (uint32_t more : {0u, 2u, 4u, 8u, 16u}) {
+        const std::string kib = std::to_string(host::MinHeapKib + more);
+        SCOPED_TRACE("--heap " + kib);
         RunSeeds({31, 32}, 4000, true, true, {"--heap", kib});
     }
 }

@@ -61,7 +61,7 @@ TEST(StartPlatform, BadSettingsEndWithCodeTwoBeforeAnything) {
         EXPECT_NE(o.err.find("fdialog: "), std::string::npos) << args[0];
         EXPECT_NE(o.err.find("--help"), std::string::npos) << args[0];
     }
-    testchild::Outcome help = testchild::Run([] { Start({"--help", "--heap", "1"}); });
+    testchild::Outcome help = testchild::Run([] { Start({"--help", "--heap", "100"}); });
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("/SYSFONTS"), std::string::npos);
 }

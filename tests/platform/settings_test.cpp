@@ -2,9 +2,13 @@
 // leave the system's arguments, and the faults that stop the start.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/heap.h"
 #include "platform/internal.h"
 
 namespace {
@@ -46,7 +50,7 @@ TEST(Settings, RemovedFromTheArgumentsWithTheirValues) {
         {{"--heap", "100", "--headless", "a", "--no-mouse", "--print", "b"}, {"a", "b"}},
         {{"--scale", "2", "/VGA"}, {"/VGA"}},
         {{"--headless", "--", "--script", "x"}, {"--script", "x"}},  // after --, nothing is read
-        {{"-", "/x", "-h"}, {"-", "/x", "-h"}},
+        {{"-", "/x", "-help", "-H"}, {"-", "/x", "-help", "-H"}},    // only -h itself is --help
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.in);
@@ -72,11 +76,22 @@ TEST(Settings, Values) {
     EXPECT_EQ(d.s.scriptPath, "");
     EXPECT_EQ(d.s.heapKib, 640u);
     EXPECT_EQ(d.s.scale, 3);
+    EXPECT_EQ(d.s.title, "Open");
+    EXPECT_EQ(d.s.pattern, "*.*");
+    EXPECT_EQ(d.s.startPath, "");
     EXPECT_TRUE(Parse({"--help"}).s.help);
     EXPECT_FALSE(p.s.print0);
     Parsed nul = Parse({"--print0"});
     EXPECT_TRUE(nul.s.print0);
     EXPECT_FALSE(nul.s.print);
+    EXPECT_TRUE(Parse({"-h"}).s.help);
+    EXPECT_TRUE(Parse({"/VGA", "-h"}).s.help);
+    EXPECT_FALSE(Parse({"--", "-h"}).s.help) << "after --, -h is the system's";
+    EXPECT_TRUE(Parse({"--version"}).s.version);
+    EXPECT_FALSE(d.s.version);
+    Parsed start = Parse({"--start", "../some where/file.txt"});
+    EXPECT_EQ(start.s.startPath, "../some where/file.txt") << "resolved at start-up, not here";
+    EXPECT_EQ(Parse({"--heap", std::to_string(host::MinHeapKib)}).s.heapKib, host::MinHeapKib);
 }
 
 TEST(Settings, Mounts) {
@@ -85,6 +100,7 @@ TEST(Settings, Mounts) {
         char letter;
         std::string dir, label;
         bool ro;
+        bool removable = false;
     };
     const Case cases[] = {
         {"D:=/tmp/data", 'D', "/tmp/data", "", false},
@@ -95,6 +111,9 @@ TEST(Settings, Mounts) {
         {"G:=/x,label=", 'G', "/x", "", false},
         {"C:=none", 'C', "none", "", false},
         {"H:=rel/dir", 'H', "rel/dir", "", false},
+        {"A:=/media/floppy,removable", 'A', "/media/floppy", "", false, true},
+        {"B:=/m,removable,ro,label=DISK", 'B', "/m", "DISK", true, true},
+        {"B:=/m,removable,removable", 'B', "/m,removable", "", false, true},  // once, then a name
     };
     for (const Case& c : cases) {
         Parsed p = Parse({"--mount", c.value});
@@ -105,6 +124,7 @@ TEST(Settings, Mounts) {
         EXPECT_EQ(m.dir, c.dir) << c.value;
         EXPECT_EQ(m.label, c.label) << c.value;
         EXPECT_EQ(m.readOnly, c.ro) << c.value;
+        EXPECT_EQ(m.removable, c.removable) << c.value;
     }
     Parsed two = Parse({"--mount", "C:=none", "--mount=D:=/d"});
     ASSERT_TRUE(two.ok);
@@ -121,6 +141,9 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
         {{"--heap"}, "needs a value"},
         {{"--heap", "0"}, "--heap"},
         {{"--heap", "977"}, "977"},
+        {{"--heap", std::to_string(host::MinHeapKib - 1)},
+         "at least " + std::to_string(host::MinHeapKib) + " KiB"},
+        {{"--heap", "2"}, "is too small"},
         {{"--heap", "12k"}, "12k"},
         {{"--heap", "-5"}, "-5"},
         {{"--heap", ""}, "--heap"},
@@ -143,6 +166,11 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
         {{"--Headless"}, "unknown setting"},
         {{"--print", "--print0"}, "exclude each other"},
         {{"--print0=1"}, "takes no value"},
+        {{"--version=1"}, "takes no value"},
+        {{"--title"}, "needs a value"},
+        {{"--pattern"}, "needs a value"},
+        {{"--start"}, "needs a value"},
+        {{"--start", ""}, "needs a path"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.in);
@@ -154,10 +182,152 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
     for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale",
-                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3"})
+                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3", "-h,", "--version",
+                             "--title", "--pattern", "--start", ",removable"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
+    EXPECT_NE(h.find(" " + std::to_string(host::MinHeapKib) + " to 976"), std::string::npos)
+        << "the least heap that works";
+}
+
+// Each exit code the program can end with has its own line.
+TEST(Settings, HelpListsEveryExitCode) {
+    std::string h = host::HelpText();
+    size_t at = h.find("Exit codes:\n");
+    ASSERT_NE(at, std::string::npos);
+    std::istringstream lines(h.substr(at));
+    std::vector<std::string> codes;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex("  ([0-9]+) +\\S.*"))) codes.push_back(m[1]);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"0", "1", "2", "3", "4", "255"}));
+}
+
+// One version number, the one CMake's project() holds, in --version and
+// at the top of --help.
+TEST(Settings, VersionIsTheProjectsOwn) {
+    std::ifstream in(std::string(FDIALOG_SOURCE_DIR) + "/CMakeLists.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch m;
+    const std::string cmake = text.str();
+    ASSERT_TRUE(
+        std::regex_search(cmake, m, std::regex("project\\(fdialog VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)")));
+    EXPECT_EQ(host::VersionText(), "fdialog " + m[1].str() + "\n");
+    EXPECT_EQ(host::HelpText().rfind(host::VersionText(), 0), 0u);
+}
+
+// The accept button's caption: its first character is its Alt hot key, so
+// it must be a letter or digit that no other button has, and the title
+// must not be taken for another control's event.
+TEST(Settings, Titles) {
+    struct Case {
+        std::string value;
+        std::string title;  // "" = refused
+        std::string inErr;
+    };
+    const Case cases[] = {
+        {"Save", "Save", ""},
+        {"select", "select", ""},                              // Alt+S all the same
+        {"Pick a file", "Pick a file", ""},                    // the dialog shows "Pick a"
+        {"1st", "1st", ""},                                    // Alt+1
+        {"\xc3\x89", "", "letter or digit"},                   // É: no hot key
+        {"Ouvrir \xc3\xa9t\xc3\xa9", "Ouvrir \x82t\x82", ""},  // code page 437 after the hot key
+        {"", "", "needs a word"},
+        {" Open", "", "letter or digit"},
+        {"-x", "", "letter or digit"},
+        {"Cancel", "", "belongs to Cancel"},  // Cancel would accept
+        {"Choose", "", "Alt+C belongs to Cancel"},
+        {"Run", "", "Alt+R belongs to Rename"},
+        {"delete", "", "Alt+D belongs to Delete"},
+        {"Make", "", "Alt+M belongs to MkDir"},
+        {"Import", "", "Alt+I belongs to RmDir"},
+        {"A:", "", "drive button"},
+        {"Go\tnow", "", "cannot show"},
+        {"Go\x7f", "", "cannot show"},
+        {"Go\xff", "", "cannot show"},          // not UTF-8
+        {"Go\xe2\x82\xac", "", "cannot show"},  // € has no code
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse({"--title", c.value});
+        EXPECT_EQ(p.ok, !c.title.empty()) << c.value << ": " << p.err;
+        if (p.ok) {
+            EXPECT_EQ(p.s.title, c.title) << c.value;
+        } else {
+            EXPECT_NE(p.err.find(c.inErr), std::string::npos) << c.value << " gave: " << p.err;
+        }
+    }
+    EXPECT_EQ(Parse({"--title=Save", "--title", "Keep"}).s.title, "Keep") << "the last one counts";
+}
+
+// The initial pattern: one DOS name or wildcard pattern, in the upper case
+// the prompt would show; a directory part belongs to --start.
+TEST(Settings, Patterns) {
+    struct Case {
+        std::string value;
+        std::string pattern;  // "" = refused
+    };
+    const Case cases[] = {
+        {"*.*", "*.*"},
+        {"*.txt", "*.TXT"},
+        {"readme.txt", "README.TXT"},
+        {"*", "*"},
+        {"a?c*.d", "A?C*.D"},
+        {"foo.", "FOO"},
+        {"~$x.doc", "~$X.DOC"},
+        {"caf\xc3\xa9", "CAF\x82"},
+        {"", ""},
+        {".", ""},
+        {"..", ""},
+        {"sub\\*.*", ""},
+        {"sub/*.*", ""},
+        {"C:*.*", ""},
+        {"toolongname.txt", ""},
+        {"a.b.c", ""},
+        {"*.text", ""},
+        {"a b", ""},
+        {"\x1b", ""},
+        {"a\xff", ""},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse({"--pattern", c.value});
+        EXPECT_EQ(p.ok, !c.pattern.empty()) << c.value << ": " << p.err;
+        if (p.ok) {
+            EXPECT_EQ(p.s.pattern, c.pattern) << c.value;
+            EXPECT_TRUE(p.s.havePattern);
+        } else {
+            EXPECT_NE(p.err.find("--pattern wants"), std::string::npos) << c.value << " gave: " << p.err;
+        }
+    }
+    EXPECT_FALSE(Parse({}).s.havePattern);
+}
+
+// Whatever a setting's value holds, the message shows control bytes as
+// escapes and never sends them to the terminal.
+TEST(Settings, MessagesEscapeTheInputTheyQuote) {
+    const Args cases[] = {
+        {"--heap", "1\x1b[2J"},
+        {"--scale", "\x1b]0;x\x07"},
+        {"--mount", "D\x1b:=/x"},
+        {"--mount", "\x1b:=/x"},
+        {"--mount", "D:=/x,label=A\x1b"},
+        {"--mount",
+         "D:=/x,label=TWELVE\x1b"
+         "CHARS"},
+        {"--title", "Go\x1b[2J"},
+        {"--title", "Cancel\x1b"},
+        {"--pattern", "\x1b[2J"},
+        {"--\x1b[31mred"},
+    };
+    for (const Args& c : cases) {
+        Parsed p = Parse(c);
+        ASSERT_FALSE(p.ok) << Show(c);
+        EXPECT_EQ(p.err.find('\x1b'), std::string::npos) << Show(c) << " gave: " << p.err;
+        EXPECT_EQ(p.err.find('\x07'), std::string::npos) << Show(c);
+        EXPECT_NE(p.err.find("\\x1b"), std::string::npos) << Show(c) << " gave: " << p.err;
+    }
 }
 
 }  // namespace
