@@ -35,6 +35,7 @@ extern uint16_t FilesFound;   // entries matched by the last read, stored or not
 extern uint16_t FilesShown;   // entries stored by the last read (placeholder not counted)
 extern uint8_t AllocFailed;   // 255 when the last insertion found no memory, else 0
 extern PStr<11> VolumeLabel;  // label of the current drive, always 11 characters
+extern uint16_t ReadCount;    // reads so far, wrapping: a node is one entry only within one read
 
 extern const mouse::MouseShape BusyMouseShape;  // hourglass shown while a directory is read
 

@@ -20,6 +20,8 @@ uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
 PStr<11> VolumeLabel;          // always 11 characters after a read
 DirEntry* LastPlaced = nullptr;  // node the last InsertSorted placed; nil after FreeList and InsertFirst
 
+uint16_t ReadCount = 0;  // wraps; two presses of one double click lie a few reads apart at most
+
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {
     {0x0000, 0x0000, 0x0000, 0x0000, 0x8001, 0xC003, 0xE007, 0xF00F, 0xE007, 0xC003, 0x8001, 0x0000, 0x0000,
@@ -137,6 +139,7 @@ void ReadDirectory(const PString& pattern) {
     mouse::SetMouseShape(BusyMouseShape);
     // 2. Start afresh.
     FreeList();
+    ++ReadCount;
     FilesShown = 0;
     FilesFound = 0;
     // 3.-5. Directories, files, volume label.
