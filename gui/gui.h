@@ -183,6 +183,16 @@ ButtonRec* FindHotKeyButton(uint8_t Scan);
 void PollKey();
 void DispatchEvents();
 
+// [SECTION] Heap needs, for owners that keep room for a window to come
+
+// A window's record and, when it saves them, the pixels it covers (the
+// rectangle clamped to the screen as CreateWindow clamps it).
+uint32_t WindowHeapBytes(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground);
+uint32_t ButtonHeapBytes();
+uint32_t PromptHeapBytes();
+// All that SystemMessage takes while its box is open.
+uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font);
+
 // [SECTION] Message box and fatal report
 
 void SystemMessage(const PString& Msg, const gfx::FontRec& Font);

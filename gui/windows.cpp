@@ -115,6 +115,14 @@ void DeleteWindow() {
     heap::DisposeRec(w);
 }
 
+uint32_t WindowHeapBytes(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground) {
+    uint32_t bytes = heap::BlockBytes(sizeof(WindowRec));
+    if (SaveBackground)
+        bytes += heap::BlockBytes(gfx::ImageSize(ClampTo(X1, gfx::MaxX), ClampTo(Y1, gfx::MaxY),
+                                                 ClampTo(X2, gfx::MaxX), ClampTo(Y2, gfx::MaxY)));
+    return bytes;
+}
+
 ButtonRec* FindHotKeyButton(uint8_t Scan) {
     GUI_CHECK(TopWindow != nullptr);
     for (ButtonRec* b = TopWindow->Buttons; b; b = b->Next)
