@@ -46,11 +46,22 @@ const mouse::MouseShape RmDirMouseShape = {
 
 namespace {
 
+// Where a left press went down: in the list, on which row showing which
+// entry of which read, and whether its release changed the listing.
+struct ListPress {
+    bool InList = false;  // strictly inside the list frame; false for a press anywhere else
+    int16_t Row = -1;
+    DirEntry* Top = nullptr;  // TopNode at the press: with Row and Read, the entry pressed
+    uint16_t Read = 0;        // ReadCount at the press
+    bool ChangedListing = false;
+};
+
 // Loop state of one dialog call.
 struct LoopState {
     bool Done = false;
     bool InList = false;   // the current press began strictly inside the list frame
     int16_t LastRow = -1;  // row highlighted last; -1 for none
+    ListPress Press;       // the last left press the loop saw
     ResultText Result;
     PStr<6> Title;
     gui::PromptRec* Prompt = nullptr;  // the "pattern" prompt
@@ -91,11 +102,11 @@ bool IsDriveId(const gui::IdStr& id) {
 void ChangeDrive(uint8_t letter) {
     uint8_t d = static_cast<uint8_t>(letter - 0x40);  // 1 = A:
     if (dos::DiskFree(d) == -1) {
-        Message("Drive not ready.");
+        Message(DriveNotReady);
         return;
     }
     dos::GetCurrentDir(d, CurDir);
-    if (dos::ChangeDir(CurDir) != 0) Message("Couldn't change current drive.");
+    if (dos::ChangeDir(CurDir) != 0) Message(CannotChangeDrive);
     ReadCurDir();
     RefreshListing();
 }
@@ -119,8 +130,7 @@ void ChangePattern(LoopState& st) {
     if (dir.Length() > 3 && dir[dir.Length()] == '\\') dir.SetLength(dir.Length() - 1);
     // A directory part longer than the split keeps cannot be entered; cut
     // short it could name another directory, so it is refused whole.
-    if (DirPartLength(full) > dos::DirStr::Capacity || dos::ChangeDir(dir) != 0)
-        Message("Couldn't change directory.");
+    if (DirPartLength(full) > dos::DirStr::Capacity || dos::ChangeDir(dir) != 0) Message(CannotChangeDir);
     Pattern = name;
     Pattern.Append(ext);
     if (Pattern.Empty()) Pattern = "*.*";
@@ -174,10 +184,9 @@ void ActOnEntry(LoopState& st, int16_t row) {
             RemoveDirDialog(s);
             return;
         }
-        if (dos::ChangeDir(s) != 0) Message("Couldn't change directory.");
+        if (dos::ChangeDir(s) != 0) Message(CannotChangeDir);
         ReadCurDir();
         RefreshListing();
-        if (gui::ClickCount[0] > 0) --gui::ClickCount[0];  // a double click's second press starts afresh
     } else if (!(s == EmptyDirName)) {
         if (DeleteMode) {
             DeleteFileDialog(s);
@@ -198,15 +207,40 @@ bool InsideList() {
            mouse::MouseY < ListY2;
 }
 
+int16_t RowUnderPointer() {
+    if (!InsideList()) return -1;
+    return static_cast<int16_t>((mouse::MouseY - (ListY1 + 1) + CellH) / CellH);
+}
+
+// The toolkit counts a press on no control as a repeat of the press before
+// when that one was on no control either; in the list only a press on the
+// same row showing the same entry repeats it. The second press of a double
+// click whose first press changed the listing is dropped: it highlights
+// nothing, acts on nothing and starts no new double click.
+void TakeLeftPress(LoopState& st) {
+    ListPress now;
+    now.InList = InsideList();
+    now.Row = RowUnderPointer();
+    now.Top = TopNode;
+    now.Read = ReadCount;
+    const ListPress& before = st.Press;
+    if (now.InList) {
+        bool sameRow = gui::ClickCount[0] >= 2 && before.InList && now.Row == before.Row;
+        bool dropped = sameRow && before.ChangedListing;
+        bool sameEntry = sameRow && now.Top == before.Top && now.Read == before.Read;
+        if (dropped || !sameEntry) gui::ClickCount[0] = 1;
+        if (dropped) now = ListPress();
+    }
+    st.Press = now;
+    st.InList = now.InList;
+    st.LastRow = -1;
+}
+
 void FollowLeftButton(LoopState& st) {
     uint8_t state = gui::MouseBtnState[0];
-    if (state == 1) {
-        st.InList = InsideList();
-        st.LastRow = -1;
-    }
+    if (state == 1) TakeLeftPress(st);
     if (state < 1 || state > 3 || !st.InList) return;
-    int16_t row = -1;
-    if (InsideList()) row = static_cast<int16_t>((mouse::MouseY - (ListY1 + 1) + CellH) / CellH);
+    int16_t row = RowUnderPointer();
     if (row != st.LastRow) {
         DrawRow(st.LastRow, 0);
         DrawRow(row, 1);
@@ -215,7 +249,11 @@ void FollowLeftButton(LoopState& st) {
     }
     if (mouse::MouseY < ListY1 + 1) gui::ScrollBy(ListScroll, static_cast<int16_t>(-ListScroll->Step));
     if (mouse::MouseY > ListY2 - 1) gui::ScrollBy(ListScroll, ListScroll->Step);
-    if (state == 3) ActOnEntry(st, row);
+    if (state == 3) {
+        uint16_t read = ReadCount;
+        ActOnEntry(st, row);
+        if (ReadCount != read) st.Press.ChangedListing = true;
+    }
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ extern uint16_t FilesFound;   // entries matched by the last read, stored or not
 extern uint16_t FilesShown;   // entries stored by the last read (placeholder not counted)
 extern uint8_t AllocFailed;   // 255 when the last insertion found no memory, else 0
 extern PStr<11> VolumeLabel;  // label of the current drive, always 11 characters
+extern uint16_t ReadCount;    // reads so far, wrapping: a node is one entry only within one read
+// Heap bytes every read leaves free in one block, so that the largest
+// sub-dialog with its message box still opens over a full listing; 0 (no
+// reserve) outside a dialog.
+extern uint32_t ReadReserve;
 
 extern const mouse::MouseShape BusyMouseShape;  // hourglass shown while a directory is read
 
@@ -109,6 +114,10 @@ void DrawEntryInfo(const DirEntry& e);
 void DrawEntryMark(const NameText& mark);
 
 // [SECTION] File operation dialogs
+
+// The most heap that a sub-dialog with its failure message, or a message
+// of the dialog's own loop, takes at once, for the dialog's font.
+uint32_t SubDialogHeapBytes();
 
 void RenameFileDialog(const PString& name);
 void DeleteFileDialog(const PString& name);

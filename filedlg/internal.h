@@ -14,4 +14,10 @@ using gfx::TextState;
 
 inline constexpr const char* EmptyDirName = "<Empty Dir>";
 
+// The messages of the dialog's own loop, each shown over the dialog alone.
+inline constexpr const char* DriveNotReady = "Drive not ready.";
+inline constexpr const char* CannotChangeDrive = "Couldn't change current drive.";
+inline constexpr const char* CannotChangeDir = "Couldn't change directory.";
+inline constexpr const char* LoopMessages[3] = {DriveNotReady, CannotChangeDrive, CannotChangeDir};
+
 }  // namespace filedlg

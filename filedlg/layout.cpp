@@ -153,11 +153,14 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     mouse::MouseHide();
     BuildWindow(shortPattern);
     mouse::MouseShow();
-    // 9.-10. The command loop, unless a control is missing.
+    // 9.-10. The command loop, unless a control is missing; every listing it
+    // reads leaves room for the sub-dialogs and message boxes.
     if (gui::TakeGuiError() == 0) {
+        ReadReserve = SubDialogHeapBytes();
         result = RunDialogLoop(shortTitle, shortPattern);
         mouse::SetMouseShape(SavedMouseShape);
     }
+    ReadReserve = 0;
     // 11.-14. Take it all down.
     gui::DeleteWindow();
     RestoreTextState(saved);

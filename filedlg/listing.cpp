@@ -20,6 +20,10 @@ uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
 PStr<11> VolumeLabel;          // always 11 characters after a read
 DirEntry* LastPlaced = nullptr;  // node the last InsertSorted placed; nil after FreeList and InsertFirst
 
+uint16_t ReadCount = 0;    // wraps; two presses of one double click lie a few reads apart at most
+uint32_t ReadReserve = 0;  // bytes; set while a dialog runs
+bool NoRoom = false;       // during a read: the reserve could not be kept, so no node may be made
+
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {
     {0x0000, 0x0000, 0x0000, 0x0000, 0x8001, 0xC003, 0xE007, 0xF00F, 0xE007, 0xC003, 0x8001, 0x0000, 0x0000,
@@ -53,7 +57,7 @@ NameText PadName(const PString& s) {
 // into the node: "\NAME" for a directory, the capitalised name for a file
 // (as CapitalizeName), space padded. Nil without memory.
 DirEntry* NodeFrom(const dos::SearchRec& sr, bool isDir) {
-    DirEntry* node = heap::NewRec<DirEntry>();
+    DirEntry* node = NoRoom ? nullptr : heap::NewRec<DirEntry>();
     if (!node) {
         AllocFailed = 255;
         return nullptr;
@@ -81,7 +85,7 @@ void CountEntry() {
 }
 
 DirEntry* NewNode(const DirEntry& e) {
-    DirEntry* node = heap::NewRec<DirEntry>();
+    DirEntry* node = NoRoom ? nullptr : heap::NewRec<DirEntry>();
     if (!node) {
         AllocFailed = 255;
         return nullptr;
@@ -129,16 +133,22 @@ void FileDialogInit() {
     ListHead = nullptr;
     ListTail = nullptr;
     LastPlaced = nullptr;
+    ReadReserve = 0;
 }
 
 void ReadDirectory(const PString& pattern) {
     // 1. Hourglass while reading.
     mouse::MouseShape saved = mouse::CurrentMouseShape;
     mouse::SetMouseShape(BusyMouseShape);
-    // 2. Start afresh.
+    // 2. Start afresh. The reserve is held while the nodes are made, so the
+    // listing stops where the largest sub-dialog and its message box would
+    // no longer fit; without room even for the reserve no node is made.
     FreeList();
+    ++ReadCount;
     FilesShown = 0;
     FilesFound = 0;
+    void* reserve = ReadReserve ? heap::GetMem(ReadReserve) : nullptr;
+    NoRoom = ReadReserve && !reserve;
     // 3.-5. Directories, files, volume label.
     ReadDirectories();
     ReadFiles(pattern);
@@ -149,6 +159,8 @@ void ReadDirectory(const PString& pattern) {
         e.Name = PadName("<Empty Dir>");
         InsertFirst(e);
     }
+    if (reserve) heap::FreeMem(reserve, ReadReserve);
+    NoRoom = false;
     // 7. The pointer as it was.
     mouse::SetMouseShape(saved);
     // 8. Counts and drive figures of the panel.

@@ -99,6 +99,13 @@ bool RunLoop(const OpDialog& d, const PString& name, gui::PromptRec* prompt) {
     }
 }
 
+int16_t WindowX2(const OpDialog& d) {
+    return static_cast<int16_t>(d.WidthCells * CellW + 143);
+}
+int16_t WindowY2(const OpDialog& d) {
+    return static_cast<int16_t>(d.HeightCells * CellH + 108);
+}
+
 void RunOpDialog(const OpDialog& d, const PString& name) {
     // 1. The mode ends, the normal pointer comes back.
     if (d.Kind != Op::MakeDir) {
@@ -106,8 +113,7 @@ void RunOpDialog(const OpDialog& d, const PString& name) {
         mouse::SetMouseShape(SavedMouseShape);
     }
     // 2. The window.
-    gui::CreateWindow(DialogX1, DialogY1, static_cast<int16_t>(d.WidthCells * CellW + 143),
-                      static_cast<int16_t>(d.HeightCells * CellH + 108), true);
+    gui::CreateWindow(DialogX1, DialogY1, WindowX2(d), WindowY2(d), true);
     if (gui::TakeGuiError() != 0) return;
     // 3.-9. Build and run, unless a control is missing.
     gui::PromptRec* prompt = BuildWindow(d, name);
@@ -123,6 +129,23 @@ void RunOpDialog(const OpDialog& d, const PString& name) {
 }  // namespace
 
 // [SECTION] Routines
+
+// A sub-dialog holds its window, its prompt and two buttons while its
+// failure message is up; the loop's own messages come over the dialog alone.
+uint32_t SubDialogHeapBytes() {
+    uint32_t most = 0;
+    for (const OpDialog& d : OpDialogs) {
+        uint32_t bytes = gui::WindowHeapBytes(DialogX1, DialogY1, WindowX2(d), WindowY2(d), true) +
+                         gui::PromptHeapBytes() + 2 * gui::ButtonHeapBytes() +
+                         gui::MessageHeapBytes(d.Failure, DlgFont);
+        if (bytes > most) most = bytes;
+    }
+    for (const char* m : LoopMessages) {
+        uint32_t bytes = gui::MessageHeapBytes(m, DlgFont);
+        if (bytes > most) most = bytes;
+    }
+    return most;
+}
 
 void RenameFileDialog(const PString& name) {
     RunOpDialog(OpDialogs[0], name);

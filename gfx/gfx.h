@@ -125,6 +125,8 @@ void GetRomFont(uint8_t selector, const uint8_t*& P);
 
 // [SECTION] Image capture and restore (image.cpp)
 
+// Bytes of the block that GetImage makes for the rectangle (corners in any order).
+uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Image must be null on entry; stays null when the heap cannot give the block.
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image);
 void PutImage(int16_t x, int16_t y, const ImageBlock* Image);

@@ -1,6 +1,7 @@
 // Capture and restore of screen rectangles: a heap block of the two 16-bit
 // sizes and the rows, made by GetImage, put back by PutImage, released by
 // DisposeImage. The owner's pointer is null exactly when it holds no block.
+#include <cstdint>
 #include <utility>
 
 #include "gfx/gfx.h"
@@ -14,6 +15,13 @@ uint32_t BlockSize(const ImageBlock* image) {
     return static_cast<uint32_t>(image->Width) * image->Height + 4;
 }
 }  // namespace
+
+uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const uint64_t size = static_cast<uint64_t>(x2 - x1 + 1) * static_cast<uint64_t>(y2 - y1 + 1) + 4;
+    return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image) {
     CheckPointerHidden("GetImage");
@@ -29,10 +37,10 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const uint32_t w = static_cast<uint32_t>(x2 - x1 + 1), h = static_cast<uint32_t>(y2 - y1 + 1);
-    const uint64_t size = static_cast<uint64_t>(w) * h + 4;
+    const uint32_t size = ImageSize(x1, y1, x2, y2);
     if (size > heap::MaxBlock) return;
     // 4. The block, or nothing.
-    auto* block = static_cast<ImageBlock*>(heap::GetMem(static_cast<uint32_t>(size)));
+    auto* block = static_cast<ImageBlock*>(heap::GetMem(size));
     if (!block) return;
     // 5. Sizes, then the rows.
     block->Width = static_cast<uint16_t>(w);

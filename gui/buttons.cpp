@@ -41,6 +41,10 @@ void XorArea(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t Colour) {
     for (int y = Y1; y <= Y2; ++y) gfx::HLineXor(X1, X2, static_cast<int16_t>(y), Colour);
 }
 
+uint32_t ButtonHeapBytes() {
+    return heap::BlockBytes(sizeof(ButtonRec));
+}
+
 void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const PString& Caption,
                   uint8_t HotKeyPos, const gfx::FontRec& Font, uint8_t TextColor, uint8_t HotKeyColor,
                   bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {

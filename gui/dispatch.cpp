@@ -21,13 +21,14 @@ int32_t Now() {
     return static_cast<int32_t>(bios::Ticks());
 }
 
-// Press to press within DoubleClickTicks counts as a repeat click; the
-// interval is corrected for the wrap at midnight.
-void CountClick(int b) {
+// Press to press within DoubleClickTicks counts as a repeat click when
+// samePlace says the press hit what the one before hit; the interval is
+// corrected for the wrap at midnight.
+void CountClick(int b, bool samePlace) {
     int32_t now = Now();
     int32_t elapsed = now - LastPressTime[b];
     if (elapsed < 0) elapsed += TicksPerDay;
-    if (elapsed <= DoubleClickTicks)
+    if (samePlace && elapsed <= DoubleClickTicks)
         ClickCount[b] = static_cast<uint8_t>(ClickCount[b] + 1);
     else
         ClickCount[b] = 1;
@@ -68,6 +69,28 @@ Rec* HitTest(Rec* head, uint16_t x, uint16_t y) {
     return nullptr;
 }
 
+// The control a left press at (x, y) takes, searched as the press searches:
+// a scroll bar's arrow, else the bar itself, else a button, else a prompt;
+// nil for none.
+const void* PressTarget(WindowRec* w, uint16_t x, uint16_t y) {
+    if (ScrollBarRec* s = HitTest(w->ScrollBars, x, y)) {
+        if (Inside(s->IncButton, x, y)) return s->IncButton;
+        if (Inside(s->DecButton, x, y)) return s->DecButton;
+        return s;
+    }
+    if (ButtonRec* b = HitTest(w->Buttons, x, y)) return b;
+    return HitTest(w->Prompts, x, y);
+}
+
+// A left press repeats the one before only on the same control, or on no
+// control both times, and only in the same windows: a window that opened
+// or closed between them changed what lies under the pointer.
+void CountLeftClick(const void* target) {
+    CountClick(0, !WindowsChangedSincePress && target == LastPressTarget);
+    LastPressTarget = target;
+    WindowsChangedSincePress = false;
+}
+
 // Shows whether the pointer is on the held button; true when it is.
 bool TrackPressedLook(ButtonRec* b) {
     bool inside = Inside(b, mouse::MouseX, mouse::MouseY);
@@ -81,9 +104,9 @@ bool TrackPressedLook(ButtonRec* b) {
 // [SECTION] The four branches of the left button
 
 void LeftPress(WindowRec* w) {
-    // 1, 2. The press position is the one the driver recorded.
+    // 1, 2. The press position is the one the driver recorded; the click
+    // counts against what it hits.
     MouseBtnState[0] = 1;
-    CountClick(0);
     KeyChar = 0;
     ScanCode = 0;
     MouseBtnDown[0] = true;
@@ -91,6 +114,7 @@ void LeftPress(WindowRec* w) {
     mouse::MouseX = mouse::MousePressX;
     mouse::MouseY = mouse::MousePressY;
     uint16_t x = mouse::MouseX, y = mouse::MouseY;
+    CountLeftClick(PressTarget(w, x, y));
     // 3.
     ReleaseFocus();
     // 4. A scroll bar: an arrow steps it, the track drags it.
@@ -244,12 +268,13 @@ void Idle(WindowRec* w) {
     }
 }
 
-// Right and middle buttons: the state machine and the click count only.
+// Right and middle buttons: the state machine and the click count only,
+// by time alone (no control acts on them).
 void StepOtherButton(int b) {
     bool down = (mouse::MouseButtons >> b) & 1;
     if (down && !MouseBtnDown[b]) {
         MouseBtnState[b] = 1;
-        CountClick(b);
+        CountClick(b, true);
         MouseBtnDown[b] = true;
     } else if (down) {
         MouseBtnState[b] = 2;

@@ -146,6 +146,14 @@ extern int32_t LastPressTime[3];  // tick of the last press, 0..TicksPerDay-1
 extern uint8_t DoubleClickTicks;  // longest gap of a repeat click: 5
 extern int32_t NextRepeatTime;    // tick at which the held repeat button fires next
 
+// The left button's presses count in a row only on the same control, or
+// each on no control, with no window created or deleted between them. An
+// owner that hit-tests an area of its own tells its places apart itself:
+// when a press lands elsewhere in it than the press before, it sets
+// ClickCount[0] back to 1.
+extern const void* LastPressTarget;    // button, arrow, prompt or bar of the last left press; nil: none
+extern bool WindowsChangedSincePress;  // a window was created or deleted after the last left press
+
 extern ButtonRec* PressedButton;       // button (or arrow) held by the left button
 extern PromptRec* ActivePrompt;        // prompt with the keyboard focus
 extern ScrollBarRec* ActiveScrollBar;  // scroll bar held by the left button
@@ -174,6 +182,16 @@ ButtonRec* FindHotKeyButton(uint8_t Scan);
 
 void PollKey();
 void DispatchEvents();
+
+// [SECTION] Heap needs, for owners that keep room for a window to come
+
+// A window's record and, when it saves them, the pixels it covers (the
+// rectangle clamped to the screen as CreateWindow clamps it).
+uint32_t WindowHeapBytes(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground);
+uint32_t ButtonHeapBytes();
+uint32_t PromptHeapBytes();
+// All that SystemMessage takes while its box is open.
+uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font);
 
 // [SECTION] Message box and fatal report
 

@@ -10,6 +10,28 @@
 
 namespace gui {
 
+namespace {
+
+struct BoxRect {
+    int16_t X1, Y1, X2, Y2;
+};
+
+// W x H pixels centred on (159.5, 99.5); an odd pixel goes left and up.
+BoxRect MessageBoxRect(const PString& msg, const gfx::FontRec& font) {
+    int cols = msg.Length() < 20 ? 20 : msg.Length();
+    cols += 2;
+    int w = cols * font.Width + 4, h = 3 * (font.Height + 2) + 6;
+    return {static_cast<int16_t>(160 - (w + 1) / 2), static_cast<int16_t>(100 - (h + 1) / 2),
+            static_cast<int16_t>(w / 2 + 159), static_cast<int16_t>(h / 2 + 99)};
+}
+
+}  // namespace
+
+uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font) {
+    BoxRect r = MessageBoxRect(Msg, Font);
+    return WindowHeapBytes(r.X1, r.Y1, r.X2, r.Y2, true) + ButtonHeapBytes();
+}
+
 void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     // 1, 2.
     PString msg = Msg;
@@ -17,13 +39,9 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     int cw = font.Width, ch = font.Height;
     int lineH = ch + 2;
     TextState saved = SaveTextState();
-    // 3, 4. W x H pixels centred on (159.5, 99.5); an odd pixel goes left and up.
-    int cols = msg.Length() < 20 ? 20 : msg.Length();
-    cols += 2;
-    int w = cols * cw + 4, h = 3 * lineH + 6;
-    // 5.
-    CreateWindow(static_cast<int16_t>(160 - (w + 1) / 2), static_cast<int16_t>(100 - (h + 1) / 2),
-                 static_cast<int16_t>(w / 2 + 159), static_cast<int16_t>(h / 2 + 99), true);
+    // 3-5.
+    BoxRect r = MessageBoxRect(msg, font);
+    CreateWindow(r.X1, r.Y1, r.X2, r.Y2, true);
     if (TakeGuiError() != 0) {
         RestoreTextState(saved);
         return;

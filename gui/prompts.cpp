@@ -64,6 +64,10 @@ bool AcceptsChar(const PromptRec* Prompt, uint8_t c) {
 
 // [SECTION] Creation and lookup
 
+uint32_t PromptHeapBytes() {
+    return heap::BlockBytes(sizeof(PromptRec));
+}
+
 void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen, uint8_t Accept,
                   const CharSet& ExtraChars, const PString& Text, const gfx::FontRec& Font) {
     // 1, 2.

@@ -50,6 +50,9 @@ int32_t LastPressTime[3] = {};  // ticks, 0..TicksPerDay-1
 uint8_t DoubleClickTicks = 5;   // ticks
 int32_t NextRepeatTime = 0;     // ticks; may reach TicksPerDay until the next test
 
+const void* LastPressTarget = nullptr;  // a control of TopWindow, or nil
+bool WindowsChangedSincePress = false;  // set by CreateWindow and DeleteWindow, cleared by a left press
+
 ButtonRec* PressedButton = nullptr;  // a button of TopWindow, or nil
 PromptRec* ActivePrompt = nullptr;   // a prompt of TopWindow, or nil
 ScrollBarRec* ActiveScrollBar = nullptr;
@@ -103,6 +106,8 @@ void GuiInit() {
         ClickCount[b] = 0;
         LastPressTime[b] = back;
     }
+    LastPressTarget = nullptr;
+    WindowsChangedSincePress = false;
     // 8.
     GuiError = 0;
     // The rest starts zero, empty or false.

@@ -73,18 +73,23 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
     w->Prompts = nullptr;
     w->ScrollBars = nullptr;
     w->SavedEventId = EventId;
-    // 7.
+    // 7. What lies under the pointer changed: the next press is a first click.
     GuiError = 0;
+    LastPressTarget = nullptr;
+    WindowsChangedSincePress = true;
 }
 
 void DeleteWindow() {
     // 1.
     if (!TopWindow) GuiFatal(PString("DeleteWindow\rNo more windows to delete."));
     WindowRec* w = TopWindow;
-    // 2. The focus dies with the controls, silently.
+    // 2. The focus dies with the controls, silently, and so does the last
+    // press's control.
     PressedButton = nullptr;
     ActivePrompt = nullptr;
     ActiveScrollBar = nullptr;
+    LastPressTarget = nullptr;
+    WindowsChangedSincePress = true;
     // 3.
     FreeList(w->Buttons);
     FreeList(w->Prompts);
@@ -108,6 +113,14 @@ void DeleteWindow() {
         TopWindow->Above = nullptr;
     }
     heap::DisposeRec(w);
+}
+
+uint32_t WindowHeapBytes(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground) {
+    uint32_t bytes = heap::BlockBytes(sizeof(WindowRec));
+    if (SaveBackground)
+        bytes += heap::BlockBytes(gfx::ImageSize(ClampTo(X1, gfx::MaxX), ClampTo(Y1, gfx::MaxY),
+                                                 ClampTo(X2, gfx::MaxX), ClampTo(Y2, gfx::MaxY)));
+    return bytes;
 }
 
 ButtonRec* FindHotKeyButton(uint8_t Scan) {

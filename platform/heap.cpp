@@ -19,8 +19,6 @@ namespace heap {
 
 namespace {
 
-constexpr uint32_t Granule = 8;  // allocation unit and alignment, bytes
-
 std::unique_ptr<uint64_t[]> Arena;      // the arena, 8-byte aligned
 uint32_t ArenaGranules = 0;             // size of the arena in granules
 std::map<uint32_t, uint32_t> FreeList;  // free blocks by address: first granule -> granules; never adjacent
@@ -30,7 +28,7 @@ int32_t LiveBlocks = 0;                 // blocks given out and not yet released
 bool NilOnFailure = false;              // false: a failed allocation is run-time error 203
 
 uint32_t GranulesFor(uint32_t bytes) {
-    return (bytes + Granule - 1) / Granule;
+    return BlockBytes(bytes) / Granule;
 }
 
 void EnsureArena() {

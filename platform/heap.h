@@ -11,6 +11,12 @@ namespace heap {
 constexpr uint32_t MaxBlock = 65528;        // largest single allocation
 constexpr uint32_t DefaultKib = 640;
 constexpr uint32_t MaxKib = 976;
+constexpr uint32_t Granule = 8;             // allocation unit and alignment, bytes
+
+// What a block of size bytes takes from the arena: whole granules.
+constexpr uint32_t BlockBytes(uint32_t size) {
+    return (size + Granule - 1) / Granule * Granule;
+}
 
 // Sets up a new arena of kib KiB; every earlier block is forgotten.
 void InitHeap(uint32_t kib);

@@ -106,6 +106,63 @@ TEST_F(DialogBuild, SubDialogsSurviveEveryShortage) {
     DlgFont = gfx::FontRec();
 }
 
+// What the listing leaves free is enough for each sub-dialog with its
+// failure message over it, and for each message of the dialog's own loop,
+// with either font; one granule less is not enough for the largest of them.
+// Whether a message box opened shows in the keys left over: a box takes the
+// first Esc for itself.
+TEST_F(DialogBuild, TheListingsReserveIsWhatTheLargestSubDialogTakes) {
+    tree_.Add("f A.TXT\nf XA.TXT\nd FULL\nf FULL/KEEP.TXT\n");
+    SavedMouseShape = mouse::DefaultMouseShape;
+    struct Case {
+        const char* name;
+        void (*open)();
+        const char* keys;  // typed before the Esc keys
+        int escs;          // Esc keys queued after them
+        int leftWithBox;   // keys left over when every box opened
+    };
+    const Case cases[] = {
+        {"rename onto an existing name", [] { RenameFileDialog("A.TXT"); }, "X\r", 3, 0},
+        {"delete a missing file", [] { DeleteFileDialog("NOSUCH.TXT"); }, "\r", 3, 0},
+        {"make an existing directory", [] { MakeDirDialog("SUB"); }, "\r", 3, 0},
+        {"remove a full directory", [] { RemoveDirDialog("FULL"); }, "\r", 3, 0},
+        {"Drive not ready.", [] { gui::SystemMessage("Drive not ready.", DlgFont); }, "", 2, 1},
+        {"Couldn't change current drive.",
+         [] { gui::SystemMessage("Couldn't change current drive.", DlgFont); }, "", 2, 1},
+        {"Couldn't change directory.", [] { gui::SystemMessage("Couldn't change directory.", DlgFont); }, "",
+         2, 1},
+    };
+    auto allOpen = [&](int32_t left) {
+        bool all = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", bytes left: " + std::to_string(left));
+            Hog hog(left);
+            bios::FlushKeys();
+            for (const char* k = c.keys; *k; ++k) guiloop::Key(static_cast<uint8_t>(*k));
+            for (int i = 0; i < c.escs; ++i) guiloop::Key(KeyEsc);
+            c.open();
+            int leftOver = 0;
+            for (; bios::KeyPressed(); bios::ReadKey()) ++leftOver;
+            if (leftOver != c.leftWithBox) all = false;
+            EXPECT_EQ(gui::TopWindow, nullptr);
+        }
+        return all;
+    };
+    for (const gfx::FontRec* font : {&guiloop::Font5x7(), &guiloop::Font8x16()}) {
+        SCOPED_TRACE("font " + std::to_string(font->Width) + " x " + std::to_string(font->Height));
+        DlgFont = *font;
+        CellW = font->Width;
+        CellH = font->Height;
+        const int32_t reserve = static_cast<int32_t>(SubDialogHeapBytes());
+        EXPECT_TRUE(allOpen(reserve));
+        EXPECT_FALSE(allOpen(reserve - static_cast<int32_t>(heap::Granule)));
+    }
+    EXPECT_TRUE(tree_.Exists("A.TXT"));
+    EXPECT_TRUE(tree_.Exists("XA.TXT"));
+    EXPECT_TRUE(tree_.Exists("FULL/KEEP.TXT"));
+    DlgFont = gfx::FontRec();
+}
+
 // The places the whole layout follows from, with the 5 x 7 font; more than
 // ten drives take a third row of drive buttons (five to a row) and move the
 // panel down by one button pitch a row.

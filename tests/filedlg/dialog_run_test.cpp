@@ -236,6 +236,47 @@ TEST(DialogPick, DoubleClickReturnsAtOnce) {
     EXPECT_EQ(r.Out, run.Path("c/AUTOEXEC.BAT") + "\n");
 }
 
+// Two quick presses are a double click only on one row showing one entry.
+// After a press anywhere else (a button, another row, a place off the
+// controls, the same row once the list has moved under it) a quick press on
+// a file is a first click: it names the file and the dialog stays open.
+TEST(DialogPick, QuickPressesElsewhereMakeNoDoubleClick) {
+    struct Case {
+        const char* name;
+        Lines before;  // straight before the press on row 4, well within the double-click time
+        bool accepted;
+    };
+    const std::string y4 = std::to_string(at::RowClickY(4));
+    const Case cases[] = {
+        {"the same row", {ClickRow(4)}, true},
+        {"the all-files button", {ClickAllFiles}, false},
+        {"the parent button at the root", {ClickParent}, false},
+        {"another file", {ClickRow(3)}, false},
+        {"a place off the controls", {"click 220 150"}, false},
+        {"the same row once the list moved under it",
+         {"move 120 " + y4, "down", "move 120 195", "wait 2", "move 120 " + y4, "up", "wait 1"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        for (int i = 0; i < 40; ++i) run.File("c/F" + std::to_string(10 + i) + ".TXT");
+        Lines script = {"wait 1"};
+        script.insert(script.end(), c.before.begin(), c.before.end());
+        script.insert(script.end(), {ClickRow(4), "wait 1", "shot second.png", "key alt+c"});
+        RunResult r = run.Play(script, {"--print"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        if (c.accepted) {
+            EXPECT_EQ(r.Out, run.Path("c/F13.TXT") + "\n");
+            continue;
+        }
+        EXPECT_EQ(r.Out, "") << "no file was accepted";
+        Shot s = run.LoadShot("second.png");
+        EXPECT_EQ(PromptText(s), Trim(Row(s, 4))) << "the press named the file on its row";
+        EXPECT_NE(PromptText(s), "*.*");
+    }
+}
+
 TEST(DialogPick, TypedNameWithTheKeyboardAlone) {
     DialogRun run;
     SampleTree(run);
@@ -323,7 +364,46 @@ TEST(DialogNavigate, DoubleClickOnADirectoryEntersWithTheFirstClick) {
     EXPECT_EQ(r.ExitCode, 3) << "the dialog is still open: " << r.Err;
     Shot data = run.LoadShot("data.png");
     EXPECT_EQ(PathLine(data), "C:\\DATA");
-    EXPECT_EQ(PromptText(data), "A.txt") << "the second click is a single click in the new listing";
+    EXPECT_EQ(PromptText(data), "*.*") << "the second press does nothing in the new listing";
+}
+
+// The first press of a double click on a directory enters it; the second
+// then meets a new listing and does nothing: it neither goes back up through
+// the \.. of row 1 nor enters the directory that now shows on its row, nor
+// highlights or shows anything. The next press is a first click again.
+TEST(DialogNavigate, TheSecondPressOfADoubleClickOnADirectoryDoesNothing) {
+    struct Case {
+        const char* name;
+        int row;
+        const char* path;  // after the double click
+    };
+    const Case cases[] = {
+        {"row 1, where the new listing shows \\..", 1, "C:\\ALPHA"},
+        {"row 2, where the new listing shows another directory", 2, "C:\\BETA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogRun run;
+        run.Dir("c/ALPHA");
+        run.Dir("c/BETA/INNER");
+        run.File("c/BETA/INNER/DEEP.TXT");
+        run.File("c/TOP.TXT");
+        const std::string y = std::to_string(at::RowClickY(c.row));
+        RunResult r = run.Play({"wait 1", "dblclick 120 " + y, "wait 1", "shot twice.png", "click 120 " + y,
+                                "wait 1", "shot third.png", "key alt+c"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        Shot twice = run.LoadShot("twice.png");
+        EXPECT_EQ(PathLine(twice), c.path);
+        EXPECT_EQ(PromptText(twice), "*.*");
+        for (int row = 1; row <= 3; ++row)
+            EXPECT_EQ(Background(twice, at::ListX, at::RowY(row), 13), 0)
+                << "row " << row << " is not highlighted";
+        EXPECT_EQ(Trim(PanelLine(twice, 1)), std::string(c.path).substr(2))
+            << "the panel still shows the entry entered";
+        // A quick press after the dropped one is a first click: on \.. it goes up, on INNER it enters.
+        Shot third = run.LoadShot("third.png");
+        EXPECT_EQ(PathLine(third), c.row == 1 ? "C:\\" : "C:\\BETA\\INNER");
+    }
 }
 
 TEST(DialogNavigate, DeepDirectoriesAndTheShortenedPathLine) {

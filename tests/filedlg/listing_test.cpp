@@ -163,6 +163,55 @@ TEST_F(Listing, LargerThanTheHeapShowsTheFirstEntries) {
     EXPECT_EQ(heap::BlocksInUse(), 0);
 }
 
+// With a reserve, a read that runs out of heap stops early enough to leave
+// the reserve free in one block, and keeps no block of its own; without
+// room even for the reserve it stores nothing.
+TEST_F(Listing, AFullReadLeavesTheReserveInOneBlock) {
+    constexpr int Count = 3000;  // far more than 64 KiB of nodes
+    constexpr uint32_t Reserve = 10000;
+    for (int i = 0; i < Count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.TXT", i);
+        File(name);
+    }
+    Enter();
+    struct Outcome {
+        uint16_t shown;
+        int32_t largest;
+    };
+    auto read = [&](uint32_t reserve) {
+        heap::InitHeap(64);
+        heap::SetNilOnFailure(true);
+        FileDialogInit();
+        ReadReserve = reserve;
+        ReadDirectory("*.*");
+        Outcome o{FilesShown, heap::MaxAvail()};
+        EXPECT_EQ(FilesFound, Count);
+        EXPECT_EQ(heap::BlocksInUse(), FilesShown) << "nothing but the nodes is kept";
+        FreeList();
+        return o;
+    };
+    Outcome without = read(0), with = read(Reserve);
+    EXPECT_LT(without.largest, static_cast<int32_t>(Reserve)) << "a read without a reserve fills the heap";
+    EXPECT_GE(with.largest, static_cast<int32_t>(Reserve));
+    EXPECT_LT(with.largest, static_cast<int32_t>(Reserve + sizeof(DirEntry) + heap::Granule))
+        << "no more is held back than the reserve";
+    EXPECT_LT(with.shown, without.shown);
+    EXPECT_GT(with.shown, 0);
+
+    // Too little heap for the reserve itself: no node at all, not even the placeholder.
+    heap::InitHeap(8);
+    heap::SetNilOnFailure(true);
+    FileDialogInit();
+    ReadReserve = 9000;
+    ReadDirectory("*.*");
+    EXPECT_EQ(ListHead, nullptr);
+    EXPECT_EQ(FilesShown, 0);
+    EXPECT_EQ(FilesFound, Count);
+    EXPECT_EQ(heap::BlocksInUse(), 0);
+    ReadReserve = 0;
+}
+
 TEST_F(Listing, NoRoomEvenForThePlaceholder) {
     File("A.TXT");
     Enter();

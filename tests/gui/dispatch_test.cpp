@@ -338,6 +338,70 @@ TEST_F(DispatchTest, ClickCounting) {
     for (const Case& c : cases) Run(c);
 }
 
+// Two quick presses make a double click only on the same control, or both
+// on no control; a press on one control after a press elsewhere starts a
+// new count however quickly it follows.
+TEST_F(DispatchTest, RepeatClicksOnlyOnTheSameControl) {
+    struct Pair {
+        const char* name;
+        const char* first;   // where the first press goes
+        const char* second;  // where the second goes, 2 ticks later
+        int clicks;          // ClickCount[0] at the second press
+    };
+    const Pair pairs[] = {
+        {"the same button", "M15,14", "M20,17", 2},
+        {"one button, then another", "M15,14", "M62,14", 1},
+        {"a button, then no control", "M15,14", "M150,150", 1},
+        {"no control, then a button", "M150,150", "M15,14", 1},
+        {"no control twice, far apart", "M150,150", "M250,50", 2},
+        {"the same prompt", "M12,44", "M50,44", 2},
+        {"one prompt, then another", "M12,44", "M12,64", 1},
+        {"a prompt, then no control", "M12,44", "M150,150", 1},
+        {"the same arrow", "M303,175", "M303,176", 2},
+        {"one arrow, then the other", "M303,22", "M303,175", 1},
+        {"an arrow, then its bar's track", "M303,175", "M303,100", 1},
+        {"the same bar's track", "M303,60", "M303,120", 2},
+        {"an auto-repeat button, then an ordinary one", "M43,14", "M15,14", 1},
+    };
+    for (const Pair& p : pairs) {
+        const std::string first = std::string("@2000 ") + p.first + " D";
+        const std::string second = std::string("W2 ") + p.second + " D";
+        Run({p.name,
+             nullptr,
+             {{.input = first.c_str(), .clicks = 1},
+              {.input = "U"},
+              {.input = second.c_str(), .clicks = p.clicks},
+              {.input = "U"}}});
+    }
+}
+
+// A window that opens or closes between two presses changes what lies under
+// the pointer: the second press is a first click, even on no control.
+TEST_F(DispatchTest, AWindowOpenedOrClosedBetweenPressesEndsTheCount) {
+    for (int change = 0; change < 3; ++change) {
+        SCOPED_TRACE(change == 0 ? "no window change" : change == 1 ? "a window opened" : "a window closed");
+        DeleteWindow();
+        Build();
+        if (change == 2) CreateWindow(100, 100, 200, 150, true);
+        guiloop::SetTick(2000);
+        guiloop::MoveTo(150, 180);
+        guiloop::Press(0);
+        guiloop::Step();
+        EXPECT_EQ(ClickCount[0], 1);
+        guiloop::Release(0);
+        guiloop::Step();
+        if (change == 1) CreateWindow(100, 100, 200, 150, true);
+        if (change == 2) DeleteWindow();
+        guiloop::PassTicks(2);
+        guiloop::Press(0);
+        guiloop::Step();
+        EXPECT_EQ(ClickCount[0], change == 0 ? 2 : 1);
+        guiloop::Release(0);
+        guiloop::Step();
+        if (change == 1) DeleteWindow();
+    }
+}
+
 TEST_F(DispatchTest, TheFirstPressAfterStartIsASingleClick) {
     Run({"press right after start-up",
          nullptr,
