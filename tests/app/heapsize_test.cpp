@@ -47,12 +47,20 @@ std::vector<std::string> Settings(const DialogRun& run) {
     return s;
 }
 
-// Whether the run got as far as the failure message, with the listing shown.
+// Whether the run got as far as the failure message, with the listing
+// shown. On too small a heap one of them is missing: the listing keeps back
+// room for the sub-dialogs, so it is the listing that gives way first.
 void Check(const DialogRun& run, bool works) {
     Shot listed = run.LoadShot("listed.png"), message = run.LoadShot("message.png");
     ASSERT_FALSE(listed.Empty());
-    EXPECT_EQ(Trim(ReadText(listed, at::ListX, at::RowY(2), 13)), "A.txt");
-    EXPECT_EQ(FindText(message, at::MessageY, "Couldn't rename file.") >= 0, works);
+    bool shown = Trim(ReadText(listed, at::ListX, at::RowY(2), 13)) == "A.txt";
+    bool opened = FindText(message, at::MessageY, "Couldn't rename file.") >= 0;
+    if (works) {
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(opened);
+    } else {
+        EXPECT_FALSE(shown && opened);
+    }
 }
 
 class HeapSize : public ::testing::Test {

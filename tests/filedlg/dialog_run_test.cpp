@@ -265,7 +265,7 @@ TEST(DialogPick, QuickPressesElsewhereMakeNoDoubleClick) {
         script.insert(script.end(), c.before.begin(), c.before.end());
         script.insert(script.end(), {ClickRow(4), "wait 1", "shot second.png", "key alt+c"});
         RunResult r = run.Play(script, {"--print"});
-        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        ASSERT_EQ(r.ExitCode, c.accepted ? 0 : 1) << r.Err;  // with --print, 1 is nothing chosen
         if (c.accepted) {
             EXPECT_EQ(r.Out, run.Path("c/F13.TXT") + "\n");
             continue;
