@@ -6,8 +6,8 @@
 #include "app/locator.h"
 
 #include "app/searchlist.h"
-#include "platform/dos.h"
-#include "platform/system.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/system.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 // installation directories, and gives back the path it was found under.
 #pragma once
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace app {
 

@@ -8,9 +8,9 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/system.h"
+#include "platform/pc/console.h"
+#include "platform/host/host.h"
+#include "platform/pc/system.h"
 
 namespace app {
 

@@ -21,9 +21,9 @@
 
 #include "filedlg/filedlg.h"
 #include "mouse/mouse.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/host.h"
-#include "platform/system.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/host/host.h"
+#include "platform/pc/system.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // acts on the entry where it is released.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 

@@ -10,7 +10,7 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace filedlg {
 

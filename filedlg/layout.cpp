@@ -4,7 +4,7 @@
 // 191; with the 5 x 7 font it spans x 61 to 258.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 

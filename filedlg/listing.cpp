@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "filedlg/filedlg.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
 
 namespace filedlg {
 

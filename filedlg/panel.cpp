@@ -4,8 +4,8 @@
 // Values are drawn opaque in fixed widths over the previous ones.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
 
 namespace filedlg {
 

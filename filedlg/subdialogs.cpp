@@ -6,7 +6,7 @@
 // message box explains and the sub-dialog stays open.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 

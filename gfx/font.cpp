@@ -4,10 +4,10 @@
 // offsets into the VGA segment; a text run past x = 319 goes on one row lower.
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 
 namespace gfx {
 

@@ -2,12 +2,12 @@
 // bitmap fonts and text, capture and restore of screen rectangles, the heap
 // policy with the fatal reports, and the layer's start-up with its options
 // and machine checks. Every screen access goes through a 16-bit offset into
-// the VGA segment (platform/vga.h), so nothing drawn can leave it.
+// the VGA segment (platform/pc/vga.h), so nothing drawn can leave it.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace gfx {
 

@@ -6,7 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 namespace gfx {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/pstring.h"
-#include "platform/system.h"
+#include "platform/pc/pstring.h"
+#include "platform/pc/system.h"
 
 namespace gfx {
 

@@ -8,10 +8,10 @@
 
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/dos.h"
-#include "platform/mousedrv.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 
 namespace gfx {
 

@@ -6,7 +6,7 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "gui/internal.h"
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 namespace gui {
 

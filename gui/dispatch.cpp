@@ -8,7 +8,7 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 namespace gui {
 

@@ -8,10 +8,10 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/console.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 
 namespace gui {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gfx/gfx.h"
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace gui {
 

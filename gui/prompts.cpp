@@ -8,8 +8,8 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
-#include "platform/heap.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/heap.h"
 
 namespace gui {
 

@@ -7,8 +7,8 @@
 
 #include "gui/gui.h"
 #include "gui/internal.h"
-#include "platform/bios.h"
-#include "platform/system.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/system.h"
 
 namespace gui {
 

@@ -6,7 +6,7 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "mouse/mouse.h"
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 namespace gui {
 

@@ -3,7 +3,7 @@
 // counts x in 640 units in mode 13h, so every x it gives is halved.
 #include "mouse/mouse.h"
 
-#include "platform/mousedrv.h"
+#include "platform/pc/mousedrv.h"
 
 namespace mouse {
 

@@ -1,5 +1,5 @@
 // The mouse layer: a thin layer over the resident mouse driver (int 33h,
-// platform/mousedrv.h). Positions are screen pixels of the 320 x 200 mode:
+// platform/pc/mousedrv.h). Positions are screen pixels of the 320 x 200 mode:
 // every x from the driver is halved. Without a driver every call is a no-op
 // or yields zeros.
 #pragma once

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/heap.h"
-#include "platform/host.h"
-#include "platform/internal.h"
+#include "platform/pc/heap.h"
+#include "platform/host/host.h"
+#include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 #include "tests/support/dialog_harness.h"
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/internal.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/internal.h"
 #include "tests/gfx/tempdir.h"
 
 namespace {

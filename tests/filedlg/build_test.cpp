@@ -10,8 +10,8 @@
 #include "filedlg/filedlg.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
-#include "platform/heap.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/heap.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/hosttree.h"
 

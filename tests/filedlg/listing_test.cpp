@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "filedlg/filedlg.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
 
 using namespace filedlg;
 namespace fs = std::filesystem;

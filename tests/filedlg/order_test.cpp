@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "filedlg/filedlg.h"
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 using namespace filedlg;
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/dos_tree.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/dos_tree.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_names.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/internal.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
 
 namespace {
 

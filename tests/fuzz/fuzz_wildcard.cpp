@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace {
 

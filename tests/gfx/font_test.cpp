@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "gfx/gfx.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
-#include "platform/vga.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/vga.h"
 #include "tests/gfx/capture.h"
 #include "tests/gfx/tempdir.h"
 

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "gfx/gfx.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 #include "tests/gfx/capture.h"
 
 namespace {

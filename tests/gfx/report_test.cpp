@@ -4,10 +4,10 @@
 
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/console.h"
-#include "platform/heap.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/pc/console.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 #include "tests/gfx/capture.h"
 
 namespace {

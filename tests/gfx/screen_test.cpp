@@ -9,9 +9,9 @@
 
 #include "gfx/gfx.h"
 #include "mouse/mouse.h"
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
-#include "platform/vga.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/vga.h"
 
 namespace {
 

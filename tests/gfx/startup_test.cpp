@@ -10,11 +10,11 @@
 
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/display.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/host/display.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 #include "tests/gfx/capture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/screentext.h"
 

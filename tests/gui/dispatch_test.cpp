@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/gui.h"
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;

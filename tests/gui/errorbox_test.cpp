@@ -10,7 +10,7 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "gui/internal.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/screentext.h"
 

@@ -9,8 +9,8 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
-#include "platform/bios.h"
-#include "platform/heap.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/heap.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;

@@ -9,8 +9,8 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
-#include "platform/bios.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/screentext.h"
 

@@ -8,7 +8,7 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;

@@ -5,9 +5,9 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
-#include "platform/bios.h"
-#include "platform/heap.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;

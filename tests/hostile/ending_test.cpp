@@ -3,8 +3,8 @@
 // an end after an error, or with the heap all free, says nothing.
 #include <gtest/gtest.h>
 
-#include "platform/heap.h"
-#include "platform/system.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/system.h"
 #include "tests/platform/child.h"
 
 TEST(HeapAtTheEnd, ANormalEndNotesRecordsStillInUse) {

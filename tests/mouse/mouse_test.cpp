@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The BIOS keyboard buffer, the clock behind the tick counter, and the pause.
-#include "platform/bios.h"
+#include "platform/pc/bios.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace {
 

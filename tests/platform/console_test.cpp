@@ -1,7 +1,7 @@
 // The text screen: code page 437 to UTF-8, every code but CR and LF as its
 // glyph (so no text reaches the terminal as a control sequence), and the
 // text attributes as colours only on a terminal.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 
 namespace {

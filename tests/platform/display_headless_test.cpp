@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/vga.h"
 #include "tests/support/png_read.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include <sstream>
 
-#include "platform/display.h"
-#include "platform/internal.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/internal.h"
-#include "platform/mousedrv.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/mousedrv.h"
+#include "platform/pc/vga.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>

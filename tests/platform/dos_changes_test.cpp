@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "platform/dos.h"
-#include "platform/dos_tree.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_tree.h"
 #include "tests/support/hosttree.h"
 
 namespace {

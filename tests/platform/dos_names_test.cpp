@@ -1,13 +1,13 @@
 // DOS name rules as pure functions: wildcard templates and matching,
 // canonical components, plain names and aliases of host names, and the
 // split and expansion of paths.
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/hosttree.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/hosttree.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_tree.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_tree.h"
 #include "tests/support/hosttree.h"
 
 namespace {

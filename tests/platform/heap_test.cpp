@@ -1,6 +1,6 @@
 // The bounded heap: first fit, merging of neighbours, the size limit, the
 // failure policy, the two free-memory figures, and bad releases.
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 #include <gtest/gtest.h>
 

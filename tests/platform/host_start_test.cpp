@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/host.h"
+#include "platform/dos/dos.h"
+#include "platform/host/host.h"
 #include "tests/platform/child.h"
 #include "tests/support/hosttree.h"
 

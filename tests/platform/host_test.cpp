@@ -1,7 +1,7 @@
 // Start-up of the emulated PC as the program's entry runs it (in a child
 // process: it installs handlers and opens the display), and the result a
 // calling script gets with --print.
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/system.h"
+#include "platform/pc/console.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/system.h"
 #include "tests/platform/child.h"
 #include "tests/support/hosttree.h"
 

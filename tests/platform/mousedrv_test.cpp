@@ -1,7 +1,7 @@
 // The int 33h driver: reset state, the show counter, positions and button
 // records in driver units, the pointer shape, and the pointer composed over
 // the picture by the driver's rule.
-#include "platform/mousedrv.h"
+#include "platform/pc/mousedrv.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "mouse/mouse.h"
-#include "platform/internal.h"
-#include "platform/vga.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/vga.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/heap.h"
-#include "platform/internal.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
 
 namespace {
 

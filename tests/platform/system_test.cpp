@@ -1,7 +1,7 @@
 // The run-time's end: the termination hook chain, Halt and RunError with
 // their message and exit codes, fatal signals, the terminal put back, the
 // internal check; and the arguments the system sees.
-#include "platform/system.h"
+#include "platform/pc/system.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -10,8 +10,8 @@
 #include <csignal>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/internal.h"
+#include "platform/pc/console.h"
+#include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The VGA: mode byte, the cleared segment and the default palette of mode
 // 13h, the colour register ports, the video BIOS tables and its ROM.
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/romfont.h"
+#include "platform/host/display.h"
+#include "platform/pc/romfont.h"
 
 namespace {
 

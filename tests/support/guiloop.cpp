@@ -7,10 +7,10 @@
 
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/bios.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/vga.h"
 
 namespace guiloop {
 

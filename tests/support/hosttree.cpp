@@ -18,7 +18,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

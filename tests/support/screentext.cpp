@@ -1,7 +1,7 @@
 // Text read back from a picture by exact glyph matching.
 #include "tests/support/screentext.h"
 
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 
 namespace screentext {
 

@@ -1,14 +1,14 @@
 // The VGA card: the video segment, the colour registers and their ports, the
 // BIOS mode byte with the mode 13h default palette, the retrace, and the
 // video BIOS services (character tables, display combination, ROM).
-#include "platform/vga.h"
+#include "platform/pc/vga.h"
 
 #include <array>
 #include <cstring>
 
-#include "platform/display.h"
-#include "platform/internal.h"
-#include "platform/romfont.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/romfont.h"
 
 namespace vga {
 

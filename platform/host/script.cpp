@@ -1,11 +1,11 @@
 // The script parser: text in, steps out. Command words and key names are
 // matched in any letter case; numbers are decimal and bounded; text and file
 // names are taken verbatim. Relies on the code page 437 table of the console.
-#include "platform/script.h"
+#include "platform/host/script.h"
 
 #include <array>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace script {
 

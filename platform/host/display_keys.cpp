@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "platform/display.h"
-#include "platform/internal.h"
-#include "platform/script.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
+#include "platform/host/script.h"
 
 namespace display {
 

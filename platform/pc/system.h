@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace sys {
 

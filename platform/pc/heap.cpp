@@ -3,7 +3,7 @@
 // the free blocks and each live block's exact size are kept beside the arena,
 // so a release with the wrong size, a second release or a foreign pointer is
 // caught at once, and a release costs a lookup, not a walk.
-#include "platform/heap.h"
+#include "platform/pc/heap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/internal.h"
-#include "platform/system.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/system.h"
 
 namespace heap {
 

@@ -2,7 +2,7 @@
 // conversions from and to UTF-8.
 #include <array>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace cp437 {
 

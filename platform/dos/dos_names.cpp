@@ -1,9 +1,9 @@
 // DOS names as pure string functions: canonical 8.3 components, search
 // templates and wildcard matching, plain DOS forms of host names and the
 // NAME~N.EXT aliases. Relies on the code page 437 tables of the platform.
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace dos {
 

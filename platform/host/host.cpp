@@ -2,7 +2,7 @@
 // the mouse driver, the display and the arguments the system sees; the
 // dialog's title, pattern and starting place; and the answer the program
 // gives a calling script (--print, --print0).
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/dos.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
-#include "platform/system.h"
+#include "platform/host/display.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/system.h"
 
 namespace host {
 

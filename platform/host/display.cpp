@@ -10,7 +10,7 @@
 // [SECTION] Terminal keys
 // [SECTION] Frames
 // [SECTION] The seam
-#include "platform/display.h"
+#include "platform/host/display.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -22,12 +22,12 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/bios.h"
-#include "platform/internal.h"
-#include "platform/png.h"
-#include "platform/script.h"
-#include "platform/system.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/internal.h"
+#include "platform/host/png.h"
+#include "platform/host/script.h"
+#include "platform/pc/system.h"
+#include "platform/pc/vga.h"
 
 namespace display {
 

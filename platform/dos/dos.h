@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace dos {
 

@@ -3,8 +3,8 @@
 // counter and the DOS time of day both read it.
 #include <ctime>
 
-#include "platform/bios.h"
-#include "platform/internal.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/internal.h"
 
 namespace clk {
 

@@ -9,7 +9,7 @@
 // [SECTION] name tables
 // [SECTION] scans
 // [SECTION] paths
-#include "platform/dos_tree.h"
+#include "platform/dos/dos_tree.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace dos {
 

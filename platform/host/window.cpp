@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/vga.h"
+#include "platform/pc/bios.h"
+#include "platform/host/display.h"
+#include "platform/pc/vga.h"
 
 namespace display::win {
 

@@ -10,7 +10,7 @@
 // [SECTION] changes
 // [SECTION] files
 // [SECTION] names and paths
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -26,8 +26,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_tree.h"
-#include "platform/internal.h"
+#include "platform/dos/dos_tree.h"
+#include "platform/pc/internal.h"
 
 namespace dos {
 

@@ -1,7 +1,7 @@
 // The console run-time's end: the termination hook chain, Halt and RunError
 // with the termination message, fatal signals turned into run-time errors,
 // the host terminal put back as it was found; and the program's arguments.
-#include "platform/system.h"
+#include "platform/pc/system.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/display.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
+#include "platform/pc/console.h"
+#include "platform/host/display.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
 
 namespace sys {
 

@@ -2,12 +2,12 @@
 // position and buttons in driver units (x 0..639, y 0..199), press and
 // release records per button, and the graphics pointer it composes over
 // the picture (never into the video segment).
-#include "platform/mousedrv.h"
+#include "platform/pc/mousedrv.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace mousedrv {
 

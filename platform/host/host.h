@@ -3,7 +3,7 @@
 // run sequence call it.
 #pragma once
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 namespace host {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/heap.h"
-#include "platform/internal.h"
+#include "platform/dos/dos_names.h"
+#include "platform/pc/heap.h"
+#include "platform/pc/internal.h"
 
 #ifndef FDIALOG_VERSION
 #error "the build passes FDIALOG_VERSION, the project's version"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pstring.h"
+#include "platform/pc/pstring.h"
 
 struct termios;
 

@@ -1,6 +1,6 @@
 // PNG writing with libpng. libpng reports errors by longjmp, so the code
 // between setjmp and the end of a write holds no object with a destructor.
-#include "platform/png.h"
+#include "platform/host/png.h"
 
 #include <png.h>
 

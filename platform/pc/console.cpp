@@ -2,14 +2,14 @@
 // while standard output carries --print's answer) as UTF-8, each code as its
 // glyph (only CR and LF act), so no text can reach the terminal as a control
 // sequence. Text attributes become ANSI colours on a terminal.
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/pc/internal.h"
 
 namespace con {
 

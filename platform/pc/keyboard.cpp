@@ -2,9 +2,9 @@
 // ring buffer holds), the reads of interrupt 16h, and the run-time's pause.
 #include <cstdint>
 
-#include "platform/bios.h"
-#include "platform/display.h"
-#include "platform/internal.h"
+#include "platform/pc/bios.h"
+#include "platform/host/display.h"
+#include "platform/pc/internal.h"
 
 namespace bios {
 
