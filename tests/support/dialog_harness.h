@@ -1,7 +1,8 @@
 // End-to-end runs of the whole program for the dialog's tests: a temporary
 // host tree mounted as C: (the default drives replaced or removed), a
 // headless script, the exit code, the output, and the screenshots read back
-// as text cell by cell with the 5 x 7 font.
+// as text cell by cell with the 5 x 7 font or compared with the pictures of
+// docs/screenshots.
 //
 //   DialogRun run;                      // makes /tmp/fdlg-XXXXXX with c/ inside
 //   run.File("c/README.TXT", "hello");  // the tree, relative to the root
@@ -55,6 +56,8 @@ std::string BinaryDir();
 std::string Quote(const std::string& s);
 // A whole file's bytes ("" when it cannot be read).
 std::string Slurp(const std::string& path);
+// The source tree (docs/screenshots lives there).
+std::string SourceDir();
 
 struct RunResult {
     int ExitCode = -1;
@@ -83,7 +86,12 @@ public:
     // Z: removed, Y: = the program's directory, then `extra` settings.
     RunResult Play(const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
     Shot LoadShot(const std::string& name) const;
-    // Keeps a copy of a shot (docs/screenshots), when FDIALOG_SHOTS_DIR is set.
+    // The shot is the picture docs/screenshots/<as>: compared with it pixel
+    // for pixel (size and the colour of every pixel), a failure of the test
+    // when they differ, with the shot copied to <build>/golden/<stem>-ACTUAL.png.
+    // With FDIALOG_SHOTS_DIR set, copied there instead (to make the pictures
+    // anew). Not compared when C: has less than 2 GiB free: the panel's disk
+    // figures in the pictures are DOS's 2 GB limit.
     void Keep(const std::string& name, const std::string& as) const;
 
 private:
