@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/pc/heap.h"
 #include "platform/host/host.h"
+#include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 #include "tests/support/dialog_harness.h"
@@ -28,13 +28,18 @@ const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINAR
 
 // Rename mode, a click on A.TXT (row 2), B.TXT as its new name: the rename
 // fails, and its message box opens over the sub-dialog. Then the box, the
-// sub-dialog and the dialog close.
-const std::vector<std::string> Script = {
-    "wait 3",           at::ClickRename, at::Pause,       "click 120 31",  "wait 10",
-    "shot listed.png",  "key end",       "key backspace", "key backspace", "key backspace",
-    "key backspace",    "key backspace", "type B.TXT",    "key enter",     "wait 5",
-    "shot message.png", "key enter",     "wait 5",        "key alt+c",     "wait 5",
-    "key alt+c",        "wait 5"};
+// sub-dialog and the dialog close. Built when first asked for: the button
+// places come from a run of the dialog, which needs the platform's own
+// statics, so not during static initialisation.
+const std::vector<std::string>& Script() {
+    static const std::vector<std::string> lines = {
+        "wait 3",           at::ClickRename, at::Pause,       "click 120 31",  "wait 10",
+        "shot listed.png",  "key end",       "key backspace", "key backspace", "key backspace",
+        "key backspace",    "key backspace", "type B.TXT",    "key enter",     "wait 5",
+        "shot message.png", "key enter",     "wait 5",        "key alt+c",     "wait 5",
+        "key alt+c",        "wait 5"};
+    return lines;
+}
 
 // The settings of both runs: C: the tree, Y: the program's directory (for
 // the font), every other letter a drive too.
@@ -81,7 +86,7 @@ protected:
     testchild::Outcome RunAt(uint32_t kib) {
         ForgetShots();
         std::string text;
-        for (const std::string& line : Script) text += line + "\n";
+        for (const std::string& line : Script()) text += line + "\n";
         run.File("run/script.txt", text);
         std::vector<std::string> args = Settings(run);
         args.insert(args.begin(), "fdialog");
@@ -107,7 +112,7 @@ TEST_F(HeapSize, TheLeastHeapAllowedIsTheLeastThatWorks) {
         s.erase(s.begin(), s.begin() + 3);  // Play gives its own --headless and --script
         s.insert(s.end(), {"--heap", std::to_string(host::MinHeapKib)});
         ForgetShots();
-        RunResult r = run.Play(std::vector<std::string>(Script.begin() + 1, Script.end()), s);
+        RunResult r = run.Play(std::vector<std::string>(Script().begin() + 1, Script().end()), s);
         EXPECT_EQ(r.ExitCode, 0) << r.Err;
         EXPECT_EQ(r.Err, "");
         Check(run, true);

@@ -131,6 +131,7 @@ TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
     };
     for (const auto& c : cases) {
         sys::SetArguments(PString(std::string_view(c.path)), {});
+        ProgramDir = "Q:\\STALE\\";  // what no case gives: each case starts from it
         app::LocatorInit();
         EXPECT_EQ(ProgramDir.Str(), c.dir) << c.path;
     }

@@ -317,7 +317,7 @@ TEST(DialogPick, AcceptingAPatternPrintsNothing) {
 }
 
 TEST(DialogCancel, ButtonAndAltCReturnNothing) {
-    for (const std::string& how : {ClickCancel, std::string("key alt+c")}) {
+    for (const std::string& how : {std::string(ClickCancel), std::string("key alt+c")}) {
         DialogRun run;
         SampleTree(run);
         RunResult r = run.Play({ClickRow(4), Pause, how}, {"--print"});

@@ -206,6 +206,22 @@ TEST_F(ListOrder, CopiesFieldsAndOverwritesLinks) {
     EXPECT_EQ(ListHead->Size, 2147483647);
 }
 
+// FileDialogInit forgets whatever the list pointers held: pointers into a
+// heap that is gone, here, and the first insertion starts a new list.
+TEST_F(ListOrder, InitForgetsStalePointers) {
+    static DirEntry stale[2];
+    ListHead = &stale[0];
+    ListTail = &stale[1];
+    FileDialogInit();
+    EXPECT_EQ(ListHead, nullptr);
+    EXPECT_EQ(ListTail, nullptr);
+    InsertSorted(Entry("B"));
+    InsertSorted(Entry("A"));
+    EXPECT_EQ(Walk(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(stale[0].Next, nullptr) << "a node of the old list was linked to";
+    EXPECT_EQ(stale[1].Next, nullptr) << "a node of the old list was linked to";
+}
+
 TEST_F(ListOrder, ExhaustedHeapLeavesTheListUnchanged) {
     heap::InitHeap(1);  // room for a few nodes only
     heap::SetNilOnFailure(true);

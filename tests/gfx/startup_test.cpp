@@ -21,6 +21,15 @@ namespace {
 
 using namespace gfx;
 
+// Every field GraphicsInit sets, set to what it never gives.
+void DirtyStartState() {
+    static const uint8_t junk[16] = {};
+    SysFont8x16 = SysFont8x14 = SysFont8x8 = FontRec{3, 5, junk};
+    S3Detected = true;
+    TextForeground = 1, TextBackground = 2, HorizJustify = 0, VertJustify = 1;
+    PrevExitProc = nullptr;
+}
+
 // GraphicsInit in a child, with the arguments the system would see, on a
 // machine with or without a display; afterwards the child writes a line
 // with the state it left.
@@ -31,7 +40,7 @@ testcap::Outcome Start(std::vector<std::string> args, bool display) {
         ds.headless = display;
         display::OpenDisplay(ds, err);
         sys::SetArguments("C:\\FDIALOG.EXE", args);
-        TextForeground = 1, TextBackground = 2, HorizJustify = 0, VertJustify = 1;
+        DirtyStartState();
         GraphicsInit();
         std::printf("state fonts=%d s3=%d text=%d,%d,%d,%d\n", SysFont8x16.Bitmap != nullptr, S3Detected,
                     TextForeground, TextBackground, HorizJustify, VertJustify);
@@ -107,6 +116,7 @@ TEST(GraphicsInit, SystemFontsHookAndHeapPolicy) {
         sys::SetArguments("C:\\FDIALOG.EXE", {});
         heap::SetNilOnFailure(false);
         sys::ExitProc = nullptr;
+        DirtyStartState();
         GraphicsInit();
         const bool fonts =
             SysFont8x16.Bitmap == vga::GetRomFont(6) && SysFont8x16.Width == 8 && SysFont8x16.Height == 16 &&
@@ -117,6 +127,27 @@ TEST(GraphicsInit, SystemFontsHookAndHeapPolicy) {
         std::fflush(stdout);
     });
     EXPECT_EQ(o.out, "fonts 1 hook 1 nil 1\n");
+}
+
+void HookBefore() {}
+
+// The hook that was installed before stays in the chain, whatever an
+// earlier start-up left in PrevExitProc.
+TEST(GraphicsInit, ChainsTheHookInstalledBefore) {
+    const testcap::Outcome o = testcap::RunCaptured([] {
+        std::string err;
+        display::DisplaySettings ds;
+        ds.headless = true;
+        display::OpenDisplay(ds, err);
+        sys::SetArguments("C:\\FDIALOG.EXE", {});
+        DirtyStartState();
+        PrevExitProc = ExitReport;
+        sys::ExitProc = HookBefore;
+        GraphicsInit();
+        std::printf("hook %d prev %d\n", sys::ExitProc == ExitReport, PrevExitProc == HookBefore);
+        std::fflush(stdout);
+    });
+    EXPECT_EQ(o.out, "hook 1 prev 1\n");
 }
 
 TEST(S3Search, OnlyTheCapitalPairWithASpaceInTheFirst512Bytes) {

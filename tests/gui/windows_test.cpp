@@ -3,6 +3,8 @@
 // EventId carried across a window, and the hot-key lookup.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "platform/pc/bios.h"
@@ -20,7 +22,43 @@ protected:
     void SetUp() override { guiloop::StartGui(); }
 };
 
+// Every field GuiInit defines, set to what no start value is, so that a
+// field GuiInit forgets shows here whatever ran before.
+void DirtyGuiState() {
+    static unsigned char junk[64];
+    BottomWindow = TopWindow = reinterpret_cast<WindowRec*>(junk);
+    GuiError = 255;
+    for (uint8_t* c :
+         {&ArrowTextColor, &ArrowHotKeyColor, &ButtonFaceColor, &ButtonLightColor, &ButtonShadowColor,
+          &PromptTextColor, &PromptBackColor, &CaretColor, &PromptShadowColor, &PromptLightColor,
+          &TrackEdgeColor, &TrackColor, &TrackFarEdgeColor, &ThumbFaceColor, &ThumbLightColor,
+          &ThumbShadowColor, &TrackIdleColor})
+        *c = 0xA5;
+    KeyChar = 'x';
+    ScanCode = 0x48;
+    EventId = std::string_view("stale");
+    PendingId = std::string_view("stale");
+    PromptEntered = true;
+    for (int b = 0; b < 3; ++b) {
+        MouseBtnState[b] = 2;
+        MouseBtnDown[b] = true;
+        ClickCount[b] = 9;
+        LastPressTime[b] = 12345;
+    }
+    DoubleClickTicks = 77;
+    NextRepeatTime = 999;
+    PressedButton = reinterpret_cast<ButtonRec*>(junk);
+    ActivePrompt = reinterpret_cast<PromptRec*>(junk);
+    ActiveScrollBar = reinterpret_cast<ScrollBarRec*>(junk);
+    CaretPos = PrevCaretPos = 17;
+    FirstVisible = 9;
+    CaretShown = InsertMode = true;
+    PromptUndoText = std::string_view("old text");
+}
+
 TEST_F(WindowTest, GuiInitSetsTheStartValues) {
+    DirtyGuiState();
+    GuiInit();
     EXPECT_EQ(TopWindow, nullptr);
     EXPECT_EQ(BottomWindow, nullptr);
     EXPECT_EQ(GuiError, 0);
@@ -41,11 +79,27 @@ TEST_F(WindowTest, GuiInitSetsTheStartValues) {
         EXPECT_EQ(MouseBtnState[b], 0);
         EXPECT_FALSE(MouseBtnDown[b]);
     }
+    EXPECT_EQ(KeyChar, 0);
+    EXPECT_EQ(ScanCode, 0);
+    EXPECT_TRUE(EventId.Empty());
+    EXPECT_TRUE(PendingId.Empty());
+    EXPECT_FALSE(PromptEntered);
+    EXPECT_EQ(NextRepeatTime, 0);
+    EXPECT_EQ(PressedButton, nullptr);
+    EXPECT_EQ(ActivePrompt, nullptr);
+    EXPECT_EQ(ActiveScrollBar, nullptr);
+    EXPECT_EQ(CaretPos, 0);
+    EXPECT_EQ(PrevCaretPos, 0);
+    EXPECT_EQ(FirstVisible, 1);
+    EXPECT_FALSE(CaretShown);
+    EXPECT_FALSE(InsertMode);
+    EXPECT_TRUE(PromptUndoText.Empty());
 }
 
 TEST_F(WindowTest, GuiInitJustAfterMidnightStoresAPressTimeOfTheDayBefore) {
     for (uint32_t tick : {0u, 100u, 255u, 256u}) {
         guiloop::SetTick(tick);
+        DirtyGuiState();
         GuiInit();
         int32_t want = static_cast<int32_t>(tick) - 256;
         if (want < 0) want += TicksPerDay;

@@ -27,6 +27,7 @@ using at::ClickRename;
 using at::ClickDelete;
 using at::ClickMkDir;
 using at::ClickRmDir;
+using at::ClickParent;
 using at::Pause;
 
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
@@ -153,8 +154,8 @@ TEST(HostileChanges, CurrentDirectoryRemovedUnderTheDialog) {
     run.File("c/WORK/DEEP/FILE.TXT", "x");
     run.File("c/TOP.TXT", "top");
     // Into \WORK\DEEP, then both go while the dialog shows them.
-    Lines s = {ClickRow(1),    Pause,    ClickRow(2),       Pause,      "shot deep.png", "hold inside",
-               "click 183 24", "wait 2", "shot parent.png", "key alt+c"};
+    Lines s = {ClickRow(1), Pause,    ClickRow(2),       Pause,      "shot deep.png", "hold inside",
+               ClickParent, "wait 2", "shot parent.png", "key alt+c"};
     LiveRun live(run, s);
     ASSERT_TRUE(live.Reached("inside"));
     fs::remove_all(run.Path("c/WORK"));
@@ -234,7 +235,7 @@ TEST(HostileChanges, DriveDirectoriesRemovedAndBack) {
     DialogRun run;
     run.File("c/SUB/C.TXT", "c");
     run.File("d/D.TXT", "d");
-    const std::string ClickDriveD = "click 212 24";  // buttons C:, D:, Y:
+    const std::string ClickDriveD = ClickButton("D:", "CDY");
     Lines s = {"hold gone",     ClickDriveD,      "wait 2",    "shot notready.png", "key enter", "wait 2",
                Pause,           ClickRow(1),      "wait 2",    "shot nosub.png",    "key enter", "wait 2",
                Pause,           "shot empty.png", "hold back", ClickDriveD,         "wait 2",    Pause,

@@ -26,6 +26,7 @@ namespace {
 
 using at::ClickRename;
 using at::ClickDelete;
+using at::ClickMkDir;
 using at::Pause;
 
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
@@ -299,7 +300,7 @@ TEST(HostileNames, NewNamesThatAreAnotherEntrysDosName) {
         const std::string before = hostile::Snapshot(run.Path("c"));
         Lines s;
         if (c.mkdir) {
-            s = {"click 79 54", Pause, "type " + std::string(c.typed)};
+            s = {ClickMkDir, Pause, "type " + std::string(c.typed)};
         } else {
             s = {ClickRename, Pause, ClickRow(1), "wait 2", "key end"};
             for (int i = 0; i < 6; ++i) s.push_back("key backspace");

@@ -26,6 +26,7 @@ protected:
 TEST_F(MouseTest, InitResetsTheStateWithoutCallingTheDriver) {
     MousePresent = true;
     MouseButtonCount = 7;
+    std::memset(&CurrentMouseShape, 0xA5, sizeof CurrentMouseShape);  // every mask word and the hot spot
     CurrentMouseShape.HotX = 9;
     mousedrv::EnableDriver(true);
     MouseInit();

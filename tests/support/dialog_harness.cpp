@@ -3,18 +3,23 @@
 // and on the font file the build puts next to the program.
 #include "tests/support/dialog_harness.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "tests/support/png_read.h"
 
 namespace dlgtest {
 
@@ -317,11 +322,84 @@ Shot DialogRun::LoadShot(const std::string& name) const {
     return LoadPalettePng(Path("run/" + name));
 }
 
+// [SECTION] The pictures of docs/screenshots
+
+namespace {
+
+// The disk figures of the information panel show "2 147 483 647" in the
+// pictures: DOS's 2 GB limit, which every disk with that much free reaches.
+bool DiskFiguresAtTheLimit(const std::string& dir) {
+    struct statvfs vfs;
+    if (statvfs(dir.c_str(), &vfs) != 0) return false;
+    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
+    return static_cast<unsigned long long>(vfs.f_bavail) * unit >= 2147483647ull;
+}
+
+std::string Hex(const std::array<uint8_t, 3>& c) {
+    char s[8];
+    std::snprintf(s, sizeof s, "#%02x%02x%02x", c[0], c[1], c[2]);
+    return s;
+}
+
+// "" when the two pictures show the same colour at every pixel, else what differs.
+std::string PictureDifference(const testpng::Image& want, const testpng::Image& got) {
+    if (want.width != got.width || want.height != got.height)
+        return "the size is " + std::to_string(got.width) + " x " + std::to_string(got.height) + ", not " +
+               std::to_string(want.width) + " x " + std::to_string(want.height);
+    int differing = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x)
+            if (want.Rgb(x, y) != got.Rgb(x, y) && differing++ == 0) firstX = x, firstY = y;
+    if (differing == 0) return "";
+    return std::to_string(differing) + " of " + std::to_string(want.width * want.height) +
+           " pixels differ, the first at " + std::to_string(firstX) + "," + std::to_string(firstY) + " (" +
+           Hex(got.Rgb(firstX, firstY)) + " instead of " + Hex(want.Rgb(firstX, firstY)) + ")";
+}
+
+}  // namespace
+
+std::string SourceDir() {
+#ifdef FDIALOG_SOURCE_DIR
+    return FDIALOG_SOURCE_DIR;
+#else
+    std::string f = __FILE__;
+    size_t cut = f.rfind("/tests/support/");
+    return cut == std::string::npos ? std::string(".") : f.substr(0, cut);
+#endif
+}
+
 void DialogRun::Keep(const std::string& name, const std::string& as) const {
-    const char* dir = std::getenv("FDIALOG_SHOTS_DIR");
-    if (!dir || !*dir) return;
+    const std::string shot = Path("run/" + name);
     std::error_code ec;
-    fs::copy_file(Path("run/" + name), fs::path(dir) / as, fs::copy_options::overwrite_existing, ec);
+    if (const char* dir = std::getenv("FDIALOG_SHOTS_DIR"); dir && *dir) {  // making the pictures anew
+        fs::copy_file(shot, fs::path(dir) / as, fs::copy_options::overwrite_existing, ec);
+        return;
+    }
+    if (!DiskFiguresAtTheLimit(Path("c"))) {
+        std::fprintf(stderr, "note: %s not compared with docs/screenshots: less than 2 GiB free on %s\n",
+                     as.c_str(), root_.c_str());
+        return;
+    }
+    const std::string golden = SourceDir() + "/docs/screenshots/" + as;
+    const fs::path actual = fs::path(BinaryDir()) / "golden" / (fs::path(as).stem().string() + "-ACTUAL.png");
+    testpng::Image want, got;
+    std::string err;
+    if (!testpng::ReadPng(golden, want, err)) {
+        ADD_FAILURE() << "docs/screenshots/" << as << ": " << err;
+        return;
+    }
+    std::string difference = testpng::ReadPng(shot, got, err) ? PictureDifference(want, got) : err;
+    if (difference.empty()) {
+        fs::remove(actual, ec);  // an earlier mismatch that is mended
+        return;
+    }
+    fs::create_directories(actual.parent_path(), ec);
+    fs::copy_file(shot, actual, fs::copy_options::overwrite_existing, ec);
+    ADD_FAILURE() << "the screen differs from docs/screenshots/" << as << ": " << difference
+                  << ".\nWhat the program drew: " << actual.string()
+                  << "\nLook at both; if the change is meant, make the pictures anew with\n"
+                  << "  FDIALOG_SHOTS_DIR=" << SourceDir() << "/docs/screenshots " << BinaryDir()
+                  << "/tests/test_filedlg --gtest_filter='Dialog*'";
 }
 
 }  // namespace dlgtest

@@ -1,7 +1,8 @@
 // End-to-end runs of the whole program for the dialog's tests: a temporary
 // host tree mounted as C: (the default drives replaced or removed), a
 // headless script, the exit code, the output, and the screenshots read back
-// as text cell by cell with the 5 x 7 font.
+// as text cell by cell with the 5 x 7 font or compared with the pictures of
+// docs/screenshots.
 //
 //   DialogRun run;                      // makes /tmp/fdlg-XXXXXX with c/ inside
 //   run.File("c/README.TXT", "hello");  // the tree, relative to the root
@@ -55,6 +56,8 @@ std::string BinaryDir();
 std::string Quote(const std::string& s);
 // A whole file's bytes ("" when it cannot be read).
 std::string Slurp(const std::string& path);
+// The source tree (docs/screenshots lives there).
+std::string SourceDir();
 
 struct RunResult {
     int ExitCode = -1;
@@ -83,11 +86,32 @@ public:
     // Z: removed, Y: = the program's directory, then `extra` settings.
     RunResult Play(const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
     Shot LoadShot(const std::string& name) const;
-    // Keeps a copy of a shot (docs/screenshots), when FDIALOG_SHOTS_DIR is set.
+    // The shot is the picture docs/screenshots/<as>: compared with it pixel
+    // for pixel (size and the colour of every pixel), a failure of the test
+    // when they differ, with the shot copied to <build>/golden/<stem>-ACTUAL.png.
+    // With FDIALOG_SHOTS_DIR set, copied there instead (to make the pictures
+    // anew). Not compared when C: has less than 2 GiB free: the panel's disk
+    // figures in the pictures are DOS's 2 GB limit.
     void Keep(const std::string& name, const std::string& as) const;
 
 private:
     std::string root_;
+};
+
+// The script line "click X Y" at the centre of the dialog's button with
+// this caption ("Open" for the title's button, "\\..", "C:"), with the
+// 5 x 7 font on the drives named by their letters, the current one first
+// (a DialogRun has C: and Y:, and whatever --mount adds). The place comes
+// from the toolkit's button list of the dialog as the program builds it (in
+// a child process, once for each set of drives). A caption that no button,
+// or more than one, has fails the test.
+std::string ClickButton(const std::string& caption, const std::string& drives = "CY");
+
+// A ClickButton line named before it is used: it becomes the script line
+// where a std::string is wanted.
+struct ButtonClick {
+    const char* Caption;
+    operator std::string() const { return ClickButton(Caption); }
 };
 
 // Screen places of the dialog with the 5 x 7 font.
@@ -100,15 +124,16 @@ inline int RowClickY(int row) {
     return RowY(row) + 3;
 }
 constexpr int PromptX = 104, PromptY = 11;
-// Script lines that press the dialog's buttons.
-inline const std::string ClickOpen = "click 79 24";
-inline const std::string ClickRename = "click 79 34";
-inline const std::string ClickDelete = "click 79 44";
-inline const std::string ClickMkDir = "click 79 54";
-inline const std::string ClickRmDir = "click 79 64";
-inline const std::string ClickCancel = "click 79 74";
-inline const std::string ClickParent = "click 183 24";
-inline const std::string ClickAllFiles = "click 183 34";
+// Script lines that press the dialog's buttons (ClickButton), on the drives
+// of a DialogRun without further mounts.
+inline const ButtonClick ClickOpen{"Open"};
+inline const ButtonClick ClickRename{"Rename"};
+inline const ButtonClick ClickDelete{"Delete"};
+inline const ButtonClick ClickMkDir{"MkDir"};
+inline const ButtonClick ClickRmDir{"RmDir"};
+inline const ButtonClick ClickCancel{"Cancel"};
+inline const ButtonClick ClickParent{"\\.."};
+inline const ButtonClick ClickAllFiles{"*.*"};
 // Frames enough to keep two clicks from counting as a double click.
 inline const std::string Pause = "wait 30";
 constexpr int PathX = 63, PathY = 184;
