@@ -425,6 +425,16 @@ struct DirHandle {
 // A rename that never replaces: the host's no-replace rename, or for files
 // on hosts without it a new link and the removal of the old one.
 uint16_t RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to, bool isDir) {
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory disk has neither call, and belongs to this
+    // program alone: nothing can make the new name between the look and the
+    // rename, so directories are renamed too.
+    (void)isDir;
+    struct stat st;
+    if (fstatat(toDir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ErrAccessDenied;
+    if (renameat(fromDir, from.c_str(), toDir, to.c_str()) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    return ErrNone;
+#else
     if (!RenameFallbackOnly) {
         if (syscall(SYS_renameat2, fromDir, from.c_str(), toDir, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
             return ErrNone;
@@ -438,6 +448,7 @@ uint16_t RenameNoReplace(int fromDir, const std::string& from, int toDir, const 
         return ErrorOfErrno(err, ErrFileNotFound);
     }
     return ErrNone;
+#endif
 }
 
 // True when hostPath is the root or the current directory of any drive.

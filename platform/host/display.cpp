@@ -26,6 +26,9 @@
 #include "platform/pc/internal.h"
 #include "platform/host/png.h"
 #include "platform/host/script.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/host/web.h"
+#endif
 #include "platform/pc/system.h"
 #include "platform/pc/vga.h"
 
@@ -222,6 +225,9 @@ void FrameBoundary() {
     switch (Active) {
         case Backend::Headless:
             clk::AdvanceFrame();
+#ifdef __EMSCRIPTEN__
+            web::ScriptFrame();  // the page's turn, now and then
+#endif
             break;
         case Backend::Window:
             PresentNow();

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "platform/host/display.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/host/web.h"
+#endif
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
@@ -226,6 +229,14 @@ PString DialogPattern() {
 }
 
 void ReportResult(const PString& dosName) {
+#ifdef __EMSCRIPTEN__
+    {  // the page shows the answer, whether or not it is printed
+        std::string path;
+        bool linkRefused = false;
+        if (dosName.Empty() || dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) path.clear();
+        display::web::ShowAnswer(dosName.Str(), path);
+    }
+#endif
     if (AnswerForm == Answer::None) return;
     sys::SetAnswerCode(GiveAnswer(dosName));
 }

@@ -1,0 +1,85 @@
+// The page's keys as BIOS keys, by the names the browser gives them
+// (KeyboardEvent.key, and .code for Alt hot keys on layouts where Alt
+// changes the character). The results are the window's: the same table of
+// named keys, the Alt scan codes of the script, text through code page 437.
+#include <array>
+
+#include "platform/host/script.h"
+#include "platform/host/web.h"
+
+namespace display::web {
+
+namespace {
+
+struct NamedKey {
+    std::string_view name;
+    BiosKey key;
+};
+
+constexpr std::array<NamedKey, 14> NamedKeys{{
+    {"Enter", {13, 0x1C}},
+    {"Escape", {27, 0x01}},
+    {"Backspace", {8, 0x0E}},
+    {"Tab", {9, 0x0F}},
+    {"Home", {0, 71}},
+    {"ArrowUp", {0, 72}},
+    {"PageUp", {0, 73}},
+    {"ArrowLeft", {0, 75}},
+    {"ArrowRight", {0, 77}},
+    {"End", {0, 79}},
+    {"ArrowDown", {0, 80}},
+    {"PageDown", {0, 81}},
+    {"Insert", {0, 82}},
+    {"Delete", {0, 83}},
+}};
+
+constexpr BiosKey ShiftTab{0, 15};
+
+bool LetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The letter or digit of an Alt press: the character when it is one, else
+// the key's place ("KeyQ", "Digit1"); 0 for any other key.
+char AltLetter(std::string_view key, std::string_view code) {
+    if (key.size() == 1 && LetterOrDigit(key[0])) return key[0];
+    if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return code[3];
+    if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
+    return 0;
+}
+
+}  // namespace
+
+bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, BiosKey& out) {
+    if (mods & ModAlt) {  // Alt never types text
+        char c = AltLetter(key, code);
+        if (!c) return false;
+        out = {0, script::AltScanCode(c)};
+        return true;
+    }
+    if (key == "Tab" && (mods & ModShift)) {
+        out = ShiftTab;
+        return true;
+    }
+    for (const NamedKey& k : NamedKeys)
+        if (k.name == key) {
+            out = k.key;
+            return true;
+        }
+    if (mods & ModCtrl) return false;  // Ctrl combinations give nothing
+    // A character: exactly one, which code page 437 types (32 to 255).
+    size_t pos = 0;
+    char32_t cp = 0;
+    if (!script::DecodeUtf8(key, pos, cp) || pos != key.size()) return false;
+    std::vector<BiosKey> typed = KeysFromText(key);
+    if (typed.size() != 1) return false;
+    out = typed[0];
+    return true;
+}
+
+bool KeepFromBrowser(std::string_view key, std::string_view code, uint16_t mods) {
+    BiosKey k{};
+    return (mods & ModAlt) || KeyFromBrowser(key, code, mods, k);
+}
+
+}  // namespace display::web
