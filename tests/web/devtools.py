@@ -163,9 +163,29 @@ class Browser:
                 raise TimeoutError(f'still false after {timeout} s: {expression}')
             time.sleep(poll)
 
+    def wait_event(self, method, timeout=30):
+        """Waits for the next event of that name (one already kept counts)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for i, e in enumerate(self.events):
+                if e.get('method') == method:
+                    del self.events[:i + 1]
+                    return e.get('params', {})
+            self.events.clear()
+            self.ws.sock.settimeout(max(0.1, deadline - time.monotonic()))
+            try:
+                self.events.append(json.loads(self.ws.receive()))
+            except socket.timeout:
+                raise TimeoutError(f'no {method} within {timeout} s') from None
+            finally:
+                self.ws.sock.settimeout(30)
+
     def navigate(self, url):
+        """Loads url and waits until the page's load event, so that what
+        follows sees the new page and not the last one."""
         self.events.clear()
         self.call('Page.navigate', url=url)
+        self.wait_event('Page.loadEventFired')
 
     def close(self):
         try:

@@ -1,6 +1,7 @@
-"""Reads the PNG files the program writes (8-bit palette or RGB, any filter,
-no interlace) into RGB rows, with zlib from the standard library, so that
-two pictures can be compared pixel for pixel whatever their compression."""
+"""Reads the PNG files the program and the browser write (8-bit palette, RGB
+or RGBA, any filter, no interlace) into RGB pixels, with zlib from the
+standard library, so that two pictures can be compared pixel for pixel
+whatever their compression."""
 
 import struct
 import zlib
@@ -27,7 +28,7 @@ def read_png(data):
             raise ValueError(f'bad CRC in chunk {kind!r}')
         if kind == b'IHDR':
             width, height, depth, color, _, _, interlace = struct.unpack('>IIBBBBB', body)
-            if depth != 8 or color not in (2, 3) or interlace:
+            if depth != 8 or color not in (2, 3, 6) or interlace:
                 raise ValueError(f'unsupported PNG: depth {depth}, colour type {color}, interlace {interlace}')
         elif kind == b'PLTE':
             palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
@@ -37,7 +38,7 @@ def read_png(data):
             break
         at += 12 + n
     raw = zlib.decompress(idat)  # checks the Adler-32 too
-    bpp = 3 if color == 2 else 1
+    bpp = {2: 3, 3: 1, 6: 4}[color]
     stride = width * bpp
     rows, prev = [], bytearray(stride)
     for y in range(height):
@@ -63,6 +64,8 @@ def read_png(data):
     for line in rows:
         if color == 2:
             pixels.extend(tuple(line[i:i + 3]) for i in range(0, stride, 3))
+        elif color == 6:  # RGBA, as a canvas gives it: the alpha is left out
+            pixels.extend(tuple(line[i:i + 3]) for i in range(0, stride, 4))
         else:
             pixels.extend(palette[v] for v in line)
     return width, height, pixels
@@ -78,3 +81,35 @@ def difference(want, got):
         return ''
     i = bad[0]
     return f'{len(bad)} of {len(wp)} pixels differ, the first at {i % ww},{i // ww} ({gp[i]} instead of {wp[i]})'
+
+
+def write_png(path, picture):
+    """Writes a decoded picture as an RGB PNG file (to look at a mismatch)."""
+    width, height, pixels = picture
+    raw = b''.join(b'\0' + b''.join(bytes(p) for p in pixels[y * width:(y + 1) * width]) for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 2, 0, 0, 0)) +
+                chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+
+
+def crop(picture, box):
+    """The part of a decoded picture inside box = (left, top, right, bottom), right and bottom excluded."""
+    width, _, pixels = picture
+    left, top, right, bottom = box
+    return (right - left, bottom - top,
+            [pixels[y * width + x] for y in range(top, bottom) for x in range(left, right)])
+
+
+def blank(picture, box):
+    """The picture with box painted black."""
+    width, height, pixels = picture
+    left, top, right, bottom = box
+    out = list(pixels)
+    for y in range(top, bottom):
+        for x in range(left, right):
+            out[y * width + x] = (0, 0, 0)
+    return width, height, out

@@ -11,7 +11,6 @@
   var status = document.getElementById('fdialog-status');
   var log = document.getElementById('fdialog-log');
   var exit = document.getElementById('fdialog-exit');
-  var started = performance.now();
 
   function note(line) {
     log.textContent += line + '\n';
@@ -57,8 +56,8 @@
     fdialogDrawn: function () {
       if (!firstPicture) return;
       firstPicture = false;
-      // Page load to the first picture, for the figures of docs/performance.md.
-      document.body.dataset.firstPictureMs = String(Math.round(performance.now() - started));
+      // From the page's request to the first picture (docs/performance.md).
+      document.body.dataset.firstPictureMs = String(Math.round(performance.now()));
     },
     fdialogShown: function (on) {
       if (on) {

@@ -17,7 +17,7 @@ set_target_properties(fdialog PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${web_dir}/library.js;${web_dir}/post.js;${samples}/disk.lst")
 target_link_options(fdialog PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=FS
   --js-library ${web_dir}/library.js --post-js ${web_dir}/post.js
   "SHELL:--preload-file ${samples}/disk@/disk"
   "SHELL:--preload-file ${samples}/disk.lst@/disk.lst"

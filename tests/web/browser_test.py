@@ -1,0 +1,346 @@
+#!/usr/bin/env python3
+"""The browser build's test: the page in a headless Chromium, served from
+127.0.0.1 only, against the native program.
+
+  browser_test.py WEB_BUILD NATIVE_BUILD [--figures]
+
+1. Each script of tests/web/scripts/ is played natively (--headless, over a
+   fresh sample disk, with the page's drives) and in the page (?script=): the
+   same pictures, pixel for pixel, the same exit code, the expected answer.
+   The one place they may differ is the free-memory figure of the panel: the
+   heap's records hold pointers, which take 4 bytes in the browser and 8 here.
+2. The page is driven live through the browser's own input events: mouse
+   clicks enter \\DOCS and a double click picks LETTER.TXT (fdialog-answer).
+3. MkDir (Alt+M and typed keys) and Rename change the in-memory disk, and the
+   listing shows it as the native program's does.
+4. Delete refuses the read-only COMMAND.COM with the native program's message.
+Settings from the page's address are checked along the way, and a wrong one
+ends the page with exit code 2.
+--figures prints the figures of docs/performance.md instead.
+A mismatch leaves both pictures in WEB_BUILD/browser-test/."""
+
+import functools
+import gzip
+import http.server
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import base64
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import devtools  # noqa: E402
+import pngread  # noqa: E402
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
+SCRIPTS = os.path.join(SOURCE, 'tests', 'web', 'scripts')
+PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog.js', 'fdialog.wasm', 'fdialog.data']
+
+# Screen rectangles (left, top, right, bottom; right and bottom excluded).
+MEMORY_FIGURE = (214, 122, 252, 130)  # the six digits after "Memory:"
+LISTING = (97, 20, 164, 183)          # the list box
+MESSAGE = (100, 83, 222, 116)         # the "System Message" box over the dialog
+
+# The script runs: script, the page's settings, the same as native settings,
+# the answer the page must show (the path on the sample disk; '' for none).
+RUNS = [
+    ('pick.txt', '', [], '/GAMES/CHESS.EXE'),
+    ('changes.txt', '', [], ''),
+    ('settings.txt', '&title=Save&pattern=*.TXT&start=DOCS', ['--title', 'Save', '--pattern', '*.TXT', '--start',
+                                                             'disk/DOCS'], '/DOCS/NOTES.TXT'),
+]
+
+failures = []
+
+
+def check(ok, what):
+    print(('ok    ' if ok else 'FAIL  ') + what, flush=True)
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+class Server:
+    """The page's files and the scripts, served from 127.0.0.1 on a free port."""
+
+    def __init__(self, web_build):
+        self.root = tempfile.mkdtemp(prefix='fdialog-page-')
+        for f in PAGE_FILES:
+            shutil.copy(os.path.join(web_build, f), self.root)
+        for f in os.listdir(SCRIPTS):
+            shutil.copy(os.path.join(SCRIPTS, f), self.root)
+
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=self.root)
+        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/fdialog.html'
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_native(native_build, script, settings):
+    """Plays a script headless over a fresh sample disk with the page's drives
+    (C: the disk, Y: the program's directory, nothing else): exit code and
+    pictures by name."""
+    work = tempfile.mkdtemp(prefix='fdialog-native-')
+    try:
+        subprocess.run([os.path.join(SOURCE, 'tools', 'make-samples.sh'), work], check=True,
+                       stderr=subprocess.DEVNULL)
+        r = subprocess.run([os.path.join(native_build, 'fdialog'), '--headless', '--script',
+                            os.path.join(SCRIPTS, script), '--mount', 'C:=disk,label=SAMPLES', '--mount',
+                            f'Y:={native_build},ro', '--mount', 'Z:=none', *settings],
+                           cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        shots = {f: open(os.path.join(work, f), 'rb').read() for f in os.listdir(work) if f.endswith('.png')}
+        return r.returncode, shots
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+class Page:
+    """The page in the browser, and the person in front of it."""
+
+    def __init__(self, browser, url):
+        self.b = browser
+        self.b.navigate(url)
+
+    def value(self, expression):
+        return self.b.evaluate(expression)
+
+    def wait_exit(self, timeout=60):
+        return self.b.wait_for("document.getElementById('fdialog-exit').textContent", timeout=timeout)
+
+    def answer(self):
+        return self.value("document.getElementById('fdialog-answer').dataset.path || ''")
+
+    def log(self):
+        return self.value("document.getElementById('fdialog-log').textContent")
+
+    def shots(self):
+        pairs = self.value("[...document.querySelectorAll('img.fdialog-shot')].map(i => [i.dataset.name, i.src])")
+        return {name: base64.b64decode(src.split(',', 1)[1]) for name, src in pairs}
+
+    def canvas(self):
+        src = self.value("document.getElementById('fdialog-canvas').toDataURL('image/png')")
+        return pngread.read_png(base64.b64decode(src.split(',', 1)[1]))
+
+    # Input through the browser's own events, at the middle of a screen pixel.
+    def _at(self, x, y):
+        left, top, w, h = self.value("(() => { const r = document.getElementById('fdialog-canvas')"
+                                     ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        return left + (x + 0.5) * w / 320, top + (y + 0.5) * h / 200
+
+    def click(self, x, y, count=1):
+        px, py = self._at(x, y)
+        self.b.call('Input.dispatchMouseEvent', type='mouseMoved', x=px, y=py)
+        for n in range(1, count + 1):
+            self.b.call('Input.dispatchMouseEvent', type='mousePressed', x=px, y=py, button='left', buttons=1,
+                        clickCount=n)
+            self.b.call('Input.dispatchMouseEvent', type='mouseReleased', x=px, y=py, button='left', buttons=0,
+                        clickCount=n)
+
+    NAMED = {'Enter': 13, 'Escape': 27, 'Backspace': 8, 'End': 35, 'Home': 36, 'Tab': 9}
+
+    def key(self, key, alt=False):
+        """One key press: a name of NAMED, or one character."""
+        if key in self.NAMED:
+            params = dict(key=key, code=key, windowsVirtualKeyCode=self.NAMED[key])
+        else:
+            code = ('Key' + key.upper() if key.isalpha() else 'Digit' + key if key.isdigit()
+                    else {'.': 'Period', '*': 'NumpadMultiply'}[key])
+            params = dict(key=key, code=code, windowsVirtualKeyCode=ord(key.upper()) if key.isalnum() else 0)
+            if not alt:
+                params['text'] = key
+        modifiers = 1 if alt else 0
+        self.b.call('Input.dispatchKeyEvent', type='keyDown', modifiers=modifiers, **params)
+        params.pop('text', None)
+        self.b.call('Input.dispatchKeyEvent', type='keyUp', modifiers=modifiers, **params)
+        time.sleep(0.03)  # a quick typist: the BIOS buffer holds 15 keys, and drops the rest
+
+    def type(self, text):
+        for c in text:
+            self.key(c)
+
+    def wait_region(self, box, want, what, out_dir, timeout=15):
+        """Polls the canvas until box shows what the native picture shows there."""
+        expected = pngread.crop(pngread.read_png(want), box)
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.canvas()
+            diff = pngread.difference(expected, pngread.crop(got, box))
+            if not diff:
+                return check(True, what)
+            if time.monotonic() > deadline:
+                keep(out_dir, what, got, pngread.read_png(want))
+                return check(False, f'{what}: {diff}')
+            time.sleep(0.1)
+
+    def fs(self, expression):
+        return self.value(f'(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()')
+
+
+def keep(out_dir, name, web, native):
+    os.makedirs(out_dir, exist_ok=True)
+    stem = name.replace('/', '-').rsplit('.', 1)[0]
+    pngread.write_png(os.path.join(out_dir, stem + '-web.png'), web)
+    pngread.write_png(os.path.join(out_dir, stem + '-native.png'), native)
+
+
+def test_scripts(browser, server, native_build, out_dir):
+    """The same scripts natively and in the page."""
+    natives = {}
+    for script, query, settings, answer in RUNS:
+        code, native = run_native(native_build, script, settings)
+        natives[script] = native
+        page = Page(browser, f'{server.url}?script={script}{query}')
+        page_code = page.wait_exit()
+        check(page_code == str(code), f'{script}: exit code {page_code} in the page, {code} natively')
+        check(page.answer() == answer, f'{script}: the answer is "{page.answer()}", want "{answer}"')
+        web = page.shots()
+        check(sorted(web) == sorted(native) and native,
+              f'{script}: pictures {", ".join(sorted(web))} in the page, {", ".join(sorted(native))} natively')
+        for name in sorted(set(web) & set(native)):
+            w, n = pngread.read_png(web[name]), pngread.read_png(native[name])
+            diff = pngread.difference(pngread.blank(n, MEMORY_FIGURE), pngread.blank(w, MEMORY_FIGURE))
+            if diff:
+                keep(out_dir, name, w, n)
+            same = not pngread.difference(pngread.crop(n, MEMORY_FIGURE), pngread.crop(w, MEMORY_FIGURE))
+            check(not diff, f'{script}: {name} pixel-identical' +
+                  (f': {diff}' if diff else '' if same else ' but for the free-memory figure'))
+    return natives
+
+
+def test_settings(browser, server):
+    page = Page(browser, f'{server.url}?title=Cancel')
+    code = page.wait_exit(timeout=30)
+    check(code == '2' and 'Alt+C belongs to Cancel' in page.log(),
+          f'?title=Cancel is refused as on the command line: exit code {code}, "{page.log().strip()}"')
+    page = Page(browser, f'{server.url}?colour=red')
+    code = page.wait_exit(timeout=30)
+    check(code == '2', f'an unknown setting of the address ends the page with exit code {code}')
+
+
+def test_live(browser, server, natives, out_dir):
+    """The page driven by the browser's own mouse and key events."""
+    pick = natives['pick.txt']
+    changes = natives['changes.txt']
+
+    # Mouse: \DOCS, then a double click on LETTER.TXT.
+    page = Page(browser, server.url)
+    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    page.click(120, 24)
+    page.wait_region(LISTING, pick['pick-docs.png'], 'live: the listing of \\DOCS', out_dir)
+    page.click(120, 31, count=2)
+    code = page.wait_exit(timeout=15)
+    check(code == '0' and page.answer() == '/DOCS/LETTER.TXT',
+          f'live: a double click on LETTER.TXT picks it: exit code {code}, answer "{page.answer()}"')
+
+    # MkDir and Rename through keys and clicks; a reload starts from a new disk.
+    page = Page(browser, server.url)
+    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    check(page.fs("Module.FS.analyzePath('/disk/newdir').exists") is False, 'live: a reload starts afresh')
+    time.sleep(0.3)
+    page.key('m', alt=True)
+    time.sleep(0.5)  # typed before the sub-dialog is up, a key goes to the dialog below it
+    page.type('newdir')
+    page.key('Enter')
+    browser.wait_for("Module.FS.analyzePath('/disk/newdir').exists", timeout=15)
+    check(page.fs("Module.FS.isDir(Module.FS.stat('/disk/newdir').mode)"),
+          'live: MkDir makes /disk/newdir in the in-memory disk')
+    page.wait_region(LISTING, changes['changes-made.png'], 'live: the listing shows NEWDIR', out_dir)
+    page.click(79, 34)
+    time.sleep(0.3)
+    page.click(120, 73)
+    time.sleep(0.3)
+    page.key('End')
+    for _ in range(10):
+        page.key('Backspace')
+    page.type('notes.txt')
+    page.key('Enter')
+    browser.wait_for("Module.FS.analyzePath('/disk/notes.txt').exists", timeout=15)
+    check(page.fs("!Module.FS.analyzePath('/disk/README.TXT').exists"),
+          'live: Rename turns README.TXT into notes.txt on the in-memory disk')
+    page.wait_region(LISTING, changes['changes-renamed.png'], 'live: the listing shows Notes.txt', out_dir)
+
+    # Delete refuses the read-only file.
+    page.click(79, 45)
+    time.sleep(0.3)
+    page.click(120, 59)
+    time.sleep(0.3)
+    page.key('Enter')
+    page.wait_region(MESSAGE, changes['changes-refused.png'], 'live: Delete of COMMAND.COM: the message', out_dir)
+    mode = page.fs("Module.FS.stat('/disk/COMMAND.COM').mode & 0o777")
+    check(mode == 0o444, f'live: COMMAND.COM stays, read-only (mode {oct(mode) if mode is not None else "gone"})')
+    page.key('Enter')
+    time.sleep(0.3)
+    page.key('c', alt=True)
+    time.sleep(0.3)
+    page.key('c', alt=True)
+    code = page.wait_exit(timeout=15)
+    check(code == '0' and page.answer() == '', f'live: Cancel ends the page with exit code {code}, no answer')
+
+
+def figures(browser, server, web_build):
+    """The figures of docs/performance.md."""
+    total = total_gz = 0
+    for f in PAGE_FILES:
+        data = open(os.path.join(web_build, f), 'rb').read()
+        gz = len(gzip.compress(data, 9))
+        total, total_gz = total + len(data), total_gz + gz
+        print(f'{f:18} {len(data):>9,} bytes, {gz:>9,} gzip -9')
+    print(f'{"together":18} {total:>9,} bytes, {total_gz:>9,} gzip -9')
+    times = []
+    for _ in range(7):
+        Page(browser, server.url)
+        times.append(int(browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)))
+    times.sort()
+    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})')
+    browser.call('Performance.enable')
+    time.sleep(2)
+
+    def busy():
+        m = {x['name']: x['value'] for x in browser.call('Performance.getMetrics')['metrics']}
+        return m['TaskDuration'], time.monotonic()
+
+    (t0, w0) = busy()
+    time.sleep(20)
+    (t1, w1) = busy()
+    print(f'idle dialog: the tab\'s main thread busy {100 * (t1 - t0) / (w1 - w0):.2f} % over {w1 - w0:.0f} s')
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith('--')]
+    if len(args) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    web_build, native_build = (os.path.abspath(a) for a in args)
+    out_dir = os.path.join(web_build, 'browser-test')
+    shutil.rmtree(out_dir, ignore_errors=True)
+    server = Server(web_build)
+    browser = devtools.Browser()
+    try:
+        if '--figures' in sys.argv:
+            figures(browser, server, web_build)
+            return 0
+        natives = test_scripts(browser, server, native_build, out_dir)
+        test_settings(browser, server)
+        test_live(browser, server, natives, out_dir)
+    finally:
+        browser.close()
+        server.close()
+    print(f'browser test: {len(failures)} failed' if failures else 'browser test: all passed')
+    if failures:
+        print(f'pictures of the mismatches: {out_dir}')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
