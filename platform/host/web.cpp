@@ -5,6 +5,8 @@
 // as SDL's do for the window. Waiting for the next frame sleeps through
 // Asyncify, which gives the browser its turn; a script on the virtual clock
 // gives it one now and then (ScriptFrame).
+#include "platform/host/web.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -12,7 +14,6 @@
 #include <cstring>
 
 #include "platform/host/display.h"
-#include "platform/host/web.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
 constexpr const char* CanvasId = "#fdialog-canvas";
-constexpr int QueueCap = 256;  // page events waiting for the display
+constexpr int QueueCap = 256;         // page events waiting for the display
 constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
 
 enum class EventKind : uint8_t { Move, Button, Key };
