@@ -308,12 +308,35 @@ def figures(browser, server, web_build):
 
     def busy():
         m = {x['name']: x['value'] for x in browser.call('Performance.getMetrics')['metrics']}
-        return m['TaskDuration'], time.monotonic()
+        return m['TaskDuration'], chromium_ticks(browser.process.pid), time.monotonic()
 
-    (t0, w0) = busy()
+    (t0, c0, w0), hz = busy(), os.sysconf('SC_CLK_TCK')
     time.sleep(20)
-    (t1, w1) = busy()
-    print(f'idle dialog: the tab\'s main thread busy {100 * (t1 - t0) / (w1 - w0):.2f} % over {w1 - w0:.0f} s')
+    (t1, c1, w1) = busy()
+    print(f'idle dialog over {w1 - w0:.0f} s: the tab\'s main thread busy {100 * (t1 - t0) / (w1 - w0):.2f} %; '
+          f'every process of this Chromium together {100 * (c1 - c0) / hz / (w1 - w0):.2f} % of a core')
+
+
+def chromium_ticks(pid):
+    """Processor time (utime + stime, in clock ticks) of a process and all of its descendants."""
+    children = {}
+    for d in os.listdir('/proc'):
+        if d.isdigit():
+            try:
+                with open(f'/proc/{d}/stat') as f:
+                    fields = f.read().rsplit(')', 1)[1].split()
+                children.setdefault(int(fields[1]), []).append((int(d), int(fields[11]) + int(fields[12])))
+            except OSError:
+                pass
+    total, todo = 0, [pid]
+    with open(f'/proc/{pid}/stat') as f:
+        fields = f.read().rsplit(')', 1)[1].split()
+        total += int(fields[11]) + int(fields[12])
+    while todo:
+        for child, ticks in children.get(todo.pop(), []):
+            total += ticks
+            todo.append(child)
+    return total
 
 
 def main():
