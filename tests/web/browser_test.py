@@ -43,6 +43,7 @@ PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog.js', 'fdialog.wasm', '
 MEMORY_FIGURE = (214, 122, 252, 130)  # the six digits after "Memory:"
 LISTING = (97, 20, 164, 183)          # the list box
 MESSAGE = (100, 83, 222, 116)         # the "System Message" box over the dialog
+SUBDIALOG_TITLE = (141, 101, 215, 108)  # the title line of the MkDir, Rename and Delete boxes
 
 # The script runs: script, the page's settings, the same as native settings,
 # the answer the page must show (the path on the sample disk; '' for none).
@@ -249,7 +250,8 @@ def test_live(browser, server, natives, out_dir):
     check(page.fs("Module.FS.analyzePath('/disk/newdir').exists") is False, 'live: a reload starts afresh')
     time.sleep(0.3)
     page.key('m', alt=True)
-    time.sleep(0.5)  # typed before the sub-dialog is up, a key goes to the dialog below it
+    # A key typed before the sub-dialog is up goes to the dialog below it.
+    page.wait_region(SUBDIALOG_TITLE, changes['changes-mkdir.png'], 'live: Alt+M opens MkDir', out_dir)
     page.type('newdir')
     page.key('Enter')
     browser.wait_for("Module.FS.analyzePath('/disk/newdir').exists", timeout=15)
@@ -259,7 +261,8 @@ def test_live(browser, server, natives, out_dir):
     page.click(79, 34)
     time.sleep(0.3)
     page.click(120, 73)
-    time.sleep(0.3)
+    page.wait_region(SUBDIALOG_TITLE, changes['changes-rename.png'], 'live: a click on Readme.txt opens Rename',
+                     out_dir)
     page.key('End')
     for _ in range(10):
         page.key('Backspace')
@@ -274,7 +277,8 @@ def test_live(browser, server, natives, out_dir):
     page.click(79, 45)
     time.sleep(0.3)
     page.click(120, 59)
-    time.sleep(0.3)
+    page.wait_region(SUBDIALOG_TITLE, changes['changes-delete.png'], 'live: a click on Command.com opens Delete',
+                     out_dir)
     page.key('Enter')
     page.wait_region(MESSAGE, changes['changes-refused.png'], 'live: Delete of COMMAND.COM: the message', out_dir)
     mode = page.fs("Module.FS.stat('/disk/COMMAND.COM').mode & 0o777")
