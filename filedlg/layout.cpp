@@ -31,7 +31,7 @@ constexpr int16_t WindowBottom = 191;
 constexpr uint8_t PatternAccept = gui::AcceptPath | gui::AcceptWild;
 
 void CreateCommandButton(const PString& caption, int16_t x1, int16_t y1, int16_t x2, uint8_t hotKey) {
-    gui::CreateButton("", x1, y1, x2, 0, caption, hotKey, DlgFont, 0, 4, false, 0, 0);
+    gui::CreateButton("", x1, y1, x2, 0, caption, hotKey, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
 }
 
 // Step 6: a drive exists when selecting it makes it current. No disk is read.
@@ -49,9 +49,9 @@ void BuildWindow(const PString& pattern) {
     const gui::WindowRec& w = *gui::TopWindow;
     const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
 
-    gfx::FrameRect(X1, Y1, X2, Y2, 8);
-    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, 0);
-    gfx::SetTextColors(15, 0);
+    gfx::FrameRect(X1, Y1, X2, Y2, gfx::DarkGray);
+    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, gfx::Black);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(X1 + 2, Y1 + 3, "Pattern:", DlgFont);
     int16_t promptWidth = static_cast<int16_t>((X2 - X1 - 8 * W - 5) / W);
     gui::CreatePrompt("pattern", X1 + 2 + 8 * W, Y1 + 2, static_cast<uint8_t>(promptWidth), 79, PatternAccept,
@@ -63,7 +63,7 @@ void BuildWindow(const PString& pattern) {
                             ButtonHotKeys[i - 1]);
     FilesX = X1 + 2;
     FilesY = Y1 + 2 + 7 * (H + 3);
-    gfx::SetTextColors(7, 0);
+    gfx::SetTextColors(gfx::LightGray, gfx::Black);
     gfx::DrawText(FilesX, FilesY, "Files:", DlgFont);
 
     // The list and its scroll bar.
@@ -72,7 +72,7 @@ void BuildWindow(const PString& pattern) {
     ListY1 = Y1 + H + 5;
     ListRows = static_cast<int16_t>(((Y2 - 2 - H) - ListY1 - 1) / H);
     ListY2 = ListY1 + ListRows * H + 1;
-    gfx::FrameRect(ListX1, ListY1, ListX2, ListY2, 8);
+    gfx::FrameRect(ListX1, ListY1, ListX2, ListY2, gfx::DarkGray);
     PathWidth = static_cast<int16_t>((X2 - X1 + 1 - 4) / W);
     gui::CreateScrollBar("filelist", ListX2 + 2, ListY1, ListX2 + H + 3, ListY2, 1, 1, 1,
                          static_cast<uint16_t>(ListRows), 1, DlgFont, true, 0, 0);
@@ -80,8 +80,8 @@ void BuildWindow(const PString& pattern) {
 
     // Parent, all files, and one button per drive.
     const int16_t RightX = ListX2 + H + 5;
-    gui::CreateButton("", RightX, ListY1, 0, 0, "\\..", 0, DlgFont, 0, 4, false, 0, 0);
-    gui::CreateButton("", RightX, ListY1 + H + 3, 0, 0, "*.*", 0, DlgFont, 0, 4, false, 0, 0);
+    gui::CreateButton("", RightX, ListY1, 0, 0, "\\..", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("", RightX, ListY1 + H + 3, 0, 0, "*.*", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
     const int16_t rowStart = RightX + 3 * W + 3;
     int16_t x = rowStart, y = ListY1, lastRowY = ListY1;
     for (int d = 0; d < 26; ++d) {
@@ -89,7 +89,7 @@ void BuildWindow(const PString& pattern) {
         PStr<2> caption;
         caption.Append(static_cast<uint8_t>('A' + d));
         caption.Append(':');
-        gui::CreateButton("", x, y, 0, 0, caption, 0, DlgFont, 0, 4, false, 0, 0);
+        gui::CreateButton("", x, y, 0, 0, caption, 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
         lastRowY = y;
         x = x + 2 * W + 3;
         if (x > X2 - (2 * W + 3)) {
@@ -101,13 +101,13 @@ void BuildWindow(const PString& pattern) {
     // The panel's rules and labels.
     InfoX = RightX;
     InfoY = (lastRowY > ListY1 + H + 3 ? lastRowY : ListY1 + H + 3) + H + 3;
-    gfx::HLine(InfoX, X2, InfoY, 8);
+    gfx::HLine(InfoX, X2, InfoY, gfx::DarkGray);
     InfoY = InfoY + 2;
     FileInfoY = InfoY + 6 * H;
-    gfx::HLine(InfoX, X2, FileInfoY, 8);
+    gfx::HLine(InfoX, X2, FileInfoY, gfx::DarkGray);
     FileInfoY = FileInfoY + 2;
-    gfx::HLine(InfoX, X2, FileInfoY + 5 * H, 8);
-    gfx::SetTextColors(7, 0);
+    gfx::HLine(InfoX, X2, FileInfoY + 5 * H, gfx::DarkGray);
+    gfx::SetTextColors(gfx::LightGray, gfx::Black);
     gfx::DrawText(InfoX, InfoY, "Volume Label:", DlgFont);
     gfx::DrawText(InfoX, InfoY + 2 * H, "Disk Size:", DlgFont);
     gfx::DrawText(InfoX, InfoY + 4 * H, "Disk Free:", DlgFont);

@@ -18,7 +18,7 @@ namespace {
 constexpr uint8_t HiddenBit = 0x02;
 
 uint8_t RowForeground(const DirEntry& e) {
-    return (e.Attr & HiddenBit) ? 8 : 7;
+    return (e.Attr & HiddenBit) ? gfx::DarkGray : gfx::LightGray;
 }
 
 int16_t RowX() {
@@ -43,11 +43,11 @@ void RedrawList() {
     mouse::MouseHide();
     for (int16_t r = 1; r <= ListRows; ++r) {
         if (RowNode) {
-            gfx::SetTextColors(RowForeground(*RowNode), 0);
+            gfx::SetTextColors(RowForeground(*RowNode), gfx::Black);
             gfx::DrawText(RowX(), RowY(r), RowNode->Name, DlgFont);
             RowNode = RowNode->Next;
         } else {
-            gfx::SetTextColors(7, 0);
+            gfx::SetTextColors(gfx::LightGray, gfx::Black);
             gfx::DrawText(RowX(), RowY(r), "             ", DlgFont);
         }
     }
@@ -67,7 +67,7 @@ NameText DrawRow(int16_t row, uint8_t highlight) {
         text = RowNode->Name;
         gfx::SetTextColors(RowForeground(*RowNode), highlight);
     } else {
-        gfx::SetTextColors(7, 0);  // an empty row is never highlighted
+        gfx::SetTextColors(gfx::LightGray, gfx::Black);  // an empty row is never highlighted
     }
     mouse::MouseHide();
     gfx::DrawText(RowX(), RowY(row), text, DlgFont);
@@ -108,7 +108,7 @@ void RefreshListing() {
     // 2.-5. The path line.
     PString s = ShortenPath(CurDir, PathWidth);
     TextState saved = SaveTextState();
-    gfx::SetTextColors(15, 0);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     mouse::MouseHide();
     gfx::DrawText(static_cast<int16_t>(gui::TopWindow->X1 + 2),
                   static_cast<int16_t>(gui::TopWindow->Y2 - CellH), s, DlgFont);

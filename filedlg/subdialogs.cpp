@@ -57,14 +57,14 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     TextState saved = SaveTextState();
     gfx::SetTextJustify(255, 255);
     mouse::MouseHide();
-    gfx::FrameRect(X1, Y1, X2, Y2, 8);
-    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, 0);
-    gfx::SetTextColors(15, 0);
+    gfx::FrameRect(X1, Y1, X2, Y2, gfx::DarkGray);
+    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, gfx::Black);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(X1 + 2, Y1 + 2, d.Heading, DlgFont);
     if (rename) {
         PString oldName = "Old Name:";
         oldName.Append(name);
-        gfx::SetTextColors(7, 0);
+        gfx::SetTextColors(gfx::LightGray, gfx::Black);
         gfx::DrawText(X1 + 2, Y1 + 2 + H, oldName, DlgFont);
         gfx::DrawText(X1 + 2, Y1 + 2 * H + 3, "New Name:", DlgFont);
     }
@@ -73,8 +73,8 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     gui::CreatePrompt("input", px, py, d.PromptWidth, 79, InputAccept, gui::CharSet(), name, DlgFont);
     gui::PromptRec* prompt = gui::GuiError ? nullptr : gui::GetPromptPtr("input");
     int16_t by = rename ? Y1 + 3 * H + 5 : Y1 + 2 * H + 5;
-    gui::CreateButton("", X1 + 2, by, 0, 0, "  Ok  ", 3, DlgFont, 0, 4, false, 0, 0);
-    gui::CreateButton("", X1 + 6 * W + 5, by, 0, 0, "Cancel", 1, DlgFont, 0, 4, false, 0, 0);
+    gui::CreateButton("", X1 + 2, by, 0, 0, "  Ok  ", 3, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("", X1 + 6 * W + 5, by, 0, 0, "Cancel", 1, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
     RestoreTextState(saved);
     if (prompt) gui::FocusPrompt(prompt);  // hides the pointer itself
     mouse::MouseShow();

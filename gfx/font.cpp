@@ -13,8 +13,8 @@ namespace gfx {
 
 // [SECTION] State
 
-uint8_t TextForeground = 15;  // colour of set glyph pixels
-uint8_t TextBackground = 0;   // colour of clear glyph pixels
+uint8_t TextForeground = White;  // colour of set glyph pixels
+uint8_t TextBackground = Black;  // colour of clear glyph pixels
 int8_t HorizJustify = -1;     // -1 left, 0 centre, 1 right
 int8_t VertJustify = -1;      // -1 top, 0 centre, 1 bottom
 FontRec SysFont8x8;           // BIOS table 3 or empty

@@ -40,14 +40,33 @@ struct ImageBlock {
 };
 static_assert(sizeof(ImageBlock) == 4, "the pixels follow the two sizes");
 
+// The standard colours: palette indices 0..15 as mode 13h sets them up,
+// the sixteen colours of the text screen.
+constexpr uint8_t Black = 0;
+constexpr uint8_t Blue = 1;
+constexpr uint8_t Green = 2;
+constexpr uint8_t Cyan = 3;
+constexpr uint8_t Red = 4;
+constexpr uint8_t Magenta = 5;
+constexpr uint8_t Brown = 6;
+constexpr uint8_t LightGray = 7;
+constexpr uint8_t DarkGray = 8;
+constexpr uint8_t LightBlue = 9;
+constexpr uint8_t LightGreen = 10;
+constexpr uint8_t LightCyan = 11;
+constexpr uint8_t LightRed = 12;
+constexpr uint8_t LightMagenta = 13;
+constexpr uint8_t Yellow = 14;
+constexpr uint8_t White = 15;
+
 constexpr int16_t MaxX = 319;  // last visible column
 constexpr int16_t MaxY = 199;  // last visible row
 constexpr uint16_t BytesPerRow = 320;
 
 // [SECTION] State
 
-extern uint8_t TextForeground;  // colour of set glyph pixels (default 15)
-extern uint8_t TextBackground;  // colour of clear glyph pixels (default 0)
+extern uint8_t TextForeground;  // colour of set glyph pixels (default White)
+extern uint8_t TextBackground;  // colour of clear glyph pixels (default Black)
 extern int8_t HorizJustify;     // -1 left, 0 centre, 1 right (default -1)
 extern int8_t VertJustify;      // -1 top, 0 centre, 1 bottom (default -1)
 extern FontRec SysFont8x8;      // BIOS 8x8 table, or empty with /SYSFONTS
@@ -58,7 +77,7 @@ extern uint32_t RandSeed;       // state of the pseudo-random generator
 
 // [SECTION] Screen mode and drawing primitives (screen.cpp)
 
-void SetGraphicsMode();  // mode 13h, screen cleared to colour 0
+void SetGraphicsMode();  // mode 13h, screen cleared to Black
 void SetTextMode();      // mode 3, 80 x 25 colour text
 uint8_t GetVideoMode();  // the BIOS video-mode byte
 void WaitRetrace();      // returns at the start of the next retrace

@@ -81,7 +81,7 @@ void GraphicsInit() {
         SysFont8x8.Height = 8;
     }
     // 3. Text defaults.
-    SetTextColors(15, 0);
+    SetTextColors(White, Black);
     SetTextJustify(255, 255);
     // 4. A VGA.
     if (!OptionGiven("/VGA", "VGA detection overrid.") && !VgaPresent())

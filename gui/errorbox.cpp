@@ -93,12 +93,12 @@ void DrawGraphicsErrorBox(const ErrorBoxShape& box) {
     int lines = box.Lines < GraphicsMaxLines ? box.Lines : GraphicsMaxLines;
     int maxLen = box.MaxLen < GraphicsMaxCols ? box.MaxLen : GraphicsMaxCols;
     int hw = maxLen * 4, hh = lines * 8;
-    constexpr uint8_t frame[4] = {8, 15, 7, 8};
+    constexpr uint8_t frame[4] = {gfx::DarkGray, gfx::White, gfx::LightGray, gfx::DarkGray};
     for (int i = 0; i < 4; ++i)
         gfx::FrameRectClip(156 + i - hw, 96 + i - hh, 163 - i + hw, 103 - i + hh, frame[i]);
-    FillArea(160 - hw, 100 - hh, 159 + hw, 99 + hh, 8);
+    FillArea(160 - hw, 100 - hh, 159 + hw, 99 + hh, gfx::DarkGray);
     // 7, 8. Each line centred on x 159, cut to 39 characters.
-    gfx::SetTextColors(14, 8);
+    gfx::SetTextColors(gfx::Yellow, gfx::DarkGray);
     gfx::SetTextJustify(0, 255);
     int y = 100 - hh, k = 0;
     PString line;
