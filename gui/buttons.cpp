@@ -57,7 +57,7 @@ void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t
     // 3, 4.
     ButtonRec* b = heap::NewRec<ButtonRec>();
     if (!b) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     LinkAtHead(TopWindow->Buttons, b);

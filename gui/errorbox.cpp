@@ -15,13 +15,14 @@
 
 namespace gui {
 
-const gfx::RgbColor StandardColors[16] = {
+namespace {
+
+// Colour registers 0..15 as the report loads them.
+constexpr gfx::RgbColor StandardColors[16] = {
     {0, 0, 0},     {0, 0, 168},     {0, 168, 0},    {0, 168, 168},   {168, 0, 0},   {168, 0, 168},
     {168, 84, 0},  {168, 168, 168}, {84, 84, 84},   {84, 84, 252},   {84, 252, 84}, {84, 252, 252},
     {252, 84, 84}, {252, 84, 252},  {252, 252, 84}, {252, 252, 252},
 };
-
-namespace {
 
 constexpr uint8_t CR = 13;
 constexpr int GraphicsMaxLines = 12;

@@ -80,7 +80,7 @@ void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_
     // 3, 4.
     PromptRec* p = heap::NewRec<PromptRec>();
     if (!p) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     LinkAtHead(TopWindow->Prompts, p);

@@ -72,7 +72,7 @@ void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int1
     // 3, 4.
     ScrollBarRec* s = heap::NewRec<ScrollBarRec>();
     if (!s) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     LinkAtHead(TopWindow->ScrollBars, s);

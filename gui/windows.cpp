@@ -33,7 +33,7 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
     // 3.
     WindowRec* w = heap::NewRec<WindowRec>();
     if (!w) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     // 4. The background, with the pointer kept out of the saved pixels.
@@ -48,7 +48,7 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
         mouse::MouseShow();
         if (!background) {
             heap::DisposeRec(w);
-            GuiError = 255;
+            GuiError = CreationFailed;
             return;
         }
     }
