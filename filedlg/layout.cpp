@@ -8,21 +8,20 @@
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (described in filedlg/internal.h)
 
-PStr<6> ButtonLabels[6] = {"xxxxxx", "Rename", "Delete", "MkDir", "RmDir", "Cancel"};  // entry 1 = the title
-const uint8_t ButtonHotKeys[6] = {1, 1, 1, 1, 4, 1};                                   // RmDir: Alt+I
+PStr<6> ButtonLabels[6] = {"xxxxxx", "Rename", "Delete", "MkDir", "RmDir", "Cancel"};
+const uint8_t ButtonHotKeys[6] = {1, 1, 1, 1, 4, 1};  // RmDir: Alt+I
 
-int16_t CellW = 0, CellH = 0;    // cell size of DlgFont, pixels
-gfx::FontRec DlgFont;            // empty while no dialog is open
-int16_t ListX1 = 0, ListY1 = 0;  // list frame, top-left
-int16_t ListX2 = 0, ListY2 = 0;  // list frame, bottom-right
-int16_t ListRows = 0;            // rows inside the frame
-int16_t PathWidth = 0;           // characters of the path line
-int16_t FilesX = 0, FilesY = 0;  // "Files:" label
-int16_t InfoX = 0, InfoY = 0;    // panel: left edge; the "Volume Label:" line
-int16_t FileInfoY = 0;           // entry half: "File Information" line
-bool DriveExists[26] = {};       // index 0 = A:, filled at every call
+int16_t CellW = 0, CellH = 0;
+gfx::FontRec DlgFont;
+int16_t ListX1 = 0, ListY1 = 0, ListX2 = 0, ListY2 = 0;
+int16_t ListRows = 0;
+int16_t PathWidth = 0;
+int16_t FilesX = 0, FilesY = 0;
+int16_t InfoX = 0, InfoY = 0;
+int16_t FileInfoY = 0;
+bool DriveExists[26] = {};
 
 namespace {
 

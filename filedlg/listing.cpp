@@ -5,24 +5,27 @@
 #include <cstring>
 
 #include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (the shared variables described in filedlg/internal.h)
 
-DirEntry* ListHead = nullptr;  // first entry; nil when the listing is empty
-DirEntry* ListTail = nullptr;  // last entry; meaningful while ListHead is not nil
-uint16_t FilesFound = 0;       // matched by the last read, 0..65,535 (saturates)
-uint16_t FilesShown = 0;       // stored by the last read, never above FilesFound
-uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
-PStr<11> VolumeLabel;          // always 11 characters after a read
+DirEntry* ListHead = nullptr;
+DirEntry* ListTail = nullptr;
+uint16_t FilesFound = 0;
+uint16_t FilesShown = 0;
+uint8_t AllocFailed = 0;
+PStr<11> VolumeLabel;
+uint16_t ReadCount = 0;
+uint32_t ReadReserve = 0;
+
+namespace {
 DirEntry* LastPlaced = nullptr;  // node the last InsertSorted placed; nil after FreeList and InsertFirst
-
-uint16_t ReadCount = 0;    // wraps; two presses of one double click lie a few reads apart at most
-uint32_t ReadReserve = 0;  // bytes; set while a dialog runs
-bool NoRoom = false;       // during a read: the reserve could not be kept, so no node may be made
+bool NoRoom = false;             // during a read: the reserve could not be kept, so no node may be made
+}  // namespace
 
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {

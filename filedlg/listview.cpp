@@ -7,11 +7,11 @@
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (described in filedlg/internal.h)
 
-gui::ScrollBarRec* ListScroll = nullptr;  // the "filelist" bar; set when the dialog is built
-DirEntry* TopNode = nullptr;              // the Position-th entry after every RedrawList
-DirEntry* RowNode = nullptr;              // entry of the row DrawRow drew last; nil for an empty row
+gui::ScrollBarRec* ListScroll = nullptr;
+DirEntry* TopNode = nullptr;
+DirEntry* RowNode = nullptr;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "mouse/mouse.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "platform/pc/heap.h"
 
 using namespace filedlg;
