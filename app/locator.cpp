@@ -11,10 +11,10 @@
 
 namespace app {
 
-// [SECTION] State
+// [SECTION] State (described in app/locator.h)
 
 const char* const ResourceSearchList[ResourceDirCount] = {FDIALOG_SEARCH_ENTRIES};
-PStr<67> ProgramDir;  // "" or ends with "\" or ":"
+PStr<67> ProgramDir;
 
 namespace {
 // A regular file (also hidden, system or read-only), not a directory or

@@ -12,7 +12,7 @@ constexpr int ResourceDirCount = 12;
 // backslash, in search order; a setting of the build (FDIALOG_SEARCH_LIST).
 extern const char* const ResourceSearchList[ResourceDirCount];
 
-extern PStr<67> ProgramDir;  // directory of argument 0 with its "\" or ":", or empty
+extern PStr<67> ProgramDir;  // directory of argument 0, ending with its "\" or ":"; or empty
 
 // Takes ProgramDir from the program's own path. Runs once at start.
 void LocatorInit();

@@ -11,15 +11,15 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-uint8_t TextForeground = White;  // colour of set glyph pixels
-uint8_t TextBackground = Black;  // colour of clear glyph pixels
-int8_t HorizJustify = -1;     // -1 left, 0 centre, 1 right
-int8_t VertJustify = -1;      // -1 top, 0 centre, 1 bottom
-FontRec SysFont8x8;           // BIOS table 3 or empty
-FontRec SysFont8x14;          // BIOS table 2 or empty
-FontRec SysFont8x16;          // BIOS table 6 or empty
+uint8_t TextForeground = White;
+uint8_t TextBackground = Black;
+int8_t HorizJustify = -1;
+int8_t VertJustify = -1;
+FontRec SysFont8x8;
+FontRec SysFont8x14;
+FontRec SysFont8x16;
 
 namespace {
 // Run-time errors of the font file once it is open.

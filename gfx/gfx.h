@@ -2,7 +2,9 @@
 // bitmap fonts and text, capture and restore of screen rectangles, the heap
 // policy with the fatal reports, and the layer's start-up with its options
 // and machine checks. Every screen access goes through a 16-bit offset into
-// the VGA segment (platform/pc/vga.h), so nothing drawn can leave it.
+// the VGA segment (platform/pc/vga.h), so nothing drawn can leave it. This
+// header is what the layers above use; gfx/local.h holds what the layer's
+// own files share.
 #pragma once
 
 #include <cstdint>
@@ -64,16 +66,17 @@ constexpr int16_t MaxY = 199;  // last visible row
 constexpr uint16_t BytesPerRow = 320;
 
 // [SECTION] State
+//
+// Each variable of the layer is declared once, here or in gfx/local.h, with
+// its meaning; the file that owns it defines it.
 
 extern uint8_t TextForeground;  // colour of set glyph pixels (default White)
 extern uint8_t TextBackground;  // colour of clear glyph pixels (default Black)
 extern int8_t HorizJustify;     // -1 left, 0 centre, 1 right (default -1)
 extern int8_t VertJustify;      // -1 top, 0 centre, 1 bottom (default -1)
-extern FontRec SysFont8x8;      // BIOS 8x8 table, or empty with /SYSFONTS
-extern FontRec SysFont8x14;     // BIOS 8x14 table, or empty
-extern FontRec SysFont8x16;     // BIOS 8x16 table, or empty
-extern bool S3Detected;         // result of the S3 search at start-up
-extern uint32_t RandSeed;       // state of the pseudo-random generator
+extern FontRec SysFont8x8;      // BIOS 8x8 table (3), or empty with /SYSFONTS
+extern FontRec SysFont8x14;     // BIOS 8x14 table (2), or empty
+extern FontRec SysFont8x16;     // BIOS 8x16 table (6), or empty
 
 // [SECTION] Screen mode and drawing primitives (screen.cpp)
 
@@ -82,16 +85,6 @@ void SetTextMode();      // mode 3, 80 x 25 colour text
 uint8_t GetVideoMode();  // the BIOS video-mode byte
 void WaitRetrace();      // returns at the start of the next retrace
 void SetDacColor(uint8_t index, RgbColor colour);
-
-// Byte blocks on host memory (heap blocks, buffers): ascending copy without
-// overlap, and fill.
-void MoveBytes(const void* src, void* dst, uint16_t count);
-void FillBytes(void* dst, uint16_t count, uint8_t value);
-// The same on the video segment, addressed by 16-bit offsets that wrap
-// inside the segment.
-void MoveToScreen(const void* src, uint16_t dstOfs, uint16_t count);
-void MoveFromScreen(uint16_t srcOfs, void* dst, uint16_t count);
-void FillScreen(uint16_t dstOfs, uint16_t count, uint8_t value);
 
 // Lines take the two ends of the run first, the fixed coordinate third.
 // The unclipped forms trust the caller (off-screen values wrap inside the
@@ -113,9 +106,6 @@ void Randomize();                 // seeds RandSeed from the DOS time of day
 uint16_t Random(uint16_t range);  // uniform in 0..range-1; 0 for range 0
 
 // [SECTION] Bitmap font (font.cpp)
-
-// A copy of S with a..z made A..Z, every other byte unchanged.
-PString UpperCase(const PString& S);
 
 // Loads a raw font file of exactly W*H*32 bytes; every failure ends the
 // program with its report. Font must hold no bitmap.
@@ -152,17 +142,10 @@ void PutImage(int16_t x, int16_t y, const ImageBlock* Image);
 // Releases the block and sets Image to null; a null Image is fatal.
 void DisposeImage(ImageBlock*& Image);
 
-// [SECTION] Heap guard and fatal reports (report.cpp)
-
-// The report for an allocation of Size bytes the program cannot do without.
-[[noreturn]] void HeapOverflow(int32_t Size);
-// The termination hook: text mode and the class of a run-time error.
-void ExitReport();
-
 // [SECTION] Start-up options and hardware checks (startup.cpp)
 
+// The termination hook and heap policy, the system fonts, the text
+// defaults, and the machine checks that the command line does not switch off.
 void GraphicsInit();
-bool VgaPresent();
-bool DetectS3();
 
 }  // namespace gfx

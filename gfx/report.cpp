@@ -12,9 +12,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-sys::ExitHook PrevExitProc = nullptr;  // the hook ExitReport chains to; set by GraphicsInit
+sys::ExitHook PrevExitProc = nullptr;
 
 // [SECTION] Report pieces
 

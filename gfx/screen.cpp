@@ -15,9 +15,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-uint32_t RandSeed = 0;  // generator state; any value is valid
+uint32_t RandSeed = 0;
 
 namespace {
 constexpr uint16_t PortDacWriteIndex = 0x3C8;

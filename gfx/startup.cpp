@@ -10,9 +10,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-bool S3Detected = false;  // " S3" or "S3 " in the first 512 bytes of the video ROM
+bool S3Detected = false;
 
 namespace {
 constexpr uint8_t DisplayVgaColour = 0x08;  // display combination: VGA, analogue colour
