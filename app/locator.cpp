@@ -57,14 +57,14 @@ void LocatorInit() {
 }
 
 bool LocateFile(PString& FileName) {
-    // 1. The search string.
+    // The search string.
     const PString list = SearchString();
-    // 2a. The name as passed.
+    // The name as passed.
     if (FileFound(FileName)) {
         TakeFound(FileName, FileName);
         return true;
     }
-    // 2b. Each entry, left to right; a cut-off last entry without its ";"
+    // Each entry, left to right; a cut-off last entry without its ";"
     // is still tried.
     PString entry;
     for (int i = 1; i <= list.Length(); ++i) {
@@ -74,7 +74,7 @@ bool LocateFile(PString& FileName) {
         }
         const PString candidate = Candidate(entry, FileName);
         entry.Clear();
-        // 3. The first one found.
+        // The first one found.
         if (FileFound(candidate)) {
             TakeFound(FileName, candidate);
             return true;

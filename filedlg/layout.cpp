@@ -33,7 +33,7 @@ void CreateCommandButton(const PString& caption, int16_t x1, int16_t y1, int16_t
     gui::CreateButton("", x1, y1, x2, 0, caption, hotKey, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
 }
 
-// Step 6: a drive exists when selecting it makes it current. No disk is read.
+// A drive exists when selecting it makes it current. No disk is read.
 void DetectDrives() {
     uint8_t current = dos::GetCurrentDrive();
     for (uint8_t d = 0; d < 26; ++d) {
@@ -43,7 +43,9 @@ void DetectDrives() {
     dos::SelectDrive(current);
 }
 
-// Steps 7.2 to 7.14: everything inside the window, with the pointer hidden.
+// Everything inside the window, with the pointer hidden: the pattern
+// prompt, the command column, the list with its bar, the right column's
+// buttons, and the panel's rules and labels.
 void BuildWindow(const PString& pattern) {
     const gui::WindowRec& w = *gui::TopWindow;
     const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
@@ -127,7 +129,7 @@ void DialogWindowX(int16_t W, int16_t H, int16_t& x1, int16_t& x2) {
 }
 
 ResultText FileDialog(const PString& title, const PString& pattern, const gfx::FontRec& font) {
-    // 1.-3. Arguments, modes, font.
+    // Arguments, modes, font.
     ResultText result;
     PStr<6> shortTitle = title;
     ResultText shortPattern = pattern;
@@ -136,7 +138,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     DlgFont = font;
     CellH = font.Height;
     CellW = font.Width;
-    // 4. The window; nothing is drawn or kept when it cannot be made.
+    // The window; nothing is drawn or kept when it cannot be made.
     int16_t x1, x2;
     DialogWindowX(CellW, CellH, x1, x2);
     gui::CreateWindow(x1, WindowTop, x2, WindowBottom, true);
@@ -144,7 +146,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
         DlgFont = gfx::FontRec();
         return result;
     }
-    // 5.-8. Text state, drives, the window's contents.
+    // Text state, drives, the window's contents.
     TextState saved = SaveTextState();
     gfx::SetTextJustify(255, 255);
     DetectDrives();
@@ -152,7 +154,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     mouse::MouseHide();
     BuildWindow(shortPattern);
     mouse::MouseShow();
-    // 9.-10. The command loop, unless a control is missing; every listing it
+    // The command loop, unless a control is missing; every listing it
     // reads leaves room for the sub-dialogs and message boxes.
     if (gui::TakeGuiError() == 0) {
         ReadReserve = SubDialogHeapBytes();
@@ -160,7 +162,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
         mouse::SetMouseShape(SavedMouseShape);
     }
     ReadReserve = 0;
-    // 11.-14. Take it all down.
+    // Take it all down.
     gui::DeleteWindow();
     RestoreTextState(saved);
     FreeList();

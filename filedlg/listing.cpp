@@ -140,10 +140,10 @@ void FileDialogInit() {
 }
 
 void ReadDirectory(const PString& pattern) {
-    // 1. Hourglass while reading.
+    // Hourglass while reading.
     mouse::MouseShape saved = mouse::CurrentMouseShape;
     mouse::SetMouseShape(BusyMouseShape);
-    // 2. Start afresh. The reserve is held while the nodes are made, so the
+    // Start afresh. The reserve is held while the nodes are made, so the
     // listing stops where the largest sub-dialog and its message box would
     // no longer fit; without room even for the reserve no node is made.
     FreeList();
@@ -152,11 +152,11 @@ void ReadDirectory(const PString& pattern) {
     FilesFound = 0;
     void* reserve = ReadReserve ? heap::GetMem(ReadReserve) : nullptr;
     NoRoom = ReadReserve && !reserve;
-    // 3.-5. Directories, files, volume label.
+    // Directories, files, volume label.
     ReadDirectories();
     ReadFiles(pattern);
     ReadVolumeLabel();
-    // 6. Placeholder when nothing was stored.
+    // Placeholder when nothing was stored.
     if (!ListHead) {
         DirEntry e;
         e.Name = PadName("<Empty Dir>");
@@ -164,9 +164,9 @@ void ReadDirectory(const PString& pattern) {
     }
     if (reserve) heap::FreeMem(reserve, ReadReserve);
     NoRoom = false;
-    // 7. The pointer as it was.
+    // The pointer as it was.
     mouse::SetMouseShape(saved);
-    // 8. Counts and drive figures of the panel.
+    // Counts and drive figures of the panel.
     mouse::MouseHide();
     DrawDirectoryInfo();
     mouse::MouseShow();

@@ -33,11 +33,11 @@ int16_t RowY(int16_t row) {
 // [SECTION] Routines
 
 void RedrawList() {
-    // 1. Follow the bar by its change since the last acknowledgement.
+    // Follow the bar by its change since the last acknowledgement.
     int d = ListScroll->PrevPosition - ListScroll->Position;
     for (; d > 0 && TopNode && TopNode->Prev; --d) TopNode = TopNode->Prev;
     for (; d < 0 && TopNode && TopNode->Next; ++d) TopNode = TopNode->Next;
-    // 2.-3. Every row plainly; rows past the end as spaces.
+    // Every row plainly; rows past the end as spaces.
     TextState saved = SaveTextState();
     RowNode = TopNode;
     mouse::MouseHide();
@@ -51,7 +51,7 @@ void RedrawList() {
             gfx::DrawText(RowX(), RowY(r), "             ", DlgFont);
         }
     }
-    // 4. Acknowledge.
+    // The view has followed the bar.
     mouse::MouseShow();
     RestoreTextState(saved);
     gui::AckScrollBar(ListScroll);
@@ -103,9 +103,9 @@ PString ShortenPath(const PString& dir, int16_t width) {
 }
 
 void RefreshListing() {
-    // 1. Read.
+    // The directory, read afresh.
     ReadDirectory(Pattern);
-    // 2.-5. The path line.
+    // The path line.
     PString s = ShortenPath(CurDir, PathWidth);
     TextState saved = SaveTextState();
     gfx::SetTextColors(gfx::White, gfx::Black);
@@ -113,10 +113,10 @@ void RefreshListing() {
     gfx::DrawText(static_cast<int16_t>(gui::TopWindow->X1 + 2),
                   static_cast<int16_t>(gui::TopWindow->Y2 - CellH), s, DlgFont);
     RestoreTextState(saved);
-    // 6.-7. The bar back to the top of the new range.
+    // The bar back to the top of the new range.
     gui::SetScrollBar(ListScroll, 1, static_cast<int16_t>(FilesShown), 1, static_cast<uint16_t>(ListRows));
     mouse::MouseShow();
-    // 8.-9. The list from its head.
+    // The list from its head.
     TopNode = ListHead;
     RedrawList();
 }

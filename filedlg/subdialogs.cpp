@@ -49,7 +49,7 @@ uint16_t Perform(Op kind, const PString& name, const PString& t) {
     return dos::ErrInvalidFunction;
 }
 
-// Steps 3 to 7: frame, texts, prompt and buttons, with the pointer hidden.
+// Frame, texts, prompt and buttons, with the pointer hidden.
 gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     const gui::WindowRec& w = *gui::TopWindow;
     const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
@@ -81,7 +81,7 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     return prompt;
 }
 
-// Step 9: until Ok, Enter, Cancel or Esc. True when the operation succeeded.
+// Until Ok, Enter, Cancel or Esc. True when the operation succeeded.
 bool RunLoop(const OpDialog& d, const PString& name, gui::PromptRec* prompt) {
     for (;;) {
         gfx::WaitRetrace();
@@ -107,19 +107,19 @@ int16_t WindowY2(const OpDialog& d) {
 }
 
 void RunOpDialog(const OpDialog& d, const PString& name) {
-    // 1. The mode ends, the normal pointer comes back.
+    // The mode ends, the normal pointer comes back.
     if (d.Kind != Op::MakeDir) {
         RenameMode = DeleteMode = RmDirMode = false;
         mouse::SetMouseShape(SavedMouseShape);
     }
-    // 2. The window.
+    // The window.
     gui::CreateWindow(DialogX1, DialogY1, WindowX2(d), WindowY2(d), true);
     if (gui::TakeGuiError() != 0) return;
-    // 3.-9. Build and run, unless a control is missing.
+    // Build and run, unless a control is missing.
     gui::PromptRec* prompt = BuildWindow(d, name);
     bool changed = false;
     if (gui::TakeGuiError() == 0) changed = RunLoop(d, name, prompt);
-    // 10.-11. Back to the dialog; re-read and mark after a change.
+    // Back to the dialog; re-read and mark after a change.
     gui::DeleteWindow();
     if (!changed) return;
     RefreshListing();

@@ -92,9 +92,9 @@ void MouseGetReleases(uint16_t button) {
 
 void SetMouseShape(MouseShape shape) {
     if (!MousePresent) return;
-    // 1. Our copy, whose masks the driver reads.
+    // Our copy, whose masks the driver reads.
     CurrentMouseShape = shape;
-    // 2. Service 9: hot spot in driver units, masks at ES:DX.
+    // Service 9: hot spot in driver units, masks at ES:DX.
     mousedrv::Regs r;
     r.ax = SvcShape;
     r.bx = static_cast<uint16_t>(CurrentMouseShape.HotX * 2);
