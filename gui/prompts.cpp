@@ -198,21 +198,26 @@ void ReleaseFocus() {
 }
 
 // [SECTION] Editing
+//
+// EditPromptKey applies one poll's key to the focused prompt in steps: the
+// blink phase, the editing keys among the extended ones, Backspace, a typed
+// character, the view kept around the caret, then one redraw. A step sets
+// redraw when the text or the view changed (the whole field is drawn) and
+// caretMoved when only the caret's place or look did.
 
-void EditPromptKey() {
-    PromptRec* p = ActivePrompt;
-    GUI_CHECK(p != nullptr);
-    bool redraw = false, caretMoved = false;
-    // Blink: on for 2 ticks, off for 2.
+namespace {
+
+// On for 2 ticks, off for 2. True when the phase changed.
+bool StepBlink() {
     bool oldShown = CaretShown;
     CaretShown = (bios::Ticks() & 3) <= 1;
-    if (CaretShown != oldShown) caretMoved = true;
-    // 2.
-    int16_t oldPos = CaretPos;
-    PrevCaretPos = CaretPos;
-    bool oldInsert = InsertMode;
+    return CaretShown != oldShown;
+}
+
+// Caret moves, Delete and Insert; the other extended keys stay in ScanCode
+// for the hot-key lookup.
+void TakeExtendedKey(PromptRec* p, bool& redraw, bool& caretMoved) {
     int len = p->Text.Length();
-    // Extended keys; the others stay for the hot-key lookup.
     switch (ScanCode) {
         case ScanHome:
             CaretPos = 1;
@@ -245,7 +250,10 @@ void EditPromptKey() {
         default:
             break;
     }
-    // Backspace.
+}
+
+// The character before the caret goes.
+void TakeBackspace(PromptRec* p, bool& redraw) {
     if (KeyChar == KeyBackspace) {
         if (CaretPos > 1) {
             p->Text.Delete(CaretPos - 1, 1);
@@ -255,10 +263,14 @@ void EditPromptKey() {
         }
         KeyChar = 0;
     }
-    // The filter, after upper-casing where the prompt asks for it.
+}
+
+// A typed character passes the filter, after upper-casing where the prompt
+// asks for it, and is inserted or overwrites the one at the caret; a refused
+// one stays in KeyChar for the caller.
+void TakeTypedChar(PromptRec* p, bool& redraw) {
     if ((p->Accept & (AcceptUpper | AcceptFileName | AcceptPath)) && IsLower(KeyChar))
         KeyChar = static_cast<uint8_t>(KeyChar - 32);
-    // An accepted character is consumed; a refused one stays for the caller.
     if (KeyChar != 0 && AcceptsChar(p, KeyChar)) {
         uint8_t c = KeyChar;
         KeyChar = 0;
@@ -275,17 +287,41 @@ void EditPromptKey() {
             redraw = true;
         }
     }
-    // 7.
-    if (CaretPos != oldPos) caretMoved = true;
-    // Scroll the view by as little as keeps the caret inside the field.
+}
+
+// The view scrolls by as little as keeps the caret inside the field. True
+// when it scrolled.
+bool ScrollToCaret(const PromptRec* p) {
     if (FirstVisible > CaretPos) {
         FirstVisible = static_cast<uint8_t>(CaretPos);
-        redraw = true;
-    } else if (FirstVisible + p->Width - 1 < CaretPos) {
-        FirstVisible = static_cast<uint8_t>(CaretPos - p->Width + 1);
-        redraw = true;
+        return true;
     }
-    // 9.
+    if (FirstVisible + p->Width - 1 < CaretPos) {
+        FirstVisible = static_cast<uint8_t>(CaretPos - p->Width + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EditPromptKey() {
+    PromptRec* p = ActivePrompt;
+    GUI_CHECK(p != nullptr);
+    bool redraw = false, caretMoved = false;
+    // The caret as drawn before this key, and its blink phase now.
+    const bool oldShown = CaretShown;
+    const int16_t oldPos = CaretPos;
+    const bool oldInsert = InsertMode;
+    if (StepBlink()) caretMoved = true;
+    PrevCaretPos = CaretPos;
+    // The key.
+    TakeExtendedKey(p, redraw, caretMoved);
+    TakeBackspace(p, redraw);
+    TakeTypedChar(p, redraw);
+    if (CaretPos != oldPos) caretMoved = true;
+    if (ScrollToCaret(p)) redraw = true;
+    // The whole field, or the caret erased where it was and drawn where it is.
     if (redraw) {
         DrawPromptHidden(p);
     } else if (caretMoved) {
