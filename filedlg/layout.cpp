@@ -43,13 +43,12 @@ void DetectDrives() {
     dos::SelectDrive(current);
 }
 
-// Everything inside the window, with the pointer hidden: the pattern
-// prompt, the command column, the list with its bar, the right column's
-// buttons, and the panel's rules and labels.
-void BuildWindow(const PString& pattern) {
-    const gui::WindowRec& w = *gui::TopWindow;
-    const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
+// The parts of the window, built with the pointer hidden, in this order:
+// the order of the controls decides which one a press finds first.
 
+// The frame, the black inside and the pattern prompt along the top.
+void BuildPatternLine(const gui::WindowRec& w, const PString& pattern) {
+    const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW;
     gfx::FrameRect(X1, Y1, X2, Y2, gfx::DarkGray);
     gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, gfx::Black);
     gfx::SetTextColors(gfx::White, gfx::Black);
@@ -57,8 +56,11 @@ void BuildWindow(const PString& pattern) {
     int16_t promptWidth = static_cast<int16_t>((X2 - X1 - 8 * W - 5) / W);
     gui::CreatePrompt("pattern", X1 + 2 + 8 * W, Y1 + 2, static_cast<uint8_t>(promptWidth), 79, PatternAccept,
                       gui::CharSet(), pattern, DlgFont);
+}
 
-    // The command column.
+// The six command buttons down the left edge, "Files:" under them.
+void BuildCommandColumn(const gui::WindowRec& w) {
+    const int16_t X1 = w.X1, Y1 = w.Y1, W = CellW, H = CellH;
     for (int i = 1; i <= 6; ++i)
         CreateCommandButton(ButtonLabels[i - 1], X1 + 2, Y1 + 2 + (H + 3) * i, X1 + 6 * W + 4,
                             ButtonHotKeys[i - 1]);
@@ -66,8 +68,12 @@ void BuildWindow(const PString& pattern) {
     FilesY = Y1 + 2 + 7 * (H + 3);
     gfx::SetTextColors(gfx::LightGray, gfx::Black);
     gfx::DrawText(FilesX, FilesY, "Files:", DlgFont);
+}
 
-    // The list and its scroll bar.
+// The list's frame, as many rows as fit above the path line, and its
+// "filelist" scroll bar.
+void BuildList(const gui::WindowRec& w) {
+    const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
     ListX1 = X1 + 6 * W + 6;
     ListX2 = ListX1 + 13 * W + 1;
     ListY1 = Y1 + H + 5;
@@ -78,12 +84,15 @@ void BuildWindow(const PString& pattern) {
     gui::CreateScrollBar("filelist", ListX2 + 2, ListY1, ListX2 + H + 3, ListY2, 1, 1, 1,
                          static_cast<uint16_t>(ListRows), 1, DlgFont, true, 0, 0);
     ListScroll = gui::GuiError ? nullptr : gui::GetScrollPtr("filelist");
+}
 
-    // Parent, all files, and one button per drive.
-    const int16_t RightX = ListX2 + H + 5;
-    gui::CreateButton("", RightX, ListY1, 0, 0, "\\..", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
-    gui::CreateButton("", RightX, ListY1 + H + 3, 0, 0, "*.*", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
-    const int16_t rowStart = RightX + 3 * W + 3;
+// Parent and all files at rightX, and one button per drive beside them, in
+// rows as wide as the window allows. Returns the y of the last drive row.
+int16_t BuildRightColumn(const gui::WindowRec& w, int16_t rightX) {
+    const int16_t X2 = w.X2, W = CellW, H = CellH;
+    gui::CreateButton("", rightX, ListY1, 0, 0, "\\..", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("", rightX, ListY1 + H + 3, 0, 0, "*.*", 0, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+    const int16_t rowStart = rightX + 3 * W + 3;
     int16_t x = rowStart, y = ListY1, lastRowY = ListY1;
     for (int d = 0; d < 26; ++d) {
         if (!DriveExists[d]) continue;
@@ -98,9 +107,13 @@ void BuildWindow(const PString& pattern) {
             y = y + H + 3;
         }
     }
+    return lastRowY;
+}
 
-    // The panel's rules and labels.
-    InfoX = RightX;
+// The panel's rules and labels at rightX, under the right column's buttons.
+void DrawPanelFrame(const gui::WindowRec& w, int16_t rightX, int16_t lastRowY) {
+    const int16_t X2 = w.X2, H = CellH;
+    InfoX = rightX;
     InfoY = (lastRowY > ListY1 + H + 3 ? lastRowY : ListY1 + H + 3) + H + 3;
     gfx::HLine(InfoX, X2, InfoY, gfx::DarkGray);
     InfoY = InfoY + 2;
@@ -114,6 +127,17 @@ void BuildWindow(const PString& pattern) {
     gfx::DrawText(InfoX, InfoY + 4 * H, "Disk Free:", DlgFont);
     gfx::DrawText(InfoX, FileInfoY, "File Information", DlgFont);
     gfx::DrawText(InfoX, FileInfoY + 5 * H + 2, "Memory:", DlgFont);
+}
+
+// Everything inside the window.
+void BuildWindow(const PString& pattern) {
+    const gui::WindowRec& w = *gui::TopWindow;
+    BuildPatternLine(w, pattern);
+    BuildCommandColumn(w);
+    BuildList(w);
+    const int16_t rightX = ListX2 + CellH + 5;
+    const int16_t lastRowY = BuildRightColumn(w, rightX);
+    DrawPanelFrame(w, rightX, lastRowY);
 }
 
 }  // namespace

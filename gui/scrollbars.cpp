@@ -57,6 +57,45 @@ void FillTrackPart(const ScrollBarRec* s, int from, int to) {
     }
 }
 
+// Code page 437 triangles, the arrows' captions.
+constexpr uint8_t GlyphRight = 16, GlyphLeft = 17, GlyphUp = 30, GlyphDown = 31;
+
+// Orientation and the track between the two square arrows; returns the
+// arrows' side.
+int PlaceTrack(ScrollBarRec* s) {
+    int w = s->X2 - s->X1 + 1, h = s->Y2 - s->Y1 + 1;
+    s->Horizontal = w > h;
+    int size = s->Horizontal ? h : w;
+    if (s->Horizontal) {
+        s->TrackLen = static_cast<int16_t>(w - 2 * size);
+        s->TrackStart = static_cast<int16_t>(s->X1 + size);
+        s->TrackEnd = static_cast<int16_t>(s->X2 - size);
+    } else {
+        s->TrackLen = static_cast<int16_t>(h - 2 * size);
+        s->TrackStart = static_cast<int16_t>(s->Y1 + size);
+        s->TrackEnd = static_cast<int16_t>(s->Y2 - size);
+    }
+    return size;
+}
+
+// The range, a page of at least one item, and a position inside the range
+// (1 when the items do not fill a page).
+void SetStartRange(ScrollBarRec* s, int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize) {
+    s->MinPos = MinPos;
+    s->MaxPos = MaxPos;
+    s->PageSize = PageSize == 0 ? 1 : PageSize;
+    s->ItemCount = static_cast<uint16_t>(MaxPos - MinPos + 1);
+    if (s->ItemCount < s->PageSize)
+        s->Position = 1;
+    else if (Position < MinPos)
+        s->Position = MinPos;
+    else if (Position > LastPage(s))
+        s->Position = static_cast<int16_t>(LastPage(s));
+    else
+        s->Position = Position;
+    s->PrevPosition = s->Position;
+}
+
 }  // namespace
 
 // [SECTION] Creation and lookup
@@ -76,28 +115,17 @@ void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int1
         return;
     }
     LinkAtHead(TopWindow->ScrollBars, s);
-    // Orientation, arrow size and track.
+    // Its rectangle, orientation and track.
     s->X1 = X1;
     s->Y1 = Y1;
     s->X2 = X2;
     s->Y2 = Y2;
-    int w = X2 - X1 + 1, h = Y2 - Y1 + 1;
-    s->Horizontal = w > h;
-    int size = s->Horizontal ? h : w;
-    if (s->Horizontal) {
-        s->TrackLen = static_cast<int16_t>(w - 2 * size);
-        s->TrackStart = static_cast<int16_t>(X1 + size);
-        s->TrackEnd = static_cast<int16_t>(X2 - size);
-    } else {
-        s->TrackLen = static_cast<int16_t>(h - 2 * size);
-        s->TrackStart = static_cast<int16_t>(Y1 + size);
-        s->TrackEnd = static_cast<int16_t>(Y2 - size);
-    }
+    const int size = PlaceTrack(s);
     // The arrows; a failed arrow leaves its pointer nil rather than
     // naming some other button of the window.
     PString dec, inc;
-    dec.Append(s->Horizontal ? 17 : 30);
-    inc.Append(s->Horizontal ? 16 : 31);
+    dec.Append(s->Horizontal ? GlyphLeft : GlyphUp);
+    inc.Append(s->Horizontal ? GlyphRight : GlyphDown);
     CreateButton(ArrowId(id, '1'), X1, Y1, X1 + size - 1, Y1 + size - 1, dec, 0, font, ArrowTextColor,
                  ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
     s->DecButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
@@ -105,19 +133,7 @@ void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int1
                  ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
     s->IncButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
     // Range and a position inside it.
-    s->MinPos = MinPos;
-    s->MaxPos = MaxPos;
-    s->PageSize = PageSize == 0 ? 1 : PageSize;
-    s->ItemCount = static_cast<uint16_t>(MaxPos - MinPos + 1);
-    if (s->ItemCount < s->PageSize)
-        s->Position = 1;
-    else if (Position < MinPos)
-        s->Position = MinPos;
-    else if (Position > LastPage(s))
-        s->Position = static_cast<int16_t>(LastPage(s));
-    else
-        s->Position = Position;
-    s->PrevPosition = s->Position;
+    SetStartRange(s, MinPos, MaxPos, Position, PageSize);
     // Step and id; the track and the thumb drawn.
     s->Step = Step;
     s->Changed = false;
