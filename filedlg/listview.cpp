@@ -4,6 +4,7 @@
 // RefreshListing is what every command calls after a change.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 
@@ -15,10 +16,9 @@ DirEntry* RowNode = nullptr;
 
 namespace {
 
-constexpr uint8_t HiddenBit = 0x02;
-
+// Hidden entries in dark grey, the others in light grey.
 uint8_t RowForeground(const DirEntry& e) {
-    return (e.Attr & HiddenBit) ? gfx::DarkGray : gfx::LightGray;
+    return (e.Attr & dos::AttrHidden) ? gfx::DarkGray : gfx::LightGray;
 }
 
 int16_t RowX() {
