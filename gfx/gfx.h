@@ -61,6 +61,12 @@ constexpr uint8_t LightMagenta = 13;
 constexpr uint8_t Yellow = 14;
 constexpr uint8_t White = 15;
 
+// A text-screen attribute of two standard colours: the foreground in the low
+// four bits, the background in the high four.
+constexpr uint8_t MakeTextAttr(uint8_t foreground, uint8_t background) {
+    return static_cast<uint8_t>(background << 4 | foreground);
+}
+
 constexpr int16_t MaxX = 319;  // last visible column
 constexpr int16_t MaxY = 199;  // last visible row
 constexpr uint16_t BytesPerRow = 320;

@@ -25,6 +25,8 @@ constexpr gfx::RgbColor StandardColors[16] = {
 };
 
 constexpr uint8_t CR = 13;
+constexpr uint8_t ReportAttr = gfx::MakeTextAttr(gfx::Yellow, gfx::Red);  // the text screen's box
+constexpr uint8_t NormalAttr = gfx::MakeTextAttr(gfx::LightGray, gfx::Black);
 constexpr int GraphicsMaxLines = 12;
 constexpr int GraphicsMaxCols = 39;
 
@@ -119,7 +121,7 @@ void DrawGraphicsErrorBox(const ErrorBoxShape& box) {
 void WriteTextErrorBox(const ErrorBoxShape& box) {
     // Yellow on red, on the text screen.
     gfx::SetTextMode();
-    con::SetTextAttr(0x4E);
+    con::SetTextAttr(ReportAttr);
     gfx::WaitRetrace();
     // Each line centred: spaces alternate between the end and the front.
     WriteEdge(BoxTopLeft, BoxTopRight, box.MaxLen);
@@ -147,7 +149,7 @@ void WriteTextErrorBox(const ErrorBoxShape& box) {
     }
     WriteEdge(BoxBottomLeft, BoxBottomRight, box.MaxLen);
     // The normal attribute again.
-    con::SetTextAttr(0x07);
+    con::SetTextAttr(NormalAttr);
     con::WriteLn();
 }
 
