@@ -311,7 +311,7 @@ void DispatchEvents() {
     GUI_CHECK(w != nullptr);
     mouse::MouseGetState();
     bool left = mouse::MouseButtons & 1;
-    // The left button: pressed now, held, released now, or up (the keys).
+    // The left button pressed now, held or released now; while it is up, the keys.
     if (left && !MouseBtnDown[0])
         LeftPress(w);
     else if (left)
