@@ -22,7 +22,7 @@ gfx::FontRec Fonts[FontCount];  // the font loaded from each entry of FontFiles
 
 namespace {
 constexpr uint8_t TextAttrNormal = gfx::MakeTextAttr(gfx::LightGray, gfx::Black);
-constexpr uint8_t TextureBase = 22;       // the background's colours: the default palette's greys 22..27
+constexpr uint8_t TextureBase = 22;  // the background's colours: the default palette's greys 22..27
 constexpr uint8_t TextureRange = 6;
 }  // namespace
 

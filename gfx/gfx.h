@@ -128,7 +128,9 @@ struct TextState {
     uint8_t Foreground, Background;
     int8_t Horiz, Vert;
 };
-inline TextState SaveTextState() { return {TextForeground, TextBackground, HorizJustify, VertJustify}; }
+inline TextState SaveTextState() {
+    return {TextForeground, TextBackground, HorizJustify, VertJustify};
+}
 inline void RestoreTextState(const TextState& s) {
     SetTextColors(s.Foreground, s.Background);
     SetTextJustify(static_cast<uint8_t>(s.Horiz), static_cast<uint8_t>(s.Vert));
