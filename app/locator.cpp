@@ -12,11 +12,11 @@
 
 namespace app {
 
-// [SECTION] State
+// [SECTION] State (described in app/locator.h)
 
 const char* const ResourceSearchList[ResourceDirCount] = {FDIALOG_SEARCH_ENTRIES};
 const char* const DataDirFromProgram = FDIALOG_DATA_FROM_PROGRAM;
-PStr<67> ProgramDir;  // "" or ends with "\" or ":"
+PStr<67> ProgramDir;
 
 namespace {
 // A regular file (also hidden, system or read-only), not a directory or
@@ -80,14 +80,14 @@ void LocatorInit() {
 }
 
 bool LocateFile(PString& FileName) {
-    // 1. The search string.
+    // The search string.
     const PString list = SearchString();
-    // 2a. The name as passed.
+    // The name as passed.
     if (FileFound(FileName)) {
         TakeFound(FileName, FileName);
         return true;
     }
-    // 2b. Each entry, left to right; a cut-off last entry without its ";"
+    // Each entry, left to right; a cut-off last entry without its ";"
     // is still tried.
     PString entry;
     for (int i = 1; i <= list.Length(); ++i) {
@@ -97,7 +97,7 @@ bool LocateFile(PString& FileName) {
         }
         const PString candidate = Candidate(entry, FileName);
         entry.Clear();
-        // 3. The first one found.
+        // The first one found.
         if (FileFound(candidate)) {
             TakeFound(FileName, candidate);
             return true;

@@ -16,7 +16,7 @@ extern const char* const ResourceSearchList[ResourceDirCount];
 // for bin/ and share/fdialog/ under one prefix; a setting of the build.
 extern const char* const DataDirFromProgram;
 
-extern PStr<67> ProgramDir;  // directory of argument 0 with its "\" or ":", or empty
+extern PStr<67> ProgramDir;  // directory of argument 0, ending with its "\" or ":"; or empty
 
 // Takes ProgramDir from the program's own path. Runs once at start.
 void LocatorInit();

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "mouse/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"

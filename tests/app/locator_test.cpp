@@ -181,7 +181,7 @@ TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
         {"Z:\\FDIALOG", "Z:\\"},
         {"C:FDIALOG.EXE", "C:"},
         {"FDIALOG.EXE", ""},
-        {"", ""},   // the program lies on no drive
+        {"", ""},  // the program lies on no drive
         {"C:\\A.B\\FDIALOG", "C:\\A.B\\"},
         {deep, deep.substr(0, 67)},
     };

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"

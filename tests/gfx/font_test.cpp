@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/local.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"

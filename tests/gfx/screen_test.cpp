@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/local.h"
 #include "mouse/mouse.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"

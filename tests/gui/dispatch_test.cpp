@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "platform/pc/bios.h"
 #include "tests/support/guiloop.h"
 
