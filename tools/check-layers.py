@@ -25,21 +25,27 @@ import sys
 # directory ("platform/dos"), placed in the table below the units that use
 # them.
 UNITS = [
-    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "platform"], []),
-    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "platform"], ["app/locator.h", "app/run.h"]),
-    ("filedlg", "filedlg", ["gui", "gfx", "mouse", "platform"], ["filedlg/filedlg.h"]),
-    ("gui", "gui", ["gfx", "mouse", "platform"], ["gui/gui.h"]),
-    ("gfx", "gfx", ["platform"], ["gfx/gfx.h"]),
-    ("mouse", "mouse", ["platform"], ["mouse/mouse.h"]),
-    ("platform", "platform", [],
-     ["platform/pc/vga.h", "platform/pc/bios.h", "platform/dos/dos.h", "platform/pc/mousedrv.h",
-      "platform/pc/heap.h", "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h",
-      "platform/host/host.h"]),
+    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], []),
+    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], ["app/locator.h", "app/run.h"]),
+    ("filedlg", "filedlg", ["gui", "gfx", "mouse", "dos", "pc"], ["filedlg/filedlg.h"]),
+    ("gui", "gui", ["gfx", "mouse", "dos", "pc"], ["gui/gui.h"]),
+    ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
+    ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
+    ("host", "platform/host", ["dos", "pc"], ["platform/host/host.h"]),
+    ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h"]),
+    ("pc", "platform/pc", [],
+     ["platform/pc/vga.h", "platform/pc/bios.h", "platform/pc/mousedrv.h", "platform/pc/heap.h",
+      "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h", "platform/pc/internal.h",
+      "platform/pc/host_side.h", "platform/pc/frame.h"]),
 ]
 
 # Headers of a face that only the units named may include.
 ONLY_FOR = {
     "platform/host/host.h": ["app", "examples"],  # the entry: starting the platform
+    "platform/dos/dos_names.h": ["host"],  # the name rules, for the --pattern setting
+    "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
+    "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
+    "platform/pc/frame.h": ["host"],  # the frame rhythm the display installs
 }
 
 # Directories whose files are not checked: tests and benchmarks reach into

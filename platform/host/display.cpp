@@ -22,10 +22,12 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/pc/bios.h"
-#include "platform/pc/internal.h"
 #include "platform/host/png.h"
 #include "platform/host/script.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/frame.h"
+#include "platform/pc/host_side.h"
+#include "platform/pc/internal.h"
 #include "platform/pc/system.h"
 #include "platform/pc/vga.h"
 
@@ -120,9 +122,7 @@ bool ScriptRunOut() {
 // and the terminal are all put back.
 [[noreturn]] void EndRun(int code, const char* note) {
     Ending = true;
-    std::fprintf(stderr, "fdialog: %s (exit code %d)\n", note, sys::MapExitCode(code));
-    std::fflush(stderr);
-    sys::Halt(code);
+    sys::EndRun(code, note);
 }
 
 // [SECTION] Button queue
@@ -306,6 +306,7 @@ bool OpenDisplay(const DisplaySettings& s, std::string& err) {
         Active = win::Open(s.scale < 1 ? 1 : s.scale) ? Backend::Window : Backend::Invisible;
     }
     Available = Active != Backend::Invisible;
+    frame::InstallHost({EndFrame, Pump, WaitForKey, VideoModeChanged, CloseDisplay, Available});
     NextDue = Clock::now() + FramePeriod;
     NextPumpDue = NextDue;
     RunSteps();  // the commands before the first frame
@@ -355,10 +356,10 @@ void WaitForKey() {
             std::fflush(nullptr);
             std::_Exit(sys::MapExitCode(sys::ExitCode));
         }
-        if (Active == Backend::Closed) EndRun(ExitNoInput, "a key is needed, but there is no input");
+        if (Active == Backend::Closed) EndRun(ExitNoInput, sys::NoInputNote);
         if (Active == Backend::Window && !win::Shown()) {  // text mode: the window is gone
             if (ScriptRunOut() && !TerminalUsable())
-                EndRun(ExitNoInput, "a key is needed, but there is no input");
+                EndRun(ExitNoInput, sys::NoInputNote);
             EnterRaw();
         }
         FrameBoundary();
@@ -367,6 +368,7 @@ void WaitForKey() {
 }
 
 void CloseDisplay() {
+    frame::RemoveHost();
     LeaveRaw();
     if (Active == Backend::Window) win::Close();
     ResetState();

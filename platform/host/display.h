@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/host_side.h"
+
 namespace display {
 
 struct DisplaySettings {
@@ -16,10 +18,10 @@ struct DisplaySettings {
     int scale = 3;           // --scale N
 };
 
-// Exit codes of the display's own ends.
-constexpr int ExitNoInput = 1;       // a key read waits and nothing can ever give one
-constexpr int ExitScriptRunOut = 3;  // headless (or invisible): the script has no commands left
-constexpr int ExitWindowClosed = 4;  // the user closed the window
+// Exit codes of the display's own ends (kept with the run-time's codes).
+using sys::ExitNoInput;
+using sys::ExitScriptRunOut;
+using sys::ExitWindowClosed;
 
 // [SECTION] The seam the platform calls
 

@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display.h"
 #include "platform/dos/dos.h"
+#include "platform/host/display.h"
+#include "platform/host/settings.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/system.h"
 

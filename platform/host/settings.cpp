@@ -2,6 +2,8 @@
 // the arguments before the system sees them, so that a value such as
 // "--script /vga" is never taken for one of the system's options. Input
 // quoted in a message has its control characters escaped.
+#include "platform/host/settings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/pc/bios.h"
+#include "platform/pc/host_side.h"
 #include "platform/host/display.h"
 #include "platform/pc/vga.h"
 

@@ -9,6 +9,7 @@
 
 #include "gfx/gfx.h"
 #include "mouse/mouse.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 
 namespace {

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/pc/bios.h"
 #include "platform/host/display.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"

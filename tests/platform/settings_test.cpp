@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
 
