@@ -10,9 +10,10 @@ A file belongs to the unit with the longest directory that holds it. Its
 includes may name headers of its own unit, and the face of the units it may
 include: a unit's other headers are its own. Includes are written from the
 repository root ("gui/gui.h"); one that names no unit is an error too, and
-so is a file of the project's own code that belongs to no unit. The check
-also fails when the table itself has a cycle, or when docs/architecture.md
-shows another table than this one. Only the standard library.
+so is a file of the project's own code that belongs to no unit. SDL's
+headers belong to the window back end alone. The check also fails when the
+table itself has a cycle, or when docs/architecture.md shows another table
+than this one. Only the standard library.
 """
 
 import os
@@ -55,8 +56,13 @@ EXEMPT = ["tests", "bench"]
 # Directories that hold no code of the project's own.
 SKIPPED = [".git", "data", "docs"]
 
+# The one file of the project's own code that may include SDL's headers:
+# the window back end keeps SDL, its key codes and its types to itself.
+SDL_ONLY = "platform/host/window.cpp"
+
 SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SDL_INCLUDE = re.compile(r'^\s*#\s*include\s*<(SDL[^>]*)>')
 
 
 def unit_of(path):
@@ -127,6 +133,9 @@ def include_faults(top):
             continue
         with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
+                sdl = SDL_INCLUDE.match(line)
+                if sdl and path != SDL_ONLY:
+                    faults.append(f"{path}:{number}: includes <{sdl.group(1)}>: only {SDL_ONLY} knows SDL")
                 m = INCLUDE.match(line)
                 if not m:
                     continue

@@ -1,58 +1,18 @@
-// Translation tables of the display: window keys and typed text to BIOS
-// keys, terminal bytes to BIOS keys, and the picture's place in the window.
-// Pure functions; the key codes are SDL's (stable values), the scan codes
-// those of the PC keyboard.
-#include <SDL_keycode.h>
-
+// Translation tables of the display: typed text and terminal bytes to BIOS
+// keys, and the picture's place in the window. Pure functions; the scan
+// codes are those of the PC keyboard. The window's own key table (SDL's key
+// codes) lives in window.cpp.
 #include <array>
 
 #include "platform/host/display.h"
-#include "platform/pc/internal.h"
 #include "platform/host/script.h"
+#include "platform/pc/internal.h"
 
 namespace display {
 
 namespace {
 
 // [SECTION] Tables
-
-struct KeyMap {
-    int32_t sym;
-    BiosKey key;
-};
-
-// Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
-constexpr std::array<KeyMap, 15> PlainKeys{{
-    {SDLK_RETURN, {13, 0x1C}},
-    {SDLK_KP_ENTER, {13, 0x1C}},
-    {SDLK_ESCAPE, {27, 0x01}},
-    {SDLK_BACKSPACE, {8, 0x0E}},
-    {SDLK_TAB, {9, 0x0F}},
-    {SDLK_HOME, {0, 71}},
-    {SDLK_UP, {0, 72}},
-    {SDLK_PAGEUP, {0, 73}},
-    {SDLK_LEFT, {0, 75}},
-    {SDLK_RIGHT, {0, 77}},
-    {SDLK_END, {0, 79}},
-    {SDLK_DOWN, {0, 80}},
-    {SDLK_PAGEDOWN, {0, 81}},
-    {SDLK_INSERT, {0, 82}},
-    {SDLK_DELETE, {0, 83}},
-}};
-
-// The keypad's second meaning, while Num Lock is off.
-constexpr std::array<KeyMap, 10> KeypadKeys{{
-    {SDLK_KP_7, {0, 71}},
-    {SDLK_KP_8, {0, 72}},
-    {SDLK_KP_9, {0, 73}},
-    {SDLK_KP_4, {0, 75}},
-    {SDLK_KP_6, {0, 77}},
-    {SDLK_KP_1, {0, 79}},
-    {SDLK_KP_2, {0, 80}},
-    {SDLK_KP_3, {0, 81}},
-    {SDLK_KP_0, {0, 82}},
-    {SDLK_KP_PERIOD, {0, 83}},
-}};
 
 constexpr BiosKey ShiftTab{0, 15};
 constexpr int ScreenW = 320, ScreenH = 200;
@@ -135,35 +95,7 @@ void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
 
 }  // namespace
 
-// [SECTION] Window keys and text
-
-bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
-    swallowText = false;
-    if (mods & ModAlt) {
-        swallowText = true;  // Alt never types text
-        bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
-        if (!letterOrDigit) return false;
-        key = {0, script::AltScanCode(static_cast<char>(sym))};
-        return true;
-    }
-    if (sym == SDLK_TAB && (mods & ModShift)) {
-        key = ShiftTab;
-        return true;
-    }
-    for (const KeyMap& m : PlainKeys)
-        if (m.sym == sym) {
-            key = m.key;
-            return true;
-        }
-    if (!(mods & ModNum))
-        for (const KeyMap& m : KeypadKeys)
-            if (m.sym == sym) {
-                key = m.key;
-                swallowText = true;
-                return true;
-            }
-    return false;
-}
+// [SECTION] Typed text and terminal bytes
 
 std::vector<BiosKey> KeysFromText(std::string_view utf8) {
     std::vector<BiosKey> out;
