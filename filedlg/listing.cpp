@@ -40,9 +40,9 @@ static_assert(heap::MaxKib * 1024 / sizeof(DirEntry) <= 32767, "FilesShown must 
 
 namespace {
 
-constexpr uint8_t MaskEverything = 0x3F;  // read-only, hidden, system, label, directory, archive
-constexpr uint8_t MaskFiles = 0x27;       // read-only, hidden, system, archive
-constexpr uint8_t MaskLabel = 0x08;
+constexpr uint8_t MaskEverything = dos::AttrAnyFile;  // read-only, hidden, system, label, directory, archive
+constexpr uint8_t MaskFiles = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
+constexpr uint8_t MaskLabel = dos::AttrVolumeId;
 
 void PlaceNode(DirEntry* node);
 

@@ -4,6 +4,7 @@
 // RefreshListing is what every command calls after a change.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 
@@ -15,7 +16,7 @@ DirEntry* RowNode = nullptr;              // entry of the row DrawRow drew last;
 
 namespace {
 
-constexpr uint8_t HiddenBit = 0x02;
+constexpr uint8_t HiddenBit = dos::AttrHidden;
 
 uint8_t RowForeground(const DirEntry& e) {
     return (e.Attr & HiddenBit) ? 8 : 7;

@@ -24,7 +24,8 @@ struct AttrLetter {
     uint8_t bit;
     char letter;
 };
-constexpr AttrLetter AttrLetters[4] = {{0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}};
+constexpr AttrLetter AttrLetters[4] = {
+    {dos::AttrReadOnly, 'R'}, {dos::AttrHidden, 'H'}, {dos::AttrSystem, 'S'}, {dos::AttrArchive, 'A'}};
 
 void DrawSize(int16_t x, int16_t y, int32_t bytes) {
     if (bytes == -1)
@@ -132,7 +133,7 @@ void DrawEntryInfo(const DirEntry& entry) {
     mouse::MouseHide();
     gfx::SetTextColors(15, 0);
     gfx::DrawText(InfoX, FileInfoY + H, e.Name, DlgFont);
-    if (e.Attr & 0x10)
+    if (e.Attr & dos::AttrDirectory)
         gfx::DrawText(InfoX, FileInfoY + 2 * H, DirSize, DlgFont);
     else
         DrawGrouped(InfoX, FileInfoY + 2 * H, FormatNumber(e.Size, 10));

@@ -36,7 +36,8 @@ UNITS = [
     ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h"]),
     ("pc", "platform/pc", [],
      ["platform/pc/vga.h", "platform/pc/bios.h", "platform/pc/mousedrv.h", "platform/pc/heap.h",
-      "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h", "platform/pc/internal.h",
+      "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h", "platform/pc/scancodes.h",
+      "platform/pc/internal.h",
       "platform/pc/host_side.h", "platform/pc/frame.h"]),
 ]
 

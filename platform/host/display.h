@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc/host_side.h"
+#include "platform/pc/scancodes.h"
 
 namespace display {
 
@@ -92,6 +93,14 @@ struct BiosKey {
     uint8_t ch;    // character; 0 for an extended key
     uint8_t scan;  // scan code
 };
+// The keys that come with a character, and the extended keys.
+constexpr BiosKey KeyEnter{13, bios::ScanEnter};
+constexpr BiosKey KeyEsc{27, bios::ScanEsc};
+constexpr BiosKey KeyBackspace{8, bios::ScanBackspace};
+constexpr BiosKey KeyTab{9, bios::ScanTab};
+constexpr BiosKey Extended(uint8_t scan) {
+    return {0, scan};
+}
 // Typed text (UTF-8) as BIOS keys; characters without a code page 437 code
 // are skipped.
 std::vector<BiosKey> KeysFromText(std::string_view utf8);

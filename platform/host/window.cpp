@@ -21,9 +21,9 @@
 
 #include "platform/host/backend.h"
 #include "platform/host/display.h"
-#include "platform/host/script.h"
 #include "platform/host/terminal.h"
 #include "platform/pc/host_side.h"
+#include "platform/pc/scancodes.h"
 #include "platform/pc/vga.h"
 
 namespace display {
@@ -39,38 +39,36 @@ struct KeyMap {
 
 // Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
 constexpr std::array<KeyMap, 15> PlainKeys{{
-    {SDLK_RETURN, {13, 0x1C}},
-    {SDLK_KP_ENTER, {13, 0x1C}},
-    {SDLK_ESCAPE, {27, 0x01}},
-    {SDLK_BACKSPACE, {8, 0x0E}},
-    {SDLK_TAB, {9, 0x0F}},
-    {SDLK_HOME, {0, 71}},
-    {SDLK_UP, {0, 72}},
-    {SDLK_PAGEUP, {0, 73}},
-    {SDLK_LEFT, {0, 75}},
-    {SDLK_RIGHT, {0, 77}},
-    {SDLK_END, {0, 79}},
-    {SDLK_DOWN, {0, 80}},
-    {SDLK_PAGEDOWN, {0, 81}},
-    {SDLK_INSERT, {0, 82}},
-    {SDLK_DELETE, {0, 83}},
+    {SDLK_RETURN, KeyEnter},
+    {SDLK_KP_ENTER, KeyEnter},
+    {SDLK_ESCAPE, KeyEsc},
+    {SDLK_BACKSPACE, KeyBackspace},
+    {SDLK_TAB, KeyTab},
+    {SDLK_HOME, Extended(bios::ScanHome)},
+    {SDLK_UP, Extended(bios::ScanUp)},
+    {SDLK_PAGEUP, Extended(bios::ScanPgUp)},
+    {SDLK_LEFT, Extended(bios::ScanLeft)},
+    {SDLK_RIGHT, Extended(bios::ScanRight)},
+    {SDLK_END, Extended(bios::ScanEnd)},
+    {SDLK_DOWN, Extended(bios::ScanDown)},
+    {SDLK_PAGEDOWN, Extended(bios::ScanPgDn)},
+    {SDLK_INSERT, Extended(bios::ScanInsert)},
+    {SDLK_DELETE, Extended(bios::ScanDelete)},
 }};
 
 // The keypad's second meaning, while Num Lock is off.
 constexpr std::array<KeyMap, 10> KeypadKeys{{
-    {SDLK_KP_7, {0, 71}},
-    {SDLK_KP_8, {0, 72}},
-    {SDLK_KP_9, {0, 73}},
-    {SDLK_KP_4, {0, 75}},
-    {SDLK_KP_6, {0, 77}},
-    {SDLK_KP_1, {0, 79}},
-    {SDLK_KP_2, {0, 80}},
-    {SDLK_KP_3, {0, 81}},
-    {SDLK_KP_0, {0, 82}},
-    {SDLK_KP_PERIOD, {0, 83}},
+    {SDLK_KP_7, Extended(bios::ScanHome)},
+    {SDLK_KP_8, Extended(bios::ScanUp)},
+    {SDLK_KP_9, Extended(bios::ScanPgUp)},
+    {SDLK_KP_4, Extended(bios::ScanLeft)},
+    {SDLK_KP_6, Extended(bios::ScanRight)},
+    {SDLK_KP_1, Extended(bios::ScanEnd)},
+    {SDLK_KP_2, Extended(bios::ScanDown)},
+    {SDLK_KP_3, Extended(bios::ScanPgDn)},
+    {SDLK_KP_0, Extended(bios::ScanInsert)},
+    {SDLK_KP_PERIOD, Extended(bios::ScanDelete)},
 }};
-
-constexpr BiosKey ShiftTab{0, 15};
 
 }  // namespace
 
@@ -80,11 +78,11 @@ bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
         swallowText = true;  // Alt never types text
         bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
         if (!letterOrDigit) return false;
-        key = {0, script::AltScanCode(static_cast<char>(sym))};
+        key = Extended(bios::AltScanCode(static_cast<char>(sym)));
         return true;
     }
     if (sym == SDLK_TAB && (mods & ModShift)) {
-        key = ShiftTab;
+        key = Extended(bios::ScanShiftTab);
         return true;
     }
     for (const KeyMap& m : PlainKeys)

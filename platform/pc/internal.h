@@ -46,6 +46,49 @@ void WatchHeapBlocks(const int32_t* blocksInUse);
 
 namespace cp437 {
 
+// The one UTF-8 decoder: one character at s[pos]. True with cp set and pos
+// moved past it. False when the bytes there are not UTF-8 (a byte that
+// starts no sequence, a sequence cut short, an overlong form, a surrogate,
+// a value beyond U+10FFFF): pos and cp are unchanged, and bad (if given)
+// is the length of the faulty sequence, its lead byte and the continuation
+// bytes read before the fault, at least 1.
+inline bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp, size_t* bad = nullptr) {
+    if (pos >= s.size()) {
+        if (bad) *bad = 0;
+        return false;
+    }
+    auto lead = static_cast<uint8_t>(s[pos]);
+    if (lead < 0x80) {
+        cp = lead;
+        ++pos;
+        return true;
+    }
+    int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                : lead >= 0xE0 && lead <= 0xEF ? 2
+                : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                               : 0;
+    size_t len = 1;  // bytes of the sequence read so far
+    char32_t v = lead & (0x3F >> extra);
+    bool ok = extra > 0;
+    while (ok && len <= static_cast<size_t>(extra)) {
+        if (pos + len >= s.size() || (static_cast<uint8_t>(s[pos + len]) & 0xC0) != 0x80) {
+            ok = false;
+        } else {
+            v = (v << 6) | (static_cast<uint8_t>(s[pos + len]) & 0x3F);
+            ++len;
+        }
+    }
+    constexpr char32_t Least[4] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (v < Least[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))) ok = false;
+    if (!ok) {
+        if (bad) *bad = len;
+        return false;
+    }
+    cp = v;
+    pos += len;
+    return true;
+}
+
 // Code page 437 to Unicode: 0..31 and 127 are their graphic characters
 // (27 is U+2190 LEFTWARDS ARROW, 127 is U+2302 HOUSE), 0 is a space.
 char32_t ToUnicode(uint8_t c);
