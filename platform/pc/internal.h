@@ -1,6 +1,7 @@
-// What the platform's rooms share: the check macro, the clock and code page
-// 437. The PC's own pieces, the DOS drives and the host include it; the
-// host side of the devices is platform/pc/host_side.h.
+// What the platform's rooms share: the check macro, the clock, and code
+// page 437 with the one UTF-8 decoder. The PC's own pieces, the DOS drives
+// and the host include it; the host side of the devices is
+// platform/pc/host_side.h.
 #pragma once
 
 #include <cstdint>
