@@ -23,6 +23,7 @@
 #include "mouse/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 
 namespace {

@@ -7,17 +7,11 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
-
-// Alt + letter or digit: the BIOS extended codes.
-constexpr uint8_t LetterScan[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
-};
-constexpr uint8_t DigitScan[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 uint8_t UpCase(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
@@ -26,8 +20,7 @@ uint8_t UpCase(uint8_t c) {
 }  // namespace
 
 uint8_t HotKeyScanCode(uint8_t Ch) {
-    if (Ch >= 'A' && Ch <= 'Z') return LetterScan[Ch - 'A'];
-    if (Ch >= '0' && Ch <= '9') return DigitScan[Ch - '0'];
+    if ((Ch >= 'A' && Ch <= 'Z') || (Ch >= '0' && Ch <= '9')) return bios::AltScanCode(static_cast<char>(Ch));
     return 0;
 }
 

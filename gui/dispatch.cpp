@@ -9,13 +9,14 @@
 #include "gui/internal.h"
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
 
 constexpr uint8_t KeyTab = 9, KeyEnter = 13, KeyEsc = 27;
-constexpr uint8_t ScanShiftTab = 15, ScanUp = 72, ScanDown = 80;
+using bios::ScanDown, bios::ScanShiftTab, bios::ScanUp;
 
 int32_t Now() {
     return static_cast<int32_t>(bios::Ticks());

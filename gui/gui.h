@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/gfx.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/pstring.h"
 
 namespace gui {
@@ -105,8 +106,8 @@ constexpr uint8_t AcceptAny = 0x80;       // 32..255
 
 // [SECTION] State
 
-constexpr int32_t TicksPerDay = 1573040;  // BIOS ticks from midnight to midnight
-constexpr int32_t HalfDayTicks = 786520;  // repeat-due window
+constexpr int32_t TicksPerDay = bios::TicksPerDay;  // BIOS ticks from midnight to midnight
+constexpr int32_t HalfDayTicks = TicksPerDay / 2;   // repeat-due window
 
 // Each variable of the toolkit is declared once, here or (what only the
 // toolkit's own pieces use) in gui/internal.h, with its meaning; state.cpp

@@ -10,14 +10,14 @@
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
 
 constexpr uint8_t KeyBackspace = 8;
-constexpr uint8_t ScanHome = 71, ScanEnd = 79, ScanLeft = 75, ScanRight = 77;
-constexpr uint8_t ScanDelete = 83, ScanInsert = 82;
+using bios::ScanDelete, bios::ScanEnd, bios::ScanHome, bios::ScanInsert, bios::ScanLeft, bios::ScanRight;
 
 // The DOS file-name characters: 33, 35..41, 45, 46, 48..57, 64..90, 94..123, 125, 126.
 constexpr bool IsFileNameChar(uint8_t c) {

@@ -12,6 +12,7 @@
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/hosttree.h"
 
@@ -19,7 +20,7 @@ using namespace filedlg;
 
 namespace {
 
-constexpr uint8_t ScanAltC = 46;
+constexpr uint8_t ScanAltC = bios::AltScanCode('C');
 constexpr uint8_t KeyEsc = 27;
 
 // Takes all but about `left` bytes of the heap; Release gives them back.

@@ -12,6 +12,7 @@
 
 #include "filedlg/internal.h"
 #include "mouse/mouse.h"
+#include "platform/host/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/png_read.h"

@@ -11,6 +11,7 @@
 #include "gfx/local.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"
