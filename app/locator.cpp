@@ -2,7 +2,8 @@
 // that reads a file's attributes: the name as passed, then each entry of
 // the search string "ProgramDir;.;" plus the built-in list, each with the
 // name appended. The search string is one PString: beyond 255 characters
-// the list is cut without notice.
+// the list is cut without notice. Last comes the data directory of an
+// installed copy, found from the program's own directory.
 #include "app/locator.h"
 
 #include "app/searchlist.h"
@@ -11,10 +12,11 @@
 
 namespace app {
 
-// [SECTION] State
+// [SECTION] State (described in app/locator.h)
 
 const char* const ResourceSearchList[ResourceDirCount] = {FDIALOG_SEARCH_ENTRIES};
-PStr<67> ProgramDir;  // "" or ends with "\" or ":"
+const char* const DataDirFromProgram = FDIALOG_DATA_FROM_PROGRAM;
+PStr<67> ProgramDir;
 
 namespace {
 // A regular file (also hidden, system or read-only), not a directory or
@@ -43,6 +45,27 @@ PString Candidate(const PString& entry, const PString& name) {
     return c;
 }
 
+// ProgramDir with one directory dropped for each leading "..\" of
+// DataDirFromProgram, then the rest of it: "Z:\P\BIN\" gives
+// "Z:\P\SHARE\FDIALOG". Empty when there is no such directory: no program
+// directory, one that is not a path ending in "\", or a root with nothing
+// above it (a drive whose root is the program's directory).
+PString DataBesideProgram() {
+    PString dir = ProgramDir;
+    std::string_view rel = DataDirFromProgram;
+    if (rel.empty() || dir.Empty() || dir[dir.Length()] != '\\') return PString();
+    while (rel.substr(0, 3) == "..\\") {
+        // Back to the "\" before the last one.
+        int cut = dir.Length() - 1;
+        while (cut >= 1 && dir[cut] != '\\') --cut;
+        if (cut < 1) return PString();
+        dir.SetLength(cut);
+        rel.remove_prefix(3);
+    }
+    dir += rel;
+    return dir;
+}
+
 void TakeFound(PString& FileName, const PString& found) {
     FileName = dos::PathStr(found);  // cut to 79 characters
 }
@@ -57,14 +80,14 @@ void LocatorInit() {
 }
 
 bool LocateFile(PString& FileName) {
-    // 1. The search string.
+    // The search string.
     const PString list = SearchString();
-    // 2a. The name as passed.
+    // The name as passed.
     if (FileFound(FileName)) {
         TakeFound(FileName, FileName);
         return true;
     }
-    // 2b. Each entry, left to right; a cut-off last entry without its ";"
+    // Each entry, left to right; a cut-off last entry without its ";"
     // is still tried.
     PString entry;
     for (int i = 1; i <= list.Length(); ++i) {
@@ -74,8 +97,18 @@ bool LocateFile(PString& FileName) {
         }
         const PString candidate = Candidate(entry, FileName);
         entry.Clear();
-        // 3. The first one found.
+        // The first one found.
         if (FileFound(candidate)) {
+            TakeFound(FileName, candidate);
+            return true;
+        }
+    }
+    // The installed data directory, last; a path that the result could not
+    // hold whole is not tried, since its cut form would name another file.
+    const PString beside = DataBesideProgram();
+    if (!beside.Empty()) {
+        const PString candidate = Candidate(beside, FileName);
+        if (candidate.Length() <= 79 && FileFound(candidate)) {
             TakeFound(FileName, candidate);
             return true;
         }

@@ -5,5 +5,5 @@
 
 int main(int argc, char** argv) {
     host::StartPlatform(argc, argv);
-    app::RunProgram();   // never returns: the program ends through Halt
+    app::RunProgram();  // never returns: the program ends through Halt
 }

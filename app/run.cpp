@@ -21,23 +21,25 @@ PString FontFiles[FontCount];   // names to find; after LocateFile, the paths fo
 gfx::FontRec Fonts[FontCount];  // the font loaded from each entry of FontFiles
 
 namespace {
-constexpr uint8_t TextAttrNormal = 0x07;  // light grey on black
+constexpr uint8_t TextAttrNormal = gfx::MakeTextAttr(gfx::LightGray, gfx::Black);
+constexpr uint8_t TextureBase = 22;  // the background's colours: the default palette's greys 22..27
+constexpr uint8_t TextureRange = 6;
 }  // namespace
 
 void RunProgram() {
-    // 1. Module start-up, bottom-to-top. The console run-time is up once
+    // Module start-up, bottom-to-top. The console run-time is up once
     // the platform has started.
     LocatorInit();
     gfx::GraphicsInit();
     mouse::MouseInit();
     gui::GuiInit();
     filedlg::FileDialogInit();
-    // 2. Seed.
+    // The random generator, seeded from the clock.
     gfx::Randomize();
-    // 3-4. The font tables.
+    // The font tables.
     for (gfx::FontRec& f : Fonts) f.Bitmap = nullptr;
     FontFiles[0] = "5x7font.DAT";
-    // 5. Every font file must be found before anything is drawn.
+    // Every font file must be found before anything is drawn.
     for (PString& name : FontFiles) {
         if (!LocateFile(name)) {
             PString line = "Error: Program file ";
@@ -48,23 +50,23 @@ void RunProgram() {
             sys::Halt(1);
         }
     }
-    // 6. Load it from the path found.
+    // Load it from the path found.
     gfx::LoadFont(FontFiles[0], 5, 7, Fonts[0]);
-    // 7-8. Graphics mode; the driver takes its ranges from it.
+    // Graphics mode; the driver takes its ranges from it.
     gfx::SetGraphicsMode();
     mouse::MouseReset();
-    // 9-10. A new seed, so the texture differs from run to run.
+    // A new seed, so the texture differs from run to run.
     gfx::Randomize();
-    gfx::PaintTexture(0, 0, 319, 199, 22, 6);
-    // 11-13. The dialog, with the pointer shown around it: "Open" and "*.*"
+    gfx::PaintTexture(0, 0, gfx::MaxX, gfx::MaxY, TextureBase, TextureRange);
+    // The dialog, with the pointer shown around it: "Open" and "*.*"
     // unless the settings give another title or pattern.
     mouse::MouseShow();
     const PString result = filedlg::FileDialog(host::DialogTitle(), host::DialogPattern(), Fonts[0]);
     mouse::MouseHide();
-    // 14. Text mode; the result goes to the host.
+    // Text mode; the result goes to the host.
     gfx::SetTextMode();
     host::ReportResult(result);
-    // 15-17. Fonts released, the normal attribute, the end.
+    // Fonts released, the normal attribute, the end.
     for (gfx::FontRec& f : Fonts) gfx::DisposeFont(f);
     con::SetTextAttr(TextAttrNormal);
     sys::Halt(0);

@@ -41,16 +41,16 @@ PString Num(long v) {
 // [SECTION] Drawing what the controls do not draw themselves
 
 void DrawFrame() {
-    gui::FillArea(WinX1, WinY1, WinX2, WinY2, 7);
-    gfx::FrameRect(WinX1, WinY1, WinX2, WinY2, 0);
-    gfx::HLine(WinX1 + 1, WinX2 - 1, WinY1 + 1, 15);
-    gfx::VLine(WinY1 + 1, WinY2 - 1, WinX1 + 1, 15);
-    gui::FillArea(WinX1 + 2, WinY1 + 2, WinX2 - 1, WinY1 + 11, 1);
-    Say(WinX1 + 6, WinY1 + 4, "GUI toolkit demo", 15, 1);
-    Say(24, 40, "Name:", 0, 7);
-    Say(24, 56, "Number:", 0, 7);
-    Say(24, 142, "Alt+M message, Alt+F fatal report,", 8, 7);
-    Say(24, 151, "Alt+Q or Esc quits.", 8, 7);
+    gui::FillArea(WinX1, WinY1, WinX2, WinY2, gfx::LightGray);
+    gfx::FrameRect(WinX1, WinY1, WinX2, WinY2, gfx::Black);
+    gfx::HLine(WinX1 + 1, WinX2 - 1, WinY1 + 1, gfx::White);
+    gfx::VLine(WinY1 + 1, WinY2 - 1, WinX1 + 1, gfx::White);
+    gui::FillArea(WinX1 + 2, WinY1 + 2, WinX2 - 1, WinY1 + 11, gfx::Blue);
+    Say(WinX1 + 6, WinY1 + 4, "GUI toolkit demo", gfx::White, gfx::Blue);
+    Say(24, 40, "Name:", gfx::Black, gfx::LightGray);
+    Say(24, 56, "Number:", gfx::Black, gfx::LightGray);
+    Say(24, 142, "Alt+M message, Alt+F fatal report,", gfx::DarkGray, gfx::LightGray);
+    Say(24, 151, "Alt+Q or Esc quits.", gfx::DarkGray, gfx::LightGray);
 }
 
 void DrawList(const gui::ScrollBarRec* bar) {
@@ -59,8 +59,8 @@ void DrawList(const gui::ScrollBarRec* bar) {
         PString line("Item ");
         line.Append(Num(item));
         line.SetLength(10, ' ');
-        Say(ListX, static_cast<int16_t>(ListY + row * 9), item <= ItemCount ? line : PString("          "), 0,
-            15);
+        Say(ListX, static_cast<int16_t>(ListY + row * 9), item <= ItemCount ? line : PString("          "),
+            gfx::Black, gfx::White);
     }
 }
 
@@ -68,7 +68,7 @@ void DrawCounter() {
     PString s("Count ");
     s.Append(Num(Counter));
     s.SetLength(10, ' ');
-    Say(24, 112, s, 0, 7);
+    Say(24, 112, s, gfx::Black, gfx::LightGray);
 }
 
 // The last event, the key left over and the click count, on one line.
@@ -80,7 +80,7 @@ void Report() {
     s.Append(std::string_view(" clicks "));
     s.Append(Num(gui::ClickCount[0]));
     s.SetLength(50, ' ');
-    Say(24, 172, s, 14, 1);
+    Say(24, 172, s, gfx::Yellow, gfx::Blue);
 }
 
 // [SECTION] The dialog
@@ -92,11 +92,11 @@ void BuildWindow() {
     DrawFrame();
     gui::CreatePrompt("name", 64, 38, 16, 40, gui::AcceptAny, gui::CharSet{}, "Hello", Font);
     gui::CreatePrompt("number", 64, 54, 8, 10, gui::AcceptNumber, gui::CharSet{}, "42", Font);
-    gui::CreateButton("message", 24, 76, 0, 0, " Message ", 2, Font, 0, 4, false, 0, 0);
-    gui::CreateButton("mark", 80, 76, 0, 0, " Mark ", 5, Font, 0, 4, false, 0, 0);
-    gui::CreateButton("count", 24, 94, 60, 105, "Count +", 0, Font, 0, 4, true, 6, 1);
-    gui::CreateButton("fatal", 80, 94, 0, 0, " Fatal ", 2, Font, 0, 4, false, 0, 0);
-    gui::CreateButton("quit", 124, 94, 0, 0, " Quit ", 2, Font, 0, 4, false, 0, 0);
+    gui::CreateButton("message", 24, 76, 0, 0, " Message ", 2, Font, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("mark", 80, 76, 0, 0, " Mark ", 5, Font, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("count", 24, 94, 60, 105, "Count +", 0, Font, gfx::Black, gfx::Red, true, 6, 1);
+    gui::CreateButton("fatal", 80, 94, 0, 0, " Fatal ", 2, Font, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("quit", 124, 94, 0, 0, " Quit ", 2, Font, gfx::Black, gfx::Red, false, 0, 0);
     gui::CreateScrollBar("list", BarX1, BarY1, BarX2, BarY2, 1, ItemCount, 1, ListRows, 1, Font, true, 6, 1);
     mouse::MouseShow();
 }

@@ -9,14 +9,14 @@
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (described in filedlg/internal.h)
 
-PString Pattern;          // pattern of the listing
-PString CurDir;           // current directory of the current drive, e.g. C:\WORK
-bool RenameMode = false;  // next release on a file opens the rename dialog
-bool DeleteMode = false;  // next release on a file opens the delete dialog
-bool RmDirMode = false;   // next release on a directory opens the remove dialog
-mouse::MouseShape SavedMouseShape = mouse::DefaultMouseShape;  // pointer when the dialog opened
+PString Pattern;
+PString CurDir;
+bool RenameMode = false;
+bool DeleteMode = false;
+bool RmDirMode = false;
+mouse::MouseShape SavedMouseShape = mouse::DefaultMouseShape;
 
 // One arrow (rows 1-11) with REN, DEL or RD beside its tail; hot spot at the tip.
 const mouse::MouseShape RenameMouseShape = {

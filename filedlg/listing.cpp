@@ -5,24 +5,27 @@
 #include <cstring>
 
 #include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (the shared variables described in filedlg/internal.h)
 
-DirEntry* ListHead = nullptr;  // first entry; nil when the listing is empty
-DirEntry* ListTail = nullptr;  // last entry; meaningful while ListHead is not nil
-uint16_t FilesFound = 0;       // matched by the last read, 0..65,535 (saturates)
-uint16_t FilesShown = 0;       // stored by the last read, never above FilesFound
-uint8_t AllocFailed = 0;       // 255 after an insertion without memory, else 0
-PStr<11> VolumeLabel;          // always 11 characters after a read
+DirEntry* ListHead = nullptr;
+DirEntry* ListTail = nullptr;
+uint16_t FilesFound = 0;
+uint16_t FilesShown = 0;
+uint8_t AllocFailed = 0;
+PStr<11> VolumeLabel;
+uint16_t ReadCount = 0;
+uint32_t ReadReserve = 0;
+
+namespace {
 DirEntry* LastPlaced = nullptr;  // node the last InsertSorted placed; nil after FreeList and InsertFirst
-
-uint16_t ReadCount = 0;    // wraps; two presses of one double click lie a few reads apart at most
-uint32_t ReadReserve = 0;  // bytes; set while a dialog runs
-bool NoRoom = false;       // during a read: the reserve could not be kept, so no node may be made
+bool NoRoom = false;             // during a read: the reserve could not be kept, so no node may be made
+}  // namespace
 
 // Hourglass, hot spot in its middle.
 const mouse::MouseShape BusyMouseShape = {
@@ -40,9 +43,9 @@ static_assert(heap::MaxKib * 1024 / sizeof(DirEntry) <= 32767, "FilesShown must 
 
 namespace {
 
-constexpr uint8_t MaskEverything = 0x3F;  // read-only, hidden, system, label, directory, archive
-constexpr uint8_t MaskFiles = 0x27;       // read-only, hidden, system, archive
-constexpr uint8_t MaskLabel = 0x08;
+constexpr uint8_t MaskEverything = dos::AttrAnyFile;  // read-only, hidden, system, label, directory, archive
+constexpr uint8_t MaskFiles = dos::AttrReadOnly | dos::AttrHidden | dos::AttrSystem | dos::AttrArchive;
+constexpr uint8_t MaskLabel = dos::AttrVolumeId;
 
 void PlaceNode(DirEntry* node);
 
@@ -137,10 +140,10 @@ void FileDialogInit() {
 }
 
 void ReadDirectory(const PString& pattern) {
-    // 1. Hourglass while reading.
+    // Hourglass while reading.
     mouse::MouseShape saved = mouse::CurrentMouseShape;
     mouse::SetMouseShape(BusyMouseShape);
-    // 2. Start afresh. The reserve is held while the nodes are made, so the
+    // Start afresh. The reserve is held while the nodes are made, so the
     // listing stops where the largest sub-dialog and its message box would
     // no longer fit; without room even for the reserve no node is made.
     FreeList();
@@ -149,11 +152,11 @@ void ReadDirectory(const PString& pattern) {
     FilesFound = 0;
     void* reserve = ReadReserve ? heap::GetMem(ReadReserve) : nullptr;
     NoRoom = ReadReserve && !reserve;
-    // 3.-5. Directories, files, volume label.
+    // Directories, files, volume label.
     ReadDirectories();
     ReadFiles(pattern);
     ReadVolumeLabel();
-    // 6. Placeholder when nothing was stored.
+    // Placeholder when nothing was stored.
     if (!ListHead) {
         DirEntry e;
         e.Name = PadName("<Empty Dir>");
@@ -161,9 +164,9 @@ void ReadDirectory(const PString& pattern) {
     }
     if (reserve) heap::FreeMem(reserve, ReadReserve);
     NoRoom = false;
-    // 7. The pointer as it was.
+    // The pointer as it was.
     mouse::SetMouseShape(saved);
-    // 8. Counts and drive figures of the panel.
+    // Counts and drive figures of the panel.
     mouse::MouseHide();
     DrawDirectoryInfo();
     mouse::MouseShow();

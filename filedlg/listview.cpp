@@ -4,21 +4,21 @@
 // RefreshListing is what every command calls after a change.
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
+#include "platform/dos/dos.h"
 
 namespace filedlg {
 
-// [SECTION] State
+// [SECTION] State (described in filedlg/internal.h)
 
-gui::ScrollBarRec* ListScroll = nullptr;  // the "filelist" bar; set when the dialog is built
-DirEntry* TopNode = nullptr;              // the Position-th entry after every RedrawList
-DirEntry* RowNode = nullptr;              // entry of the row DrawRow drew last; nil for an empty row
+gui::ScrollBarRec* ListScroll = nullptr;
+DirEntry* TopNode = nullptr;
+DirEntry* RowNode = nullptr;
 
 namespace {
 
-constexpr uint8_t HiddenBit = 0x02;
-
+// Hidden entries in dark grey, the others in light grey.
 uint8_t RowForeground(const DirEntry& e) {
-    return (e.Attr & HiddenBit) ? 8 : 7;
+    return (e.Attr & dos::AttrHidden) ? gfx::DarkGray : gfx::LightGray;
 }
 
 int16_t RowX() {
@@ -33,25 +33,25 @@ int16_t RowY(int16_t row) {
 // [SECTION] Routines
 
 void RedrawList() {
-    // 1. Follow the bar by its change since the last acknowledgement.
+    // Follow the bar by its change since the last acknowledgement.
     int d = ListScroll->PrevPosition - ListScroll->Position;
     for (; d > 0 && TopNode && TopNode->Prev; --d) TopNode = TopNode->Prev;
     for (; d < 0 && TopNode && TopNode->Next; ++d) TopNode = TopNode->Next;
-    // 2.-3. Every row plainly; rows past the end as spaces.
+    // Every row plainly; rows past the end as spaces.
     TextState saved = SaveTextState();
     RowNode = TopNode;
     mouse::MouseHide();
     for (int16_t r = 1; r <= ListRows; ++r) {
         if (RowNode) {
-            gfx::SetTextColors(RowForeground(*RowNode), 0);
+            gfx::SetTextColors(RowForeground(*RowNode), gfx::Black);
             gfx::DrawText(RowX(), RowY(r), RowNode->Name, DlgFont);
             RowNode = RowNode->Next;
         } else {
-            gfx::SetTextColors(7, 0);
+            gfx::SetTextColors(gfx::LightGray, gfx::Black);
             gfx::DrawText(RowX(), RowY(r), "             ", DlgFont);
         }
     }
-    // 4. Acknowledge.
+    // The view has followed the bar.
     mouse::MouseShow();
     RestoreTextState(saved);
     gui::AckScrollBar(ListScroll);
@@ -67,7 +67,7 @@ NameText DrawRow(int16_t row, uint8_t highlight) {
         text = RowNode->Name;
         gfx::SetTextColors(RowForeground(*RowNode), highlight);
     } else {
-        gfx::SetTextColors(7, 0);  // an empty row is never highlighted
+        gfx::SetTextColors(gfx::LightGray, gfx::Black);  // an empty row is never highlighted
     }
     mouse::MouseHide();
     gfx::DrawText(RowX(), RowY(row), text, DlgFont);
@@ -103,20 +103,20 @@ PString ShortenPath(const PString& dir, int16_t width) {
 }
 
 void RefreshListing() {
-    // 1. Read.
+    // The directory, read afresh.
     ReadDirectory(Pattern);
-    // 2.-5. The path line.
+    // The path line.
     PString s = ShortenPath(CurDir, PathWidth);
     TextState saved = SaveTextState();
-    gfx::SetTextColors(15, 0);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     mouse::MouseHide();
     gfx::DrawText(static_cast<int16_t>(gui::TopWindow->X1 + 2),
                   static_cast<int16_t>(gui::TopWindow->Y2 - CellH), s, DlgFont);
     RestoreTextState(saved);
-    // 6.-7. The bar back to the top of the new range.
+    // The bar back to the top of the new range.
     gui::SetScrollBar(ListScroll, 1, static_cast<int16_t>(FilesShown), 1, static_cast<uint16_t>(ListRows));
     mouse::MouseShow();
-    // 8.-9. The list from its head.
+    // The list from its head.
     TopNode = ListHead;
     RedrawList();
 }

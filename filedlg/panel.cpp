@@ -24,7 +24,8 @@ struct AttrLetter {
     uint8_t bit;
     char letter;
 };
-constexpr AttrLetter AttrLetters[4] = {{0x01, 'R'}, {0x02, 'H'}, {0x04, 'S'}, {0x20, 'A'}};
+constexpr AttrLetter AttrLetters[4] = {
+    {dos::AttrReadOnly, 'R'}, {dos::AttrHidden, 'H'}, {dos::AttrSystem, 'S'}, {dos::AttrArchive, 'A'}};
 
 void DrawSize(int16_t x, int16_t y, int32_t bytes) {
     if (bytes == -1)
@@ -96,7 +97,7 @@ void DrawGrouped(int16_t x, int16_t y, const PStr<10>& s) {
     for (int i = 1; i <= 4; ++i) {
         int a = First[i - 1], b = Last[i - 1];
         int16_t gx = static_cast<int16_t>(x + (a - 1) * CellW + 3 * (i - 1));
-        gfx::FillBox(gx, y, static_cast<int16_t>(gx + 2), static_cast<int16_t>(y + CellH - 1), 0);
+        gfx::FillBox(gx, y, static_cast<int16_t>(gx + 2), static_cast<int16_t>(y + CellH - 1), gfx::Black);
         gfx::DrawText(static_cast<int16_t>(gx + 3), y, s.Copy(a, b - a + 1), DlgFont);
     }
 }
@@ -106,18 +107,18 @@ void DrawDirectoryInfo() {
     const int16_t W = CellW, H = CellH;
     TextState saved = SaveTextState();
     // Listing counts.
-    gfx::SetTextColors(15, 0);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(FilesX, FilesY + H, FormatNumber(FilesFound, 5), DlgFont);
     if (FilesFound != FilesShown) {
-        gfx::SetTextColors(7, 0);
+        gfx::SetTextColors(gfx::LightGray, gfx::Black);
         gfx::DrawText(FilesX, FilesY + 2 * H, "Shown:", DlgFont);
-        gfx::SetTextColors(15, 0);
+        gfx::SetTextColors(gfx::White, gfx::Black);
         gfx::DrawText(FilesX, FilesY + 3 * H, FormatNumber(FilesShown, 5), DlgFont);
     } else {
-        gfx::FillBox(FilesX, FilesY + 2 * H, FilesX + 6 * W - 1, FilesY + 4 * H - 1, 0);
+        gfx::FillBox(FilesX, FilesY + 2 * H, FilesX + 6 * W - 1, FilesY + 4 * H - 1, gfx::Black);
     }
     // Drive half and memory.
-    gfx::SetTextColors(15, 0);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(InfoX, InfoY + H, VolumeLabel, DlgFont);
     DrawSize(InfoX, InfoY + 3 * H, dos::DiskSize(0));
     DrawSize(InfoX, InfoY + 5 * H, dos::DiskFree(0));
@@ -130,16 +131,16 @@ void DrawEntryInfo(const DirEntry& entry) {
     const int16_t W = CellW, H = CellH;
     TextState saved = SaveTextState();
     mouse::MouseHide();
-    gfx::SetTextColors(15, 0);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(InfoX, FileInfoY + H, e.Name, DlgFont);
-    if (e.Attr & 0x10)
+    if (e.Attr & dos::AttrDirectory)
         gfx::DrawText(InfoX, FileInfoY + 2 * H, DirSize, DlgFont);
     else
         DrawGrouped(InfoX, FileInfoY + 2 * H, FormatNumber(e.Size, 10));
     gfx::DrawText(InfoX, FileInfoY + 3 * H, FormatDate(e.Time), DlgFont);
     gfx::DrawText(InfoX, FileInfoY + 4 * H, FormatTime(e.Time), DlgFont);
     for (int i = 0; i < 4; ++i) {
-        gfx::SetTextColors((e.Attr & AttrLetters[i].bit) ? 15 : 8, 0);
+        gfx::SetTextColors((e.Attr & AttrLetters[i].bit) ? gfx::White : gfx::DarkGray, gfx::Black);
         PStr<1> letter;
         letter.Append(static_cast<uint8_t>(AttrLetters[i].letter));
         gfx::DrawText(InfoX + (8 + i) * W, FileInfoY + 4 * H, letter, DlgFont);
@@ -151,7 +152,7 @@ void DrawEntryInfo(const DirEntry& entry) {
 void DrawEntryMark(const NameText& mark) {
     TextState saved = SaveTextState();
     mouse::MouseHide();
-    gfx::SetTextColors(14, 0);
+    gfx::SetTextColors(gfx::Yellow, gfx::Black);
     gfx::DrawText(InfoX, FileInfoY + 2 * CellH, mark, DlgFont);
     mouse::MouseShow();
     RestoreTextState(saved);

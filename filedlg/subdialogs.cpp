@@ -49,7 +49,7 @@ uint16_t Perform(Op kind, const PString& name, const PString& t) {
     return dos::ErrInvalidFunction;
 }
 
-// Steps 3 to 7: frame, texts, prompt and buttons, with the pointer hidden.
+// Frame, texts, prompt and buttons, with the pointer hidden.
 gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     const gui::WindowRec& w = *gui::TopWindow;
     const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
@@ -57,14 +57,14 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     TextState saved = SaveTextState();
     gfx::SetTextJustify(255, 255);
     mouse::MouseHide();
-    gfx::FrameRect(X1, Y1, X2, Y2, 8);
-    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, 0);
-    gfx::SetTextColors(15, 0);
+    gfx::FrameRect(X1, Y1, X2, Y2, gfx::DarkGray);
+    gui::FillArea(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, gfx::Black);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::DrawText(X1 + 2, Y1 + 2, d.Heading, DlgFont);
     if (rename) {
         PString oldName = "Old Name:";
         oldName.Append(name);
-        gfx::SetTextColors(7, 0);
+        gfx::SetTextColors(gfx::LightGray, gfx::Black);
         gfx::DrawText(X1 + 2, Y1 + 2 + H, oldName, DlgFont);
         gfx::DrawText(X1 + 2, Y1 + 2 * H + 3, "New Name:", DlgFont);
     }
@@ -73,15 +73,15 @@ gui::PromptRec* BuildWindow(const OpDialog& d, const PString& name) {
     gui::CreatePrompt("input", px, py, d.PromptWidth, 79, InputAccept, gui::CharSet(), name, DlgFont);
     gui::PromptRec* prompt = gui::GuiError ? nullptr : gui::GetPromptPtr("input");
     int16_t by = rename ? Y1 + 3 * H + 5 : Y1 + 2 * H + 5;
-    gui::CreateButton("", X1 + 2, by, 0, 0, "  Ok  ", 3, DlgFont, 0, 4, false, 0, 0);
-    gui::CreateButton("", X1 + 6 * W + 5, by, 0, 0, "Cancel", 1, DlgFont, 0, 4, false, 0, 0);
+    gui::CreateButton("", X1 + 2, by, 0, 0, "  Ok  ", 3, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+    gui::CreateButton("", X1 + 6 * W + 5, by, 0, 0, "Cancel", 1, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
     RestoreTextState(saved);
     if (prompt) gui::FocusPrompt(prompt);  // hides the pointer itself
     mouse::MouseShow();
     return prompt;
 }
 
-// Step 9: until Ok, Enter, Cancel or Esc. True when the operation succeeded.
+// Until Ok, Enter, Cancel or Esc. True when the operation succeeded.
 bool RunLoop(const OpDialog& d, const PString& name, gui::PromptRec* prompt) {
     for (;;) {
         gfx::WaitRetrace();
@@ -107,19 +107,19 @@ int16_t WindowY2(const OpDialog& d) {
 }
 
 void RunOpDialog(const OpDialog& d, const PString& name) {
-    // 1. The mode ends, the normal pointer comes back.
+    // The mode ends, the normal pointer comes back.
     if (d.Kind != Op::MakeDir) {
         RenameMode = DeleteMode = RmDirMode = false;
         mouse::SetMouseShape(SavedMouseShape);
     }
-    // 2. The window.
+    // The window.
     gui::CreateWindow(DialogX1, DialogY1, WindowX2(d), WindowY2(d), true);
     if (gui::TakeGuiError() != 0) return;
-    // 3.-9. Build and run, unless a control is missing.
+    // Build and run, unless a control is missing.
     gui::PromptRec* prompt = BuildWindow(d, name);
     bool changed = false;
     if (gui::TakeGuiError() == 0) changed = RunLoop(d, name, prompt);
-    // 10.-11. Back to the dialog; re-read and mark after a change.
+    // Back to the dialog; re-read and mark after a change.
     gui::DeleteWindow();
     if (!changed) return;
     RefreshListing();

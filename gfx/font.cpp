@@ -11,15 +11,15 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-uint8_t TextForeground = 15;  // colour of set glyph pixels
-uint8_t TextBackground = 0;   // colour of clear glyph pixels
-int8_t HorizJustify = -1;     // -1 left, 0 centre, 1 right
-int8_t VertJustify = -1;      // -1 top, 0 centre, 1 bottom
-FontRec SysFont8x8;           // BIOS table 3 or empty
-FontRec SysFont8x14;          // BIOS table 2 or empty
-FontRec SysFont8x16;          // BIOS table 6 or empty
+uint8_t TextForeground = White;
+uint8_t TextBackground = Black;
+int8_t HorizJustify = -1;
+int8_t VertJustify = -1;
+FontRec SysFont8x8;
+FontRec SysFont8x14;
+FontRec SysFont8x16;
 
 namespace {
 // Run-time errors of the font file once it is open.
@@ -46,7 +46,7 @@ PString UpperCase(const PString& S) {
 
 void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font) {
     const dos::PathStr name = FileName;  // cut to 79 characters
-    // 1-2. Open for reading.
+    // Open for reading.
     uint16_t handle = 0;
     if (dos::OpenRead(name, handle) != dos::ErrNone) {
         BeginReport();
@@ -54,7 +54,7 @@ void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font) {
         ReportFileName(name);
         EndReport();
     }
-    // 3-4. The size must be exactly W x H x 32.
+    // The size must be exactly W x H x 32.
     const int32_t required = static_cast<int32_t>(W) * H * 32;
     int32_t size = 0;
     if (dos::GetFileSize(handle, size) != dos::ErrNone) sys::RunError(ErrDiskRead);
@@ -71,14 +71,14 @@ void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font) {
         ReportLine(s);
         EndReport();
     }
-    // 5. One heap block; a font the program needs cannot do without it.
+    // One heap block; a font the program needs cannot do without it.
     void* block = required > 0 ? heap::GetMem(static_cast<uint32_t>(required)) : nullptr;
     if (!block) HeapOverflow(required);
-    // 6. The record.
+    // The record: the block and the cell size.
     Font.Bitmap = static_cast<const uint8_t*>(block);
     Font.Width = W;
     Font.Height = H;
-    // 7. One read of the whole image.
+    // One read of the whole image.
     uint16_t done = 0;
     if (dos::ReadFile(handle, block, static_cast<uint16_t>(required), done) != dos::ErrNone ||
         done != required)
@@ -118,15 +118,15 @@ void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font) {
     // An empty text, or a font without cells (the system fonts after
     // /SYSFONTS), draws nothing.
     if (n == 0 || W == 0 || H == 0 || !Font.Bitmap) return;
-    // 1-2. Justification in signed 16-bit arithmetic, division truncating.
+    // Justification in signed 16-bit arithmetic, division truncating.
     const int16_t e = static_cast<int16_t>(-(HorizJustify + 1));
     const int16_t f = static_cast<int16_t>(-(VertJustify + 1));
     const int16_t x0 =
         static_cast<int16_t>(x + static_cast<int16_t>(e * static_cast<int16_t>(W * n - 1)) / 2);
     const int16_t y0 = static_cast<int16_t>(y + static_cast<int16_t>(f * (H - 1)) / 2);
-    // 3. Offset of the first cell's top-left pixel.
+    // Offset of the first cell's top-left pixel.
     uint16_t p = static_cast<uint16_t>(y0 * BytesPerRow + x0);
-    // 4. Cell by cell; every pixel of the cell is written.
+    // Cell by cell; every pixel of the cell is written.
     for (int i = 1; i <= n; ++i) {
         const uint32_t b = static_cast<uint32_t>(S[i]) * W * H;
         const uint8_t* q = Font.Bitmap + b / 8;

@@ -2,7 +2,9 @@
 // bitmap fonts and text, capture and restore of screen rectangles, the heap
 // policy with the fatal reports, and the layer's start-up with its options
 // and machine checks. Every screen access goes through a 16-bit offset into
-// the VGA segment (platform/pc/vga.h), so nothing drawn can leave it.
+// the VGA segment (platform/pc/vga.h), so nothing drawn can leave it. This
+// header is what the layers above use; gfx/local.h holds what the layer's
+// own files share.
 #pragma once
 
 #include <cstdint>
@@ -40,39 +42,55 @@ struct ImageBlock {
 };
 static_assert(sizeof(ImageBlock) == 4, "the pixels follow the two sizes");
 
+// The standard colours: palette indices 0..15 as mode 13h sets them up,
+// the sixteen colours of the text screen.
+constexpr uint8_t Black = 0;
+constexpr uint8_t Blue = 1;
+constexpr uint8_t Green = 2;
+constexpr uint8_t Cyan = 3;
+constexpr uint8_t Red = 4;
+constexpr uint8_t Magenta = 5;
+constexpr uint8_t Brown = 6;
+constexpr uint8_t LightGray = 7;
+constexpr uint8_t DarkGray = 8;
+constexpr uint8_t LightBlue = 9;
+constexpr uint8_t LightGreen = 10;
+constexpr uint8_t LightCyan = 11;
+constexpr uint8_t LightRed = 12;
+constexpr uint8_t LightMagenta = 13;
+constexpr uint8_t Yellow = 14;
+constexpr uint8_t White = 15;
+
+// A text-screen attribute of two standard colours: the foreground in the low
+// four bits, the background in the high four.
+constexpr uint8_t MakeTextAttr(uint8_t foreground, uint8_t background) {
+    return static_cast<uint8_t>(background << 4 | foreground);
+}
+
 constexpr int16_t MaxX = 319;  // last visible column
 constexpr int16_t MaxY = 199;  // last visible row
 constexpr uint16_t BytesPerRow = 320;
 
 // [SECTION] State
+//
+// Each variable of the layer is declared once, here or in gfx/local.h, with
+// its meaning; the file that owns it defines it.
 
-extern uint8_t TextForeground;  // colour of set glyph pixels (default 15)
-extern uint8_t TextBackground;  // colour of clear glyph pixels (default 0)
+extern uint8_t TextForeground;  // colour of set glyph pixels (default White)
+extern uint8_t TextBackground;  // colour of clear glyph pixels (default Black)
 extern int8_t HorizJustify;     // -1 left, 0 centre, 1 right (default -1)
 extern int8_t VertJustify;      // -1 top, 0 centre, 1 bottom (default -1)
-extern FontRec SysFont8x8;      // BIOS 8x8 table, or empty with /SYSFONTS
-extern FontRec SysFont8x14;     // BIOS 8x14 table, or empty
-extern FontRec SysFont8x16;     // BIOS 8x16 table, or empty
-extern bool S3Detected;         // result of the S3 search at start-up
-extern uint32_t RandSeed;       // state of the pseudo-random generator
+extern FontRec SysFont8x8;      // BIOS 8x8 table (3), or empty with /SYSFONTS
+extern FontRec SysFont8x14;     // BIOS 8x14 table (2), or empty
+extern FontRec SysFont8x16;     // BIOS 8x16 table (6), or empty
 
 // [SECTION] Screen mode and drawing primitives (screen.cpp)
 
-void SetGraphicsMode();  // mode 13h, screen cleared to colour 0
+void SetGraphicsMode();  // mode 13h, screen cleared to Black
 void SetTextMode();      // mode 3, 80 x 25 colour text
 uint8_t GetVideoMode();  // the BIOS video-mode byte
 void WaitRetrace();      // returns at the start of the next retrace
 void SetDacColor(uint8_t index, RgbColor colour);
-
-// Byte blocks on host memory (heap blocks, buffers): ascending copy without
-// overlap, and fill.
-void MoveBytes(const void* src, void* dst, uint16_t count);
-void FillBytes(void* dst, uint16_t count, uint8_t value);
-// The same on the video segment, addressed by 16-bit offsets that wrap
-// inside the segment.
-void MoveToScreen(const void* src, uint16_t dstOfs, uint16_t count);
-void MoveFromScreen(uint16_t srcOfs, void* dst, uint16_t count);
-void FillScreen(uint16_t dstOfs, uint16_t count, uint8_t value);
 
 // Lines take the two ends of the run first, the fixed coordinate third.
 // The unclipped forms trust the caller (off-screen values wrap inside the
@@ -95,9 +113,6 @@ uint16_t Random(uint16_t range);  // uniform in 0..range-1; 0 for range 0
 
 // [SECTION] Bitmap font (font.cpp)
 
-// A copy of S with a..z made A..Z, every other byte unchanged.
-PString UpperCase(const PString& S);
-
 // Loads a raw font file of exactly W*H*32 bytes; every failure ends the
 // program with its report. Font must hold no bitmap.
 void LoadFont(const PString& FileName, uint8_t W, uint8_t H, FontRec& Font);
@@ -113,7 +128,9 @@ struct TextState {
     uint8_t Foreground, Background;
     int8_t Horiz, Vert;
 };
-inline TextState SaveTextState() { return {TextForeground, TextBackground, HorizJustify, VertJustify}; }
+inline TextState SaveTextState() {
+    return {TextForeground, TextBackground, HorizJustify, VertJustify};
+}
 inline void RestoreTextState(const TextState& s) {
     SetTextColors(s.Foreground, s.Background);
     SetTextJustify(static_cast<uint8_t>(s.Horiz), static_cast<uint8_t>(s.Vert));
@@ -133,17 +150,10 @@ void PutImage(int16_t x, int16_t y, const ImageBlock* Image);
 // Releases the block and sets Image to null; a null Image is fatal.
 void DisposeImage(ImageBlock*& Image);
 
-// [SECTION] Heap guard and fatal reports (report.cpp)
-
-// The report for an allocation of Size bytes the program cannot do without.
-[[noreturn]] void HeapOverflow(int32_t Size);
-// The termination hook: text mode and the class of a run-time error.
-void ExitReport();
-
 // [SECTION] Start-up options and hardware checks (startup.cpp)
 
+// The termination hook and heap policy, the system fonts, the text
+// defaults, and the machine checks that the command line does not switch off.
 void GraphicsInit();
-bool VgaPresent();
-bool DetectS3();
 
 }  // namespace gfx

@@ -25,24 +25,24 @@ uint32_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, ImageBlock*& Image) {
     CheckPointerHidden("GetImage");
-    // 1. The variable must hold no block.
+    // The variable must hold no block.
     if (Image) {
         BeginReport();
         ReportLine("Internal Error: GETIMAGE: Image Pointer is not a Nil Pointer.");
         ReportLine("It may point to an image that can't be disposed of if program continues.");
         EndReport();
     }
-    // 2-3. Corners ordered; the block's size. A size the heap cannot give
+    // Corners ordered; the block's size. A size the heap cannot give
     // (more than 65,528 bytes) leaves Image null like an exhausted heap.
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const uint32_t w = static_cast<uint32_t>(x2 - x1 + 1), h = static_cast<uint32_t>(y2 - y1 + 1);
     const uint32_t size = ImageSize(x1, y1, x2, y2);
     if (size > heap::MaxBlock) return;
-    // 4. The block, or nothing.
+    // The block, or nothing.
     auto* block = static_cast<ImageBlock*>(heap::GetMem(size));
     if (!block) return;
-    // 5. Sizes, then the rows.
+    // Sizes, then the rows.
     block->Width = static_cast<uint16_t>(w);
     block->Height = static_cast<uint16_t>(h);
     uint8_t* dst = block->Pixels();

@@ -12,9 +12,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-sys::ExitHook PrevExitProc = nullptr;  // the hook ExitReport chains to; set by GraphicsInit
+sys::ExitHook PrevExitProc = nullptr;
 
 // [SECTION] Report pieces
 
@@ -92,13 +92,13 @@ const char* ErrorClass(uint8_t n) {
 }  // namespace
 
 void ExitReport() {
-    // 1. The chain goes on with the hook installed before this one.
+    // The chain goes on with the hook installed before this one.
     sys::ExitProc = PrevExitProc;
-    // 2. A normal end says nothing.
+    // A normal end says nothing.
     if (sys::ErrorCode == 0) return;
-    // 3. The text screen, unless it is already up.
+    // The text screen, unless it is already up.
     if (GetVideoMode() != vga::ModeText) SetTextMode();
-    // 4. The class; the run-time's termination message follows on this line.
+    // The class; the run-time's termination message follows on this line.
     con::Write(std::string_view(ErrorClass(sys::ErrorCode)));
     con::Flush();
 }

@@ -15,9 +15,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-uint32_t RandSeed = 0;  // generator state; any value is valid
+uint32_t RandSeed = 0;
 
 namespace {
 constexpr uint16_t PortDacWriteIndex = 0x3C8;
@@ -190,17 +190,17 @@ void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour) {
 
 void PaintTexture(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t base, uint8_t range) {
     CheckPointerHidden("PaintTexture");
-    // 1. Corners ordered.
+    // Corners ordered.
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    // 2. The tile: 256 draws, row 0 first, before any pixel.
+    // The tile: 256 draws, row 0 first, before any pixel.
     uint8_t tile[16][16];
     for (auto& row : tile)
         for (uint8_t& px : row) px = static_cast<uint8_t>(base + Random(range));
-    // 3. Whole tiles and the rest of a row.
+    // Whole tiles and the rest of a row.
     int w = x2 - x1 + 1;
     int full = w / 16, rest = w % 16;
-    // 4. Tile rows follow the screen's rows, not y1.
+    // Tile rows follow the screen's rows, not y1.
     for (int y = y1; y <= y2; ++y) {
         const uint8_t* t = tile[y & 15];
         for (int k = 0; k < full; ++k) MoveToScreen(t, Offset(x1 + 16 * k, y), 16);

@@ -10,9 +10,9 @@
 
 namespace gfx {
 
-// [SECTION] State
+// [SECTION] State (described in gfx/gfx.h and gfx/local.h)
 
-bool S3Detected = false;  // " S3" or "S3 " in the first 512 bytes of the video ROM
+bool S3Detected = false;
 
 namespace {
 constexpr uint8_t DisplayVgaColour = 0x08;  // display combination: VGA, analogue colour
@@ -62,11 +62,11 @@ bool FindS3(const uint8_t* rom, uint32_t size) {
 }
 
 void GraphicsInit() {
-    // 1. Termination hook, chained; a failed allocation yields nil.
+    // Termination hook, chained; a failed allocation yields nil.
     PrevExitProc = sys::ExitProc;
     sys::ExitProc = ExitReport;
     heap::SetNilOnFailure(true);
-    // 2. System fonts from the video BIOS, or left empty.
+    // System fonts from the video BIOS, or left empty.
     if (OptionGiven("/SYSFONTS", "Finding System Font Pointers overrid.")) {
         SysFont8x16 = SysFont8x14 = SysFont8x8 = FontRec{};
     } else {
@@ -80,16 +80,16 @@ void GraphicsInit() {
         SysFont8x8.Width = 8;
         SysFont8x8.Height = 8;
     }
-    // 3. Text defaults.
-    SetTextColors(15, 0);
+    // Text defaults.
+    SetTextColors(White, Black);
     SetTextJustify(255, 255);
-    // 4. A VGA.
+    // A VGA, unless /VGA says not to look.
     if (!OptionGiven("/VGA", "VGA detection overrid.") && !VgaPresent())
         RefuseMachine("VGA compatible required.");
-    // 5. An 80386 or later.
+    // An 80386 or later, unless /CPU.
     if (!OptionGiven("/CPU", "CPU detection overrid.") && sys::ProcessorClass() < 2)
         RefuseMachine("80386+ required.");
-    // 6. The S3 search.
+    // The S3 search, unless /S3.
     if (OptionGiven("/S3", "S3 detection overrid."))
         S3Detected = false;
     else

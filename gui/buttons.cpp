@@ -7,17 +7,11 @@
 #include "gui/gui.h"
 #include "gui/internal.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
-
-// Alt + letter or digit: the BIOS extended codes.
-constexpr uint8_t LetterScan[26] = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A..M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N..Z
-};
-constexpr uint8_t DigitScan[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 uint8_t UpCase(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
@@ -26,8 +20,7 @@ uint8_t UpCase(uint8_t c) {
 }  // namespace
 
 uint8_t HotKeyScanCode(uint8_t Ch) {
-    if (Ch >= 'A' && Ch <= 'Z') return LetterScan[Ch - 'A'];
-    if (Ch >= '0' && Ch <= '9') return DigitScan[Ch - '0'];
+    if ((Ch >= 'A' && Ch <= 'Z') || (Ch >= '0' && Ch <= '9')) return bios::AltScanCode(static_cast<char>(Ch));
     return 0;
 }
 
@@ -48,20 +41,20 @@ uint32_t ButtonHeapBytes() {
 void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, const PString& Caption,
                   uint8_t HotKeyPos, const gfx::FontRec& Font, uint8_t TextColor, uint8_t HotKeyColor,
                   bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {
-    // 1, 2.
+    // Copies of the arguments first; nothing while a creation has failed.
     IdStr id = Id;
     CaptionStr caption = Caption;
     gfx::FontRec font = Font;
     if (GuiError != 0) return;
     GUI_CHECK(TopWindow != nullptr);
-    // 3, 4.
+    // The record, at the head of the top window's list.
     ButtonRec* b = heap::NewRec<ButtonRec>();
     if (!b) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     LinkAtHead(TopWindow->Buttons, b);
-    // 5. The smallest size that holds the caption plus a 1-pixel frame.
+    // The smallest size that holds the caption plus a 1-pixel frame.
     int n = caption.Length();
     int16_t mx = static_cast<int16_t>(X1 + n * font.Width + 1);
     int16_t my = static_cast<int16_t>(Y1 + font.Height + 1);
@@ -72,22 +65,22 @@ void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t
     b->Y2 = (Y2 == 0) ? my : Y2;
     if (b->Y2 < my) b->Y2 = my;
     b->FitsText = (b->X2 == mx && b->Y2 == my);
-    // 6, 7.
+    // Caption, font and hot key.
     b->Caption = caption;
     if (caption.Empty()) b->Caption = " ";
     b->Font = font;
     b->HotKeyPos = HotKeyPos;
     b->HotKeyCode = (HotKeyPos >= 1 && HotKeyPos <= n) ? HotKeyScanCode(UpCase(caption[HotKeyPos])) : 0;
-    // 8.
+    // Colours, auto-repeat and the raised look.
     b->TextColor = TextColor;
     b->HotKeyColor = HotKeyColor;
     b->AutoRepeat = AutoRepeat;
     b->RepeatDelay = RepeatDelay;
     b->RepeatRate = RepeatRate;
     b->Pressed = false;
-    // 9. Without an id the button is named by its caption.
+    // Without an id the button is named by its caption.
     b->Id = id.Empty() ? IdStr(caption) : id;
-    // 10.
+    // Drawn raised.
     DrawButton(b);
 }
 

@@ -9,13 +9,14 @@
 #include "gui/internal.h"
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
 
 constexpr uint8_t KeyTab = 9, KeyEnter = 13, KeyEsc = 27;
-constexpr uint8_t ScanShiftTab = 15, ScanUp = 72, ScanDown = 80;
+using bios::ScanDown, bios::ScanShiftTab, bios::ScanUp;
 
 int32_t Now() {
     return static_cast<int32_t>(bios::Ticks());
@@ -104,7 +105,7 @@ bool TrackPressedLook(ButtonRec* b) {
 // [SECTION] The four branches of the left button
 
 void LeftPress(WindowRec* w) {
-    // 1, 2. The press position is the one the driver recorded; the click
+    // The press position is the one the driver recorded; the click
     // counts against what it hits.
     MouseBtnState[0] = 1;
     KeyChar = 0;
@@ -115,9 +116,9 @@ void LeftPress(WindowRec* w) {
     mouse::MouseY = mouse::MousePressY;
     uint16_t x = mouse::MouseX, y = mouse::MouseY;
     CountLeftClick(PressTarget(w, x, y));
-    // 3.
+    // The focus and any capture end before the press takes its control.
     ReleaseFocus();
-    // 4. A scroll bar: an arrow steps it, the track drags it.
+    // A scroll bar: an arrow steps it, the track drags it.
     if (ScrollBarRec* s = HitTest(w->ScrollBars, x, y)) {
         ActiveScrollBar = s;
         if (Inside(s->DecButton, x, y)) {
@@ -137,7 +138,7 @@ void LeftPress(WindowRec* w) {
         }
         return;
     }
-    // 5. A button: pressed look; an auto-repeat button fires at once.
+    // A button: pressed look; an auto-repeat button fires at once.
     if (ButtonRec* b = HitTest(w->Buttons, x, y)) {
         PressedButton = b;
         b->Pressed = true;
@@ -148,13 +149,13 @@ void LeftPress(WindowRec* w) {
         }
         return;
     }
-    // 6. A prompt takes the focus with the caret at the press.
+    // A prompt takes the focus with the caret at the press.
     if (PromptRec* p = HitTest(w->Prompts, x, y)) {
         ActivePrompt = p;
         PrevCaretPos = 0;
         PlaceCaretAtMouse(p);
     }
-    // 7. A press on nothing is left to the caller.
+    // A press on nothing is left to the caller.
 }
 
 void LeftHeld() {
@@ -186,7 +187,7 @@ void LeftRelease() {
     mouse::MouseX = mouse::MouseReleaseX;
     mouse::MouseY = mouse::MouseReleaseY;
     if (ScrollBarRec* s = ActiveScrollBar) {
-        // 1. A press on a bar reports the bar once, wherever the pointer is now.
+        // A press on a bar reports the bar once, wherever the pointer is now.
         if (ButtonRec* b = PressedButton) {
             if (b->Pressed) {
                 b->Pressed = false;
@@ -199,7 +200,7 @@ void LeftRelease() {
         ActiveScrollBar = nullptr;
         EventId = s->Id;
     } else if (ButtonRec* b = PressedButton) {
-        // 2. An ordinary button fires when released over it.
+        // An ordinary button fires when released over it.
         if (Inside(b, mouse::MouseX, mouse::MouseY) && !b->AutoRepeat) EventId = b->Id;
         if (b->Pressed) {
             b->Pressed = false;
@@ -207,7 +208,7 @@ void LeftRelease() {
         }
         PressedButton = nullptr;
     } else if (PromptRec* p = ActivePrompt) {
-        // 3. The click that focused the prompt ends: insert caret, new undo text.
+        // The click that focused the prompt ends: insert caret, new undo text.
         CaretShown = true;
         InsertMode = true;
         PromptUndoText = p->Text;
@@ -299,19 +300,19 @@ void PollKey() {
 }
 
 void DispatchEvents() {
-    // 1. A queued hot key is this dispatch's only business.
+    // A queued hot key is this dispatch's only business.
     if (!PendingId.Empty()) {
         EventId = PendingId;
         PendingId.Clear();
         return;
     }
-    // 2.
+    // A fresh event, and the mouse as it is now.
     EventId.Clear();
     WindowRec* w = TopWindow;
     GUI_CHECK(w != nullptr);
     mouse::MouseGetState();
     bool left = mouse::MouseButtons & 1;
-    // 3-6.
+    // The left button pressed now, held or released now; while it is up, the keys.
     if (left && !MouseBtnDown[0])
         LeftPress(w);
     else if (left)
@@ -320,7 +321,7 @@ void DispatchEvents() {
         LeftRelease();
     else
         Idle(w);
-    // 7.
+    // The right and middle buttons.
     StepOtherButton(1);
     StepOtherButton(2);
 }

@@ -15,15 +15,18 @@
 
 namespace gui {
 
-const gfx::RgbColor StandardColors[16] = {
+namespace {
+
+// Colour registers 0..15 as the report loads them.
+constexpr gfx::RgbColor StandardColors[16] = {
     {0, 0, 0},     {0, 0, 168},     {0, 168, 0},    {0, 168, 168},   {168, 0, 0},   {168, 0, 168},
     {168, 84, 0},  {168, 168, 168}, {84, 84, 84},   {84, 84, 252},   {84, 252, 84}, {84, 252, 252},
     {252, 84, 84}, {252, 84, 252},  {252, 252, 84}, {252, 252, 252},
 };
 
-namespace {
-
 constexpr uint8_t CR = 13;
+constexpr uint8_t ReportAttr = gfx::MakeTextAttr(gfx::Yellow, gfx::Red);  // the text screen's box
+constexpr uint8_t NormalAttr = gfx::MakeTextAttr(gfx::LightGray, gfx::Black);
 constexpr int GraphicsMaxLines = 12;
 constexpr int GraphicsMaxCols = 39;
 
@@ -58,7 +61,7 @@ void ShadeScreen() {
 }
 
 ErrorBoxShape ShapeErrorMessage(const PString& msg) {
-    // 1. Every line ends in a carriage return.
+    // Every line ends in a carriage return.
     ErrorBoxShape box{msg, 0, 0};
     PString& m = box.Msg;
     if (m.Empty() || m[m.Length()] != CR) {
@@ -67,7 +70,7 @@ ErrorBoxShape ShapeErrorMessage(const PString& msg) {
         else
             m[255] = CR;
     }
-    // 2. Count the lines and find the longest.
+    // Count the lines and find the longest.
     int len = 0;
     for (int i = 1; i <= m.Length(); ++i) {
         if (m[i] == CR) {
@@ -84,21 +87,21 @@ ErrorBoxShape ShapeErrorMessage(const PString& msg) {
 // [SECTION] The two boxes
 
 void DrawGraphicsErrorBox(const ErrorBoxShape& box) {
-    // 4. Standard colours over a shaded picture.
+    // Standard colours over a shaded picture.
     mouse::MouseHide();
     gfx::WaitRetrace();
     for (int i = 0; i < 16; ++i) gfx::SetDacColor(static_cast<uint8_t>(i), StandardColors[i]);
     ShadeScreen();
-    // 5, 6. Four outlines and an inside of MaxLen x 8 by Lines x 16 pixels.
+    // Four outlines and an inside of MaxLen x 8 by Lines x 16 pixels.
     int lines = box.Lines < GraphicsMaxLines ? box.Lines : GraphicsMaxLines;
     int maxLen = box.MaxLen < GraphicsMaxCols ? box.MaxLen : GraphicsMaxCols;
     int hw = maxLen * 4, hh = lines * 8;
-    constexpr uint8_t frame[4] = {8, 15, 7, 8};
+    constexpr uint8_t frame[4] = {gfx::DarkGray, gfx::White, gfx::LightGray, gfx::DarkGray};
     for (int i = 0; i < 4; ++i)
         gfx::FrameRectClip(156 + i - hw, 96 + i - hh, 163 - i + hw, 103 - i + hh, frame[i]);
-    FillArea(160 - hw, 100 - hh, 159 + hw, 99 + hh, 8);
-    // 7, 8. Each line centred on x 159, cut to 39 characters.
-    gfx::SetTextColors(14, 8);
+    FillArea(160 - hw, 100 - hh, 159 + hw, 99 + hh, gfx::DarkGray);
+    // Each line centred on x 159, cut to 39 characters.
+    gfx::SetTextColors(gfx::Yellow, gfx::DarkGray);
     gfx::SetTextJustify(0, 255);
     int y = 100 - hh, k = 0;
     PString line;
@@ -116,11 +119,11 @@ void DrawGraphicsErrorBox(const ErrorBoxShape& box) {
 }
 
 void WriteTextErrorBox(const ErrorBoxShape& box) {
-    // 11.
+    // Yellow on red, on the text screen.
     gfx::SetTextMode();
-    con::SetTextAttr(0x4E);
+    con::SetTextAttr(ReportAttr);
     gfx::WaitRetrace();
-    // 12-14. Each line centred: spaces alternate between the end and the front.
+    // Each line centred: spaces alternate between the end and the front.
     WriteEdge(BoxTopLeft, BoxTopRight, box.MaxLen);
     PString line;
     for (int i = 1; i <= box.Msg.Length(); ++i) {
@@ -145,8 +148,8 @@ void WriteTextErrorBox(const ErrorBoxShape& box) {
         line.Clear();
     }
     WriteEdge(BoxBottomLeft, BoxBottomRight, box.MaxLen);
-    // 15.
-    con::SetTextAttr(0x07);
+    // The normal attribute again.
+    con::SetTextAttr(NormalAttr);
     con::WriteLn();
 }
 

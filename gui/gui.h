@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gfx/gfx.h"
+#include "platform/pc/bios.h"
 #include "platform/pc/pstring.h"
 
 namespace gui {
@@ -105,69 +106,55 @@ constexpr uint8_t AcceptAny = 0x80;       // 32..255
 
 // [SECTION] State
 
-constexpr int32_t TicksPerDay = 1573040;  // BIOS ticks from midnight to midnight
-constexpr int32_t HalfDayTicks = 786520;  // repeat-due window
+constexpr int32_t TicksPerDay = bios::TicksPerDay;  // BIOS ticks from midnight to midnight
+constexpr int32_t HalfDayTicks = TicksPerDay / 2;   // repeat-due window
 
-extern WindowRec* BottomWindow;  // first open window; nil when none
-extern WindowRec* TopWindow;     // last open window, the one that gets input
-extern uint8_t GuiError;         // 0, or 255 after a failed creation (sticky)
+// Each variable of the toolkit is declared once, here or (what only the
+// toolkit's own pieces use) in gui/internal.h, with its meaning; state.cpp
+// defines them all, and GuiInit gives them their start values.
 
-// Colour scheme (palette indices), read at every redraw.
-extern uint8_t ArrowTextColor;     // 0: scroll-bar arrow captions (copied at creation)
-extern uint8_t ArrowHotKeyColor;   // 1: arrow hot-key colour (copied at creation)
-extern uint8_t ButtonFaceColor;    // 7: button face and caption background
-extern uint8_t ButtonLightColor;   // 15: top/left edge of a raised button
-extern uint8_t ButtonShadowColor;  // 8: bottom/right raised; top/left pressed
-extern uint8_t PromptTextColor;    // 15: prompt text
-extern uint8_t PromptBackColor;    // 0: prompt background
-extern uint8_t CaretColor;         // 3: XORed in for the caret
-extern uint8_t PromptShadowColor;  // 8: top/left of the prompt frame
-extern uint8_t PromptLightColor;   // 7: bottom/right of the prompt frame
-extern uint8_t TrackEdgeColor;     // 1: first edge line of a scroll track
-extern uint8_t TrackColor;         // 1: track body
-extern uint8_t TrackFarEdgeColor;  // 1: last edge line of a track
-extern uint8_t ThumbFaceColor;     // 3: thumb face
-extern uint8_t ThumbLightColor;    // 11: thumb top/left
-extern uint8_t ThumbShadowColor;   // 8: thumb bottom/right
-extern uint8_t TrackIdleColor;     // 1: whole track when nothing scrolls
+extern WindowRec* TopWindow;  // last open window, the one that gets input and new controls; nil when none
+extern uint8_t GuiError;      // 0, or CreationFailed after a failed creation; cleared only by TakeGuiError
 
-extern uint8_t KeyChar;   // character of the last key; 0 = none or extended
-extern uint8_t ScanCode;  // scan code of an extended key; else 0
+constexpr uint8_t CreationFailed = 255;  // GuiError after a creation that found no memory
 
+// Colour scheme (palette indices), read at every redraw; GuiInit sets the
+// standard scheme.
+extern uint8_t ArrowTextColor;     // scroll-bar arrow captions (copied at creation)
+extern uint8_t ArrowHotKeyColor;   // arrow hot-key colour (copied at creation)
+extern uint8_t ButtonFaceColor;    // button face and caption background
+extern uint8_t ButtonLightColor;   // top/left edge of a raised button
+extern uint8_t ButtonShadowColor;  // bottom/right raised; top/left pressed
+extern uint8_t PromptTextColor;    // prompt text
+extern uint8_t PromptBackColor;    // prompt background
+extern uint8_t CaretColor;         // XORed in for the caret
+extern uint8_t PromptShadowColor;  // top/left of the prompt frame
+extern uint8_t PromptLightColor;   // bottom/right of the prompt frame
+extern uint8_t TrackEdgeColor;     // first edge line of a scroll track
+extern uint8_t TrackColor;         // track body
+extern uint8_t TrackFarEdgeColor;  // last edge line of a track
+extern uint8_t ThumbFaceColor;     // thumb face
+extern uint8_t ThumbLightColor;    // thumb top/left
+extern uint8_t ThumbShadowColor;   // thumb bottom/right
+extern uint8_t TrackIdleColor;     // whole track when nothing scrolls
+
+// What the last dispatch left for the owner's loop. A key that a control
+// used is gone from KeyChar and ScanCode.
+extern uint8_t KeyChar;     // character of the last key; 0 = none or extended
+extern uint8_t ScanCode;    // scan code of an extended key; else 0
 extern IdStr EventId;       // id of the control that fired; empty = none
-extern IdStr PendingId;     // hot-key id delivered by the next dispatch
 extern bool PromptEntered;  // the last prompt to lose the focus was left with Enter
 
 // Mouse buttons, index 0 left, 1 right, 2 middle.
-extern uint8_t MouseBtnState[3];  // 0 up, 1 went down, 2 held, 3 went up
-extern bool MouseBtnDown[3];      // down at the previous dispatch
-extern uint8_t ClickCount[3];     // presses in a row (2 = double click)
-extern int32_t LastPressTime[3];  // tick of the last press, 0..TicksPerDay-1
-extern uint8_t DoubleClickTicks;  // longest gap of a repeat click: 5
-extern int32_t NextRepeatTime;    // tick at which the held repeat button fires next
+extern uint8_t MouseBtnState[3];  // 0 up, 1 went down, 2 held, 3 went up; one step per dispatch
+// Presses in a row (2 = double click), wrapping at 256. The left button's
+// presses count in a row only on the same control, or each on no control,
+// with no window created or deleted between them. An owner that hit-tests
+// an area of its own tells its places apart itself: when a press lands
+// elsewhere in it than the press before, it sets ClickCount[0] back to 1.
+extern uint8_t ClickCount[3];
 
-// The left button's presses count in a row only on the same control, or
-// each on no control, with no window created or deleted between them. An
-// owner that hit-tests an area of its own tells its places apart itself:
-// when a press lands elsewhere in it than the press before, it sets
-// ClickCount[0] back to 1.
-extern const void* LastPressTarget;    // button, arrow, prompt or bar of the last left press; nil: none
-extern bool WindowsChangedSincePress;  // a window was created or deleted after the last left press
-
-extern ButtonRec* PressedButton;       // button (or arrow) held by the left button
-extern PromptRec* ActivePrompt;        // prompt with the keyboard focus
-extern ScrollBarRec* ActiveScrollBar;  // scroll bar held by the left button
-
-// Editing state of the focused prompt.
-extern int16_t CaretPos;        // 1-based text position of the caret
-extern int16_t PrevCaretPos;    // caret at the last redraw; 0 forces a redraw
-extern uint8_t FirstVisible;    // 1-based text position in the first cell
-extern bool CaretShown;         // caret in its visible blink phase
-extern bool InsertMode;         // true insert (bar), false overwrite (block)
-extern PString PromptUndoText;  // text when the prompt got the focus; Esc restores it
-
-// Colour registers 0..15 as the fatal report loads them.
-extern const gfx::RgbColor StandardColors[16];
+extern PromptRec* ActivePrompt;  // prompt of TopWindow with the keyboard focus; nil: none
 
 // [SECTION] State and windows
 
@@ -176,7 +163,6 @@ uint8_t TakeGuiError();
 
 void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground);
 void DeleteWindow();
-ButtonRec* FindHotKeyButton(uint8_t Scan);
 
 // [SECTION] Input polling and dispatcher
 
@@ -193,12 +179,9 @@ uint32_t PromptHeapBytes();
 // All that SystemMessage takes while its box is open.
 uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font);
 
-// [SECTION] Message box and fatal report
+// [SECTION] Message box
 
 void SystemMessage(const PString& Msg, const gfx::FontRec& Font);
-[[noreturn]] void GuiFatal(const PString& Reason);
-[[noreturn]] void GuiErrorBox(const PString& Msg);
-void ShadeScreen();
 
 // [SECTION] Buttons and fills
 
@@ -207,8 +190,6 @@ void CreateButton(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t
                   bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate);
 void DrawButton(ButtonRec* Button);
 void PaintButton(ButtonRec* Button, bool Pressed);
-void DrawButtonCaption(ButtonRec* Button, int16_t X, int16_t Y);
-uint8_t HotKeyScanCode(uint8_t Ch);
 void FillArea(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t Colour);
 void XorArea(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint8_t Colour);
 
@@ -218,12 +199,7 @@ void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_
                   const CharSet& ExtraChars, const PString& Text, const gfx::FontRec& Font);
 PromptRec* GetPromptPtr(const PString& Id);
 void FocusPrompt(PromptRec* Prompt);
-void ReleaseFocus();
 void DrawPrompt(PromptRec* Prompt);
-void EditPromptKey();
-void PlaceCaretAtMouse(PromptRec* Prompt);
-void XorCaret(int16_t Index, bool Bar);
-bool AcceptsChar(const PromptRec* Prompt, uint8_t Ch);  // the typing filter, after upper-casing
 
 // [SECTION] Scroll bars
 
@@ -233,9 +209,6 @@ void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int1
 ScrollBarRec* GetScrollPtr(const PString& Id);
 void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize);
 void ScrollBy(ScrollBarRec* Bar, int16_t Delta);
-void TrackScrollBar(ScrollBarRec* Bar);
 void AckScrollBar(ScrollBarRec* Bar);
-void DrawScrollBar(ScrollBarRec* Bar);
-void DrawThumb(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 
 }  // namespace gui

@@ -1,7 +1,8 @@
 // What the toolkit's own pieces share and the public header does not offer:
-// the check macro, the list links, the saved text state, the inside test and
-// the pieces of the fatal report. Only gui/*.cpp and the toolkit's tests
-// include it.
+// the check macro, the state of the dispatcher, the capture and the focused
+// prompt's editing, the list links, the saved text state, the inside test,
+// the routines that only the toolkit calls and the pieces of the fatal
+// report. Only gui/*.cpp and the toolkit's tests include it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,33 @@ namespace gui {
 // with exit code 1. On in every build.
 [[noreturn]] void CheckFailed(const char* file, int line, const char* expr);
 #define GUI_CHECK(expr) ((expr) ? (void)0 : ::gui::CheckFailed(__FILE__, __LINE__, #expr))
+
+// [SECTION] State the toolkit's pieces share (defined in state.cpp)
+
+extern WindowRec* BottomWindow;  // first open window; nil exactly when TopWindow is nil
+extern IdStr PendingId;          // hot-key id that the next dispatch delivers, and nothing else; empty: none
+
+// The mouse-button machines beside MouseBtnState and ClickCount, index 0
+// left, 1 right, 2 middle.
+extern bool MouseBtnDown[3];           // down at the previous dispatch
+extern int32_t LastPressTime[3];       // tick of the last press, 0..TicksPerDay-1
+extern uint8_t DoubleClickTicks;       // longest gap of a repeat click, ticks
+extern int32_t NextRepeatTime;         // tick at which the held repeat button fires next; may reach
+                                       // TicksPerDay until the next test
+extern const void* LastPressTarget;    // button, arrow, prompt or bar of the last left press; nil: none
+extern bool WindowsChangedSincePress;  // a window was created or deleted after the last left press
+
+// Capture by the left button.
+extern ButtonRec* PressedButton;       // button (or arrow) of TopWindow held down; nil: none
+extern ScrollBarRec* ActiveScrollBar;  // scroll bar of TopWindow held down; nil: none
+
+// Editing state of the focused prompt.
+extern int16_t CaretPos;        // 1-based text position of the caret; 1..MaxLen while a prompt is focused
+extern int16_t PrevCaretPos;    // caret at the last redraw; 0 forces a redraw
+extern uint8_t FirstVisible;    // 1-based text position in the first cell; 1 whenever no prompt is focused
+extern bool CaretShown;         // caret in its visible blink phase
+extern bool InsertMode;         // true insert (bar), false overwrite (block)
+extern PString PromptUndoText;  // text when the prompt got the focus; Esc restores it
 
 // [SECTION] Control lists: doubly linked through Next and Prev, newest at the head.
 
@@ -53,12 +81,32 @@ bool Inside(const Rec* r, uint16_t x, uint16_t y) {
     return r && r->X1 <= x && x <= r->X2 && r->Y1 <= y && y <= r->Y2;
 }
 
+// [SECTION] Routines that only the toolkit calls
+
+ButtonRec* FindHotKeyButton(uint8_t Scan);  // of TopWindow; nil when no button has it
+
+void DrawButtonCaption(ButtonRec* Button, int16_t X, int16_t Y);
+uint8_t HotKeyScanCode(uint8_t Ch);
+
+void ReleaseFocus();
+void EditPromptKey();
+void PlaceCaretAtMouse(PromptRec* Prompt);
+void XorCaret(int16_t Index, bool Bar);
+bool AcceptsChar(const PromptRec* Prompt, uint8_t Ch);  // the typing filter, after upper-casing
 // Draws the prompt's Width cells from FirstVisible, padded with spaces, in
 // the prompt colours; the caller has set justification left and top.
 void DrawPromptCells(PromptRec* p);
 
-// [SECTION] Pieces of the fatal report, separate so that tests can look at
-// each one without ending the program.
+void TrackScrollBar(ScrollBarRec* Bar);
+void DrawScrollBar(ScrollBarRec* Bar);
+void DrawThumb(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
+
+// [SECTION] The fatal report and its pieces, separate so that tests can
+// look at each one without ending the program.
+
+[[noreturn]] void GuiFatal(const PString& Reason);  // "GUI Unit Error:" and the reason
+[[noreturn]] void GuiErrorBox(const PString& Msg);
+void ShadeScreen();
 
 struct ErrorBoxShape {
     PString Msg;     // the message, ending in a carriage return

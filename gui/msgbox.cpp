@@ -33,34 +33,34 @@ uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font) {
 }
 
 void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
-    // 1, 2.
+    // Copies of the arguments, and the text state to put back.
     PString msg = Msg;
     gfx::FontRec font = Font;
     int cw = font.Width, ch = font.Height;
     int lineH = ch + 2;
     TextState saved = SaveTextState();
-    // 3-5.
+    // The window, centred; nothing more without it.
     BoxRect r = MessageBoxRect(msg, font);
     CreateWindow(r.X1, r.Y1, r.X2, r.Y2, true);
     if (TakeGuiError() != 0) {
         RestoreTextState(saved);
         return;
     }
-    // 6-12. Frame, title, message and separator, in the window's own coordinates.
+    // Frame, title, message and separator, in the window's own coordinates.
     const WindowRec& win = *TopWindow;
     mouse::MouseHide();
-    gfx::FrameRect(win.X1, win.Y1, win.X2, win.Y2, 8);
-    FillArea(win.X1 + 1, win.Y1 + 1, win.X2 - 1, win.Y2 - 1, 0);
-    gfx::SetTextColors(15, 0);
+    gfx::FrameRect(win.X1, win.Y1, win.X2, win.Y2, gfx::DarkGray);
+    FillArea(win.X1 + 1, win.Y1 + 1, win.X2 - 1, win.Y2 - 1, gfx::Black);
+    gfx::SetTextColors(gfx::White, gfx::Black);
     gfx::SetTextJustify(0, 255);
     gfx::DrawText(159, win.Y1 + 2, PString("System Message"), font);
-    gfx::SetTextColors(14, 0);
+    gfx::SetTextColors(gfx::Yellow, gfx::Black);
     gfx::DrawText(159, win.Y1 + 2 + lineH, msg, font);
-    gfx::HLine(win.X1, win.X2, win.Y1 + lineH, 8);
-    // 13. " Okay ", fired by Alt+O.
+    gfx::HLine(win.X1, win.X2, win.Y1 + lineH, gfx::DarkGray);
+    // " Okay ", fired by Alt+O.
     CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), static_cast<int16_t>(win.Y1 + 2 + 2 * lineH),
-                 0, 0, PString(" Okay "), 2, font, 0, 4, false, 0, 0);
-    // 14, 15.
+                 0, 0, PString(" Okay "), 2, font, gfx::Black, gfx::Red, false, 0, 0);
+    // Wait for the button, Enter or Esc, unless the button is missing.
     mouse::MouseShow();
     if (TakeGuiError() == 0) {
         do {
@@ -69,7 +69,7 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
             DispatchEvents();
         } while (EventId.Empty() && KeyChar != 13 && KeyChar != 27);
     }
-    // 16, 17.
+    // The screen and the text state as they were.
     DeleteWindow();
     RestoreTextState(saved);
 }

@@ -10,14 +10,14 @@
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 
 namespace gui {
 
 namespace {
 
 constexpr uint8_t KeyBackspace = 8;
-constexpr uint8_t ScanHome = 71, ScanEnd = 79, ScanLeft = 75, ScanRight = 77;
-constexpr uint8_t ScanDelete = 83, ScanInsert = 82;
+using bios::ScanDelete, bios::ScanEnd, bios::ScanHome, bios::ScanInsert, bios::ScanLeft, bios::ScanRight;
 
 // The DOS file-name characters: 33, 35..41, 45, 46, 48..57, 64..90, 94..123, 125, 126.
 constexpr bool IsFileNameChar(uint8_t c) {
@@ -70,39 +70,39 @@ uint32_t PromptHeapBytes() {
 
 void CreatePrompt(const PString& Id, int16_t X, int16_t Y, uint8_t Width, uint8_t MaxLen, uint8_t Accept,
                   const CharSet& ExtraChars, const PString& Text, const gfx::FontRec& Font) {
-    // 1, 2.
+    // Copies of the arguments first; nothing while a creation has failed.
     IdStr id = Id;
     CharSet extra = ExtraChars;
     PString text = Text;
     gfx::FontRec font = Font;
     if (GuiError != 0) return;
     GUI_CHECK(TopWindow != nullptr);
-    // 3, 4.
+    // The record, at the head of the top window's list.
     PromptRec* p = heap::NewRec<PromptRec>();
     if (!p) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
     LinkAtHead(TopWindow->Prompts, p);
-    // 5. The frame encloses exactly Width cells with a 1-pixel border.
+    // The frame encloses exactly Width cells with a 1-pixel border.
     p->Width = Width < 3 ? 3 : Width;
     p->X1 = X;
     p->Y1 = Y;
     p->X2 = static_cast<int16_t>(X + p->Width * font.Width + 1);
     p->Y2 = static_cast<int16_t>(Y + font.Height + 1);
-    // 6.
+    // The editing rules, the text cut to MaxLen, the font and the id.
     p->MaxLen = MaxLen;
     p->Accept = Accept;
     p->ExtraChars = extra;
     p->Text = text.Copy(1, MaxLen);
     p->Font = font;
     p->Id = id;
-    // 7. The sunken frame.
+    // The sunken frame.
     gfx::HLine(p->X1, p->X2, p->Y1, PromptShadowColor);
     gfx::VLine(p->Y1 + 1, p->Y2, p->X1, PromptShadowColor);
     gfx::HLine(p->X1 + 1, p->X2, p->Y2, PromptLightColor);
     gfx::VLine(p->Y1 + 1, p->Y2, p->X2, PromptLightColor);
-    // 8.
+    // The text inside the frame.
     DrawPrompt(p);
 }
 
@@ -130,17 +130,17 @@ void DrawPromptCells(PromptRec* p) {
 void DrawPrompt(PromptRec* Prompt) {
     PromptRec* p = Prompt;
     TextState saved = SaveTextState();
-    // 1, 2.
+    // Left and top; without a focused prompt the view starts at the text's start.
     gfx::SetTextJustify(255, 255);
     if (!ActivePrompt) {
         CaretPos = 0;
         FirstVisible = 1;
     }
-    // 3. An owner may have written a longer text.
+    // An owner may have written a longer text.
     if (p->Text.Length() > p->MaxLen) p->Text.SetLength(p->MaxLen);
-    // 4, 5. The whole row is painted, so old characters and carets vanish.
+    // The whole row is painted, so old characters and carets vanish.
     DrawPromptCells(p);
-    // 6.
+    // The caret of the focused prompt, in its blink phase.
     if (p == ActivePrompt) {
         int index = CaretPos - FirstVisible;
         if (index >= 0 && index <= p->Width - 1 && CaretShown)
@@ -175,7 +175,7 @@ void FocusPrompt(PromptRec* Prompt) {
 }
 
 void ReleaseFocus() {
-    // 1. The held button comes up.
+    // The held button comes up.
     if (PressedButton) {
         if (PressedButton->Pressed) {
             PressedButton->Pressed = false;
@@ -185,7 +185,7 @@ void ReleaseFocus() {
         }
         PressedButton = nullptr;
     }
-    // 2. The focused prompt reports itself and is drawn from its start, without caret.
+    // The focused prompt reports itself and is drawn from its start, without caret.
     if (ActivePrompt) {
         PromptRec* p = ActivePrompt;
         EventId = p->Id;
@@ -193,26 +193,31 @@ void ReleaseFocus() {
         ActivePrompt = nullptr;
         DrawPromptHidden(p);
     }
-    // 3.
+    // The scroll-bar capture ends.
     ActiveScrollBar = nullptr;
 }
 
 // [SECTION] Editing
+//
+// EditPromptKey applies one poll's key to the focused prompt in steps: the
+// blink phase, the editing keys among the extended ones, Backspace, a typed
+// character, the view kept around the caret, then one redraw. A step sets
+// redraw when the text or the view changed (the whole field is drawn) and
+// caretMoved when only the caret's place or look did.
 
-void EditPromptKey() {
-    PromptRec* p = ActivePrompt;
-    GUI_CHECK(p != nullptr);
-    bool redraw = false, caretMoved = false;
-    // 1. Blink: on for 2 ticks, off for 2.
+namespace {
+
+// On for 2 ticks, off for 2. True when the phase changed.
+bool StepBlink() {
     bool oldShown = CaretShown;
     CaretShown = (bios::Ticks() & 3) <= 1;
-    if (CaretShown != oldShown) caretMoved = true;
-    // 2.
-    int16_t oldPos = CaretPos;
-    PrevCaretPos = CaretPos;
-    bool oldInsert = InsertMode;
+    return CaretShown != oldShown;
+}
+
+// Caret moves, Delete and Insert; the other extended keys stay in ScanCode
+// for the hot-key lookup.
+void TakeExtendedKey(PromptRec* p, bool& redraw, bool& caretMoved) {
     int len = p->Text.Length();
-    // 3. Extended keys; the others stay for the hot-key lookup.
     switch (ScanCode) {
         case ScanHome:
             CaretPos = 1;
@@ -245,7 +250,10 @@ void EditPromptKey() {
         default:
             break;
     }
-    // 4. Backspace.
+}
+
+// The character before the caret goes.
+void TakeBackspace(PromptRec* p, bool& redraw) {
     if (KeyChar == KeyBackspace) {
         if (CaretPos > 1) {
             p->Text.Delete(CaretPos - 1, 1);
@@ -255,10 +263,14 @@ void EditPromptKey() {
         }
         KeyChar = 0;
     }
-    // 5. The filter, after upper-casing where the prompt asks for it.
+}
+
+// A typed character passes the filter, after upper-casing where the prompt
+// asks for it, and is inserted or overwrites the one at the caret; a refused
+// one stays in KeyChar for the caller.
+void TakeTypedChar(PromptRec* p, bool& redraw) {
     if ((p->Accept & (AcceptUpper | AcceptFileName | AcceptPath)) && IsLower(KeyChar))
         KeyChar = static_cast<uint8_t>(KeyChar - 32);
-    // 6. An accepted character is consumed; a refused one stays for the caller.
     if (KeyChar != 0 && AcceptsChar(p, KeyChar)) {
         uint8_t c = KeyChar;
         KeyChar = 0;
@@ -275,17 +287,41 @@ void EditPromptKey() {
             redraw = true;
         }
     }
-    // 7.
-    if (CaretPos != oldPos) caretMoved = true;
-    // 8. Scroll the view by as little as keeps the caret inside the field.
+}
+
+// The view scrolls by as little as keeps the caret inside the field. True
+// when it scrolled.
+bool ScrollToCaret(const PromptRec* p) {
     if (FirstVisible > CaretPos) {
         FirstVisible = static_cast<uint8_t>(CaretPos);
-        redraw = true;
-    } else if (FirstVisible + p->Width - 1 < CaretPos) {
-        FirstVisible = static_cast<uint8_t>(CaretPos - p->Width + 1);
-        redraw = true;
+        return true;
     }
-    // 9.
+    if (FirstVisible + p->Width - 1 < CaretPos) {
+        FirstVisible = static_cast<uint8_t>(CaretPos - p->Width + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void EditPromptKey() {
+    PromptRec* p = ActivePrompt;
+    GUI_CHECK(p != nullptr);
+    bool redraw = false, caretMoved = false;
+    // The caret as drawn before this key, and its blink phase now.
+    const bool oldShown = CaretShown;
+    const int16_t oldPos = CaretPos;
+    const bool oldInsert = InsertMode;
+    if (StepBlink()) caretMoved = true;
+    PrevCaretPos = CaretPos;
+    // The key.
+    TakeExtendedKey(p, redraw, caretMoved);
+    TakeBackspace(p, redraw);
+    TakeTypedChar(p, redraw);
+    if (CaretPos != oldPos) caretMoved = true;
+    if (ScrollToCaret(p)) redraw = true;
+    // The whole field, or the caret erased where it was and drawn where it is.
     if (redraw) {
         DrawPromptHidden(p);
     } else if (caretMoved) {
@@ -298,15 +334,15 @@ void EditPromptKey() {
 
 void PlaceCaretAtMouse(PromptRec* Prompt) {
     PromptRec* p = Prompt;
-    // 1, 2. The cell under the pointer, counted from the start of the text.
+    // The cell under the pointer, counted from the start of the text.
     int32_t cell = (static_cast<int32_t>(mouse::MouseX) - (p->X1 + 1)) / p->Font.Width + 1;
     CaretPos = CapCaret(cell, p);
-    // 3.
+    // Nothing to redraw while the caret stays where it was drawn.
     if (CaretPos == PrevCaretPos) return;
-    // 4.
+    // The view keeps the caret's cell in the field.
     FirstVisible = p->Width > CaretPos ? 1 : static_cast<uint8_t>(CaretPos - p->Width + 1);
     int index = CaretPos - FirstVisible;
-    // 5. A bar, whatever the mode and the blink phase.
+    // A bar, whatever the mode and the blink phase.
     TextState saved = SaveTextState();
     gfx::SetTextJustify(255, 255);
     mouse::MouseHide();
@@ -314,7 +350,7 @@ void PlaceCaretAtMouse(PromptRec* Prompt) {
     if (index >= 0 && index <= p->Width - 1) XorCaret(static_cast<int16_t>(index), true);
     mouse::MouseShow();
     RestoreTextState(saved);
-    // 6.
+    // The caret as drawn.
     PrevCaretPos = CaretPos;
 }
 

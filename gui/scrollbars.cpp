@@ -57,54 +57,30 @@ void FillTrackPart(const ScrollBarRec* s, int from, int to) {
     }
 }
 
-}  // namespace
+// Code page 437 triangles, the arrows' captions.
+constexpr uint8_t GlyphRight = 16, GlyphLeft = 17, GlyphUp = 30, GlyphDown = 31;
 
-// [SECTION] Creation and lookup
-
-void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t MinPos,
-                     int16_t MaxPos, int16_t Position, uint16_t PageSize, int16_t Step,
-                     const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {
-    // 1, 2.
-    IdStr id = Id;
-    gfx::FontRec font = Font;
-    if (GuiError != 0) return;
-    GUI_CHECK(TopWindow != nullptr);
-    // 3, 4.
-    ScrollBarRec* s = heap::NewRec<ScrollBarRec>();
-    if (!s) {
-        GuiError = 255;
-        return;
-    }
-    LinkAtHead(TopWindow->ScrollBars, s);
-    // 5. Orientation, arrow size and track.
-    s->X1 = X1;
-    s->Y1 = Y1;
-    s->X2 = X2;
-    s->Y2 = Y2;
-    int w = X2 - X1 + 1, h = Y2 - Y1 + 1;
+// Orientation and the track between the two square arrows; returns the
+// arrows' side.
+int PlaceTrack(ScrollBarRec* s) {
+    int w = s->X2 - s->X1 + 1, h = s->Y2 - s->Y1 + 1;
     s->Horizontal = w > h;
     int size = s->Horizontal ? h : w;
     if (s->Horizontal) {
         s->TrackLen = static_cast<int16_t>(w - 2 * size);
-        s->TrackStart = static_cast<int16_t>(X1 + size);
-        s->TrackEnd = static_cast<int16_t>(X2 - size);
+        s->TrackStart = static_cast<int16_t>(s->X1 + size);
+        s->TrackEnd = static_cast<int16_t>(s->X2 - size);
     } else {
         s->TrackLen = static_cast<int16_t>(h - 2 * size);
-        s->TrackStart = static_cast<int16_t>(Y1 + size);
-        s->TrackEnd = static_cast<int16_t>(Y2 - size);
+        s->TrackStart = static_cast<int16_t>(s->Y1 + size);
+        s->TrackEnd = static_cast<int16_t>(s->Y2 - size);
     }
-    // 6-8. The arrows; a failed arrow leaves its pointer nil rather than
-    // naming some other button of the window.
-    PString dec, inc;
-    dec.Append(s->Horizontal ? 17 : 30);
-    inc.Append(s->Horizontal ? 16 : 31);
-    CreateButton(ArrowId(id, '1'), X1, Y1, X1 + size - 1, Y1 + size - 1, dec, 0, font, ArrowTextColor,
-                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
-    s->DecButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
-    CreateButton(ArrowId(id, '2'), X2 - size + 1, Y2 - size + 1, X2, Y2, inc, 0, font, ArrowTextColor,
-                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
-    s->IncButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
-    // 9, 10. Range and a position inside it.
+    return size;
+}
+
+// The range, a page of at least one item, and a position inside the range
+// (1 when the items do not fill a page).
+void SetStartRange(ScrollBarRec* s, int16_t MinPos, int16_t MaxPos, int16_t Position, uint16_t PageSize) {
     s->MinPos = MinPos;
     s->MaxPos = MaxPos;
     s->PageSize = PageSize == 0 ? 1 : PageSize;
@@ -118,7 +94,47 @@ void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int1
     else
         s->Position = Position;
     s->PrevPosition = s->Position;
-    // 11, 12.
+}
+
+}  // namespace
+
+// [SECTION] Creation and lookup
+
+void CreateScrollBar(const PString& Id, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, int16_t MinPos,
+                     int16_t MaxPos, int16_t Position, uint16_t PageSize, int16_t Step,
+                     const gfx::FontRec& Font, bool AutoRepeat, uint8_t RepeatDelay, uint8_t RepeatRate) {
+    // Copies of the arguments first; nothing while a creation has failed.
+    IdStr id = Id;
+    gfx::FontRec font = Font;
+    if (GuiError != 0) return;
+    GUI_CHECK(TopWindow != nullptr);
+    // The record, at the head of the top window's list.
+    ScrollBarRec* s = heap::NewRec<ScrollBarRec>();
+    if (!s) {
+        GuiError = CreationFailed;
+        return;
+    }
+    LinkAtHead(TopWindow->ScrollBars, s);
+    // Its rectangle, orientation and track.
+    s->X1 = X1;
+    s->Y1 = Y1;
+    s->X2 = X2;
+    s->Y2 = Y2;
+    const int size = PlaceTrack(s);
+    // The arrows; a failed arrow leaves its pointer nil rather than
+    // naming some other button of the window.
+    PString dec, inc;
+    dec.Append(s->Horizontal ? GlyphLeft : GlyphUp);
+    inc.Append(s->Horizontal ? GlyphRight : GlyphDown);
+    CreateButton(ArrowId(id, '1'), X1, Y1, X1 + size - 1, Y1 + size - 1, dec, 0, font, ArrowTextColor,
+                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
+    s->DecButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
+    CreateButton(ArrowId(id, '2'), X2 - size + 1, Y2 - size + 1, X2, Y2, inc, 0, font, ArrowTextColor,
+                 ArrowHotKeyColor, AutoRepeat, RepeatDelay, RepeatRate);
+    s->IncButton = GuiError == 0 ? TopWindow->Buttons : nullptr;
+    // Range and a position inside it.
+    SetStartRange(s, MinPos, MaxPos, Position, PageSize);
+    // Step and id; the track and the thumb drawn.
     s->Step = Step;
     s->Changed = false;
     s->Id = id;
@@ -152,9 +168,9 @@ void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Pos
 
 void ScrollBy(ScrollBarRec* Bar, int16_t Delta) {
     ScrollBarRec* s = Bar;
-    // 1.
+    // Nothing to scroll while every item shows.
     if (s->ItemCount < s->PageSize) return;
-    // 2, 3.
+    // The new position, clamped to the range.
     int16_t old = s->Position;
     int32_t pos = int32_t{s->Position} + Delta;
     if (pos < s->MinPos)
@@ -162,7 +178,7 @@ void ScrollBy(ScrollBarRec* Bar, int16_t Delta) {
     else if (pos > LastPage(s))
         pos = LastPage(s);
     s->Position = static_cast<int16_t>(pos);
-    // 4.
+    // Redrawn only when it moved.
     if (s->Position != old) {
         s->Changed = true;
         RedrawHidden(s);
@@ -171,10 +187,10 @@ void ScrollBy(ScrollBarRec* Bar, int16_t Delta) {
 
 void TrackScrollBar(ScrollBarRec* Bar) {
     ScrollBarRec* s = Bar;
-    // 1. A track of fewer than 2 pixels has no scale to drag along.
+    // A track of fewer than 2 pixels has no scale to drag along.
     if (s->ItemCount <= s->PageSize) return;
     if (s->TrackLen < 2) return;
-    // 2, 3. The item under the pointer goes to the middle of the page.
+    // The item under the pointer goes to the middle of the page.
     int32_t m = s->Horizontal ? mouse::MouseX : mouse::MouseY;
     double span = static_cast<uint16_t>(s->TrackLen - 1);
     double v = static_cast<double>(m - s->TrackStart) / span;
@@ -182,12 +198,12 @@ void TrackScrollBar(ScrollBarRec* Bar) {
     v = v + s->MinPos;
     v = v - s->PageSize / 2.0;
     int32_t pos = RoundHalfAway(v);
-    // 4.
+    // Clamped to the range.
     if (pos < s->MinPos)
         pos = s->MinPos;
     else if (pos > LastPage(s))
         pos = LastPage(s);
-    // 5.
+    // Redrawn only when it moved.
     if (pos != s->Position) {
         s->Position = static_cast<int16_t>(pos);
         s->Changed = true;
@@ -204,7 +220,7 @@ void AckScrollBar(ScrollBarRec* Bar) {
 
 void DrawScrollBar(ScrollBarRec* Bar) {
     const ScrollBarRec* s = Bar;
-    // 1. Nothing to scroll: the whole track idle.
+    // Nothing to scroll: the whole track idle.
     if (s->PageSize > s->ItemCount) {
         if (s->Horizontal)
             FillArea(s->TrackStart, s->Y1, s->TrackEnd, s->Y2, TrackIdleColor);
@@ -213,7 +229,7 @@ void DrawScrollBar(ScrollBarRec* Bar) {
         return;
     }
     if (s->TrackLen < 1) return;
-    // 2. The thumb's extent, at least 3 pixels long.
+    // The thumb's extent, at least 3 pixels long.
     int a, b;
     if (s->PageSize == s->ItemCount) {
         a = s->TrackStart;
@@ -245,7 +261,7 @@ void DrawScrollBar(ScrollBarRec* Bar) {
     if (b > s->TrackEnd) b = s->TrackEnd;
     if (a > s->TrackEnd) a = s->TrackEnd;
     if (b < a) b = a;
-    // 3. Track before the thumb, the thumb, track after it.
+    // Track before the thumb, the thumb, track after it.
     FillTrackPart(s, s->TrackStart, a - 1);
     if (s->Horizontal)
         DrawThumb(a, s->Y1, b, s->Y2);

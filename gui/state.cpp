@@ -12,83 +12,77 @@
 
 namespace gui {
 
-// [SECTION] State
+// [SECTION] State (each variable described where gui.h or gui/internal.h declares it)
 
-WindowRec* BottomWindow = nullptr;  // nil exactly when TopWindow is nil
-WindowRec* TopWindow = nullptr;     // the window that receives input
-uint8_t GuiError = 0;               // 0 or 255; cleared only by TakeGuiError
+WindowRec* BottomWindow = nullptr;
+WindowRec* TopWindow = nullptr;
+uint8_t GuiError = 0;
 
-uint8_t ArrowTextColor = 0;
-uint8_t ArrowHotKeyColor = 1;
-uint8_t ButtonFaceColor = 7;
-uint8_t ButtonLightColor = 15;
-uint8_t ButtonShadowColor = 8;
-uint8_t PromptTextColor = 15;
-uint8_t PromptBackColor = 0;
-uint8_t CaretColor = 3;
-uint8_t PromptShadowColor = 8;
-uint8_t PromptLightColor = 7;
-uint8_t TrackEdgeColor = 1;
-uint8_t TrackColor = 1;
-uint8_t TrackFarEdgeColor = 1;
-uint8_t ThumbFaceColor = 3;
-uint8_t ThumbLightColor = 11;
-uint8_t ThumbShadowColor = 8;
-uint8_t TrackIdleColor = 1;
+uint8_t ArrowTextColor, ArrowHotKeyColor;
+uint8_t ButtonFaceColor, ButtonLightColor, ButtonShadowColor;
+uint8_t PromptTextColor, PromptBackColor, CaretColor, PromptShadowColor, PromptLightColor;
+uint8_t TrackEdgeColor, TrackColor, TrackFarEdgeColor, TrackIdleColor;
+uint8_t ThumbFaceColor, ThumbLightColor, ThumbShadowColor;
 
-uint8_t KeyChar = 0;   // 0: no key, or an extended one
-uint8_t ScanCode = 0;  // extended scan code, else 0
-
-IdStr EventId;    // emptied by every dispatch
-IdStr PendingId;  // non-empty for exactly one dispatch
+uint8_t KeyChar = 0;
+uint8_t ScanCode = 0;
+IdStr EventId;
+IdStr PendingId;
 bool PromptEntered = false;
 
-uint8_t MouseBtnState[3] = {};  // 0..3, one transition per dispatch
+uint8_t MouseBtnState[3] = {};
 bool MouseBtnDown[3] = {};
-uint8_t ClickCount[3] = {};     // wraps at 256
-int32_t LastPressTime[3] = {};  // ticks, 0..TicksPerDay-1
-uint8_t DoubleClickTicks = 5;   // ticks
-int32_t NextRepeatTime = 0;     // ticks; may reach TicksPerDay until the next test
+uint8_t ClickCount[3] = {};
+int32_t LastPressTime[3] = {};
+uint8_t DoubleClickTicks = 5;
+int32_t NextRepeatTime = 0;
+const void* LastPressTarget = nullptr;
+bool WindowsChangedSincePress = false;
 
-const void* LastPressTarget = nullptr;  // a control of TopWindow, or nil
-bool WindowsChangedSincePress = false;  // set by CreateWindow and DeleteWindow, cleared by a left press
-
-ButtonRec* PressedButton = nullptr;  // a button of TopWindow, or nil
-PromptRec* ActivePrompt = nullptr;   // a prompt of TopWindow, or nil
+ButtonRec* PressedButton = nullptr;
+PromptRec* ActivePrompt = nullptr;
 ScrollBarRec* ActiveScrollBar = nullptr;
 
-int16_t CaretPos = 0;  // 1..MaxLen while a prompt is focused
+int16_t CaretPos = 0;
 int16_t PrevCaretPos = 0;
-uint8_t FirstVisible = 1;  // 1 whenever no prompt is focused
+uint8_t FirstVisible = 1;
 bool CaretShown = false;
 bool InsertMode = false;
 PString PromptUndoText;
 
+namespace {
+
+// The standard colour scheme, which GuiInit puts into the variables above.
+struct SchemeColor {
+    uint8_t* Variable;
+    uint8_t Value;
+};
+constexpr SchemeColor StandardScheme[] = {
+    {&ArrowTextColor, gfx::Black},       {&ArrowHotKeyColor, gfx::Blue},
+    {&ButtonFaceColor, gfx::LightGray},  {&ButtonLightColor, gfx::White},
+    {&ButtonShadowColor, gfx::DarkGray}, {&PromptTextColor, gfx::White},
+    {&PromptBackColor, gfx::Black},      {&CaretColor, gfx::Cyan},
+    {&PromptShadowColor, gfx::DarkGray}, {&PromptLightColor, gfx::LightGray},
+    {&TrackEdgeColor, gfx::Blue},        {&TrackColor, gfx::Blue},
+    {&TrackFarEdgeColor, gfx::Blue},     {&ThumbFaceColor, gfx::Cyan},
+    {&ThumbLightColor, gfx::LightCyan},  {&ThumbShadowColor, gfx::DarkGray},
+    {&TrackIdleColor, gfx::Blue},
+};
+
+constexpr uint8_t StandardDoubleClickTicks = 5;  // about 0.27 s
+constexpr int32_t FirstPressBack = 256;          // ticks the start-up puts the last press back
+
+}  // namespace
+
 // [SECTION] Start-up and the failure flag
 
 void GuiInit() {
-    // 1. No window.
+    // No window.
     BottomWindow = nullptr;
     TopWindow = nullptr;
-    // 2. The colour scheme.
-    ArrowTextColor = 0;
-    ArrowHotKeyColor = 1;
-    ButtonFaceColor = 7;
-    ButtonLightColor = 15;
-    ButtonShadowColor = 8;
-    PromptTextColor = 15;
-    PromptBackColor = 0;
-    CaretColor = 3;
-    PromptShadowColor = 8;
-    PromptLightColor = 7;
-    TrackEdgeColor = 1;
-    TrackColor = 1;
-    TrackFarEdgeColor = 1;
-    ThumbFaceColor = 3;
-    ThumbLightColor = 11;
-    ThumbShadowColor = 8;
-    TrackIdleColor = 1;
-    // 3, 4. No capture, no focus, every button up.
+    // The standard colour scheme.
+    for (const SchemeColor& c : StandardScheme) *c.Variable = c.Value;
+    // No capture, no focus, every button up.
     PressedButton = nullptr;
     ActivePrompt = nullptr;
     ActiveScrollBar = nullptr;
@@ -96,11 +90,11 @@ void GuiInit() {
         MouseBtnDown[b] = false;
         MouseBtnState[b] = 0;
     }
-    // 5, 6.
+    // No hot key queued; the double-click time.
     PendingId.Clear();
-    DoubleClickTicks = 5;
-    // 7. The last press lies 256 ticks back, so the first press is never a repeat.
-    int32_t back = static_cast<int32_t>(bios::Ticks()) - 256;
+    DoubleClickTicks = StandardDoubleClickTicks;
+    // The last press lies 256 ticks back, so the first press is never a repeat.
+    int32_t back = static_cast<int32_t>(bios::Ticks()) - FirstPressBack;
     if (back < 0) back += TicksPerDay;
     for (int b = 0; b < 3; ++b) {
         ClickCount[b] = 0;
@@ -108,7 +102,7 @@ void GuiInit() {
     }
     LastPressTarget = nullptr;
     WindowsChangedSincePress = false;
-    // 8.
+    // No failure.
     GuiError = 0;
     // The rest starts zero, empty or false.
     EventId.Clear();

@@ -27,16 +27,16 @@ void FreeList(Rec*& head) {
 }  // namespace
 
 void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackground) {
-    // 1, 2. A new window starts without focus or capture, even if it fails.
+    // A new window starts without focus or capture, even if it fails.
     if (GuiError != 0) return;
     ReleaseFocus();
-    // 3.
+    // The record.
     WindowRec* w = heap::NewRec<WindowRec>();
     if (!w) {
-        GuiError = 255;
+        GuiError = CreationFailed;
         return;
     }
-    // 4. The background, with the pointer kept out of the saved pixels.
+    // The background, with the pointer kept out of the saved pixels.
     gfx::ImageBlock* background = nullptr;
     if (SaveBackground) {
         X1 = ClampTo(X1, gfx::MaxX);
@@ -48,11 +48,11 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
         mouse::MouseShow();
         if (!background) {
             heap::DisposeRec(w);
-            GuiError = 255;
+            GuiError = CreationFailed;
             return;
         }
     }
-    // 5. On top of the stack.
+    // On top of the stack.
     if (!BottomWindow) {
         w->Above = nullptr;
         w->Below = nullptr;
@@ -63,7 +63,7 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
         w->Above = nullptr;
     }
     TopWindow = w;
-    // 6.
+    // Its rectangle, no controls yet, and the EventId to give back.
     w->Background = background;
     w->X1 = X1;
     w->Y1 = Y1;
@@ -73,37 +73,37 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
     w->Prompts = nullptr;
     w->ScrollBars = nullptr;
     w->SavedEventId = EventId;
-    // 7. What lies under the pointer changed: the next press is a first click.
+    // What lies under the pointer changed: the next press is a first click.
     GuiError = 0;
     LastPressTarget = nullptr;
     WindowsChangedSincePress = true;
 }
 
 void DeleteWindow() {
-    // 1.
+    // Only an open window can go.
     if (!TopWindow) GuiFatal(PString("DeleteWindow\rNo more windows to delete."));
     WindowRec* w = TopWindow;
-    // 2. The focus dies with the controls, silently, and so does the last
+    // The focus dies with the controls, silently, and so does the last
     // press's control.
     PressedButton = nullptr;
     ActivePrompt = nullptr;
     ActiveScrollBar = nullptr;
     LastPressTarget = nullptr;
     WindowsChangedSincePress = true;
-    // 3.
+    // Its controls.
     FreeList(w->Buttons);
     FreeList(w->Prompts);
     FreeList(w->ScrollBars);
-    // 4.
+    // The pixels it covered.
     if (w->Background) {
         mouse::MouseHide();
         gfx::PutImage(w->X1, w->Y1, w->Background);
         mouse::MouseShow();
         gfx::DisposeImage(w->Background);
     }
-    // 5.
+    // The EventId of its creation.
     EventId = w->SavedEventId;
-    // 6.
+    // Off the stack.
     if (BottomWindow == TopWindow) {
         BottomWindow = nullptr;
         TopWindow = nullptr;

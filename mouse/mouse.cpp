@@ -7,18 +7,15 @@
 
 namespace mouse {
 
-// [SECTION] State
+// [SECTION] State (described in mouse/mouse.h)
 
-bool MousePresent = false;      // a driver answered the reset
-uint16_t MouseButtonCount = 0;  // as reported by the reset
-uint16_t MouseButtons = 0;      // bit 0 left, bit 1 right, bit 2 middle
-uint16_t MouseX = 0;            // 0..319
-uint16_t MouseY = 0;            // 0..199
-uint16_t MousePressX = 0;       // last press of the queried button
-uint16_t MousePressY = 0;
-uint16_t MouseReleaseX = 0;  // last release of the queried button
-uint16_t MouseReleaseY = 0;
-MouseShape CurrentMouseShape = DefaultMouseShape;  // the shape last installed
+bool MousePresent = false;
+uint16_t MouseButtonCount = 0;
+uint16_t MouseButtons = 0;
+uint16_t MouseX = 0, MouseY = 0;
+uint16_t MousePressX = 0, MousePressY = 0;
+uint16_t MouseReleaseX = 0, MouseReleaseY = 0;
+MouseShape CurrentMouseShape = DefaultMouseShape;
 
 namespace {
 enum : uint16_t {
@@ -95,9 +92,9 @@ void MouseGetReleases(uint16_t button) {
 
 void SetMouseShape(MouseShape shape) {
     if (!MousePresent) return;
-    // 1. Our copy, whose masks the driver reads.
+    // Our copy, whose masks the driver reads.
     CurrentMouseShape = shape;
-    // 2. Service 9: hot spot in driver units, masks at ES:DX.
+    // Service 9: hot spot in driver units, masks at ES:DX.
     mousedrv::Regs r;
     r.ax = SvcShape;
     r.bx = static_cast<uint16_t>(CurrentMouseShape.HotX * 2);

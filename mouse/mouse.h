@@ -30,18 +30,16 @@ inline constexpr MouseShape DefaultMouseShape = {
 };
 // clang-format on
 
-// [SECTION] State
+// [SECTION] State (defined in mouse.cpp)
 
-extern bool MousePresent;          // a driver answered the reset
-extern uint16_t MouseButtonCount;  // as the driver reported it
-extern uint16_t MouseButtons;      // bit 0 left, bit 1 right, bit 2 middle
-extern uint16_t MouseX;            // pointer column, 0..319
-extern uint16_t MouseY;            // pointer row, 0..199
-extern uint16_t MousePressX;       // last press of the queried button
-extern uint16_t MousePressY;
-extern uint16_t MouseReleaseX;  // last release of the queried button
-extern uint16_t MouseReleaseY;
-extern MouseShape CurrentMouseShape;  // copy of the shape last installed
+extern bool MousePresent;                      // a driver answered the reset
+extern uint16_t MouseButtonCount;              // as the driver reported it at the reset
+extern uint16_t MouseButtons;                  // bit 0 left, bit 1 right, bit 2 middle
+extern uint16_t MouseX;                        // pointer column, 0..319
+extern uint16_t MouseY;                        // pointer row, 0..199
+extern uint16_t MousePressX, MousePressY;      // where the queried button was last pressed
+extern uint16_t MouseReleaseX, MouseReleaseY;  // where the queried button was last released
+extern MouseShape CurrentMouseShape;  // copy of the shape last installed, whose masks the driver reads
 
 // [SECTION] Operations
 

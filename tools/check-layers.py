@@ -10,9 +10,10 @@ A file belongs to the unit with the longest directory that holds it. Its
 includes may name headers of its own unit, and the face of the units it may
 include: a unit's other headers are its own. Includes are written from the
 repository root ("gui/gui.h"); one that names no unit is an error too, and
-so is a file of the project's own code that belongs to no unit. The check
-also fails when the table itself has a cycle, or when docs/architecture.md
-shows another table than this one. Only the standard library.
+so is a file of the project's own code that belongs to no unit. SDL's
+headers belong to the window back end alone. The check also fails when the
+table itself has a cycle, or when docs/architecture.md shows another table
+than this one. Only the standard library.
 """
 
 import os
@@ -25,21 +26,28 @@ import sys
 # directory ("platform/dos"), placed in the table below the units that use
 # them.
 UNITS = [
-    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "platform"], []),
-    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "platform"], ["app/locator.h", "app/run.h"]),
-    ("filedlg", "filedlg", ["gui", "gfx", "mouse", "platform"], ["filedlg/filedlg.h"]),
-    ("gui", "gui", ["gfx", "mouse", "platform"], ["gui/gui.h"]),
-    ("gfx", "gfx", ["platform"], ["gfx/gfx.h"]),
-    ("mouse", "mouse", ["platform"], ["mouse/mouse.h"]),
-    ("platform", "platform", [],
-     ["platform/pc/vga.h", "platform/pc/bios.h", "platform/dos/dos.h", "platform/pc/mousedrv.h",
-      "platform/pc/heap.h", "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h",
-      "platform/host/host.h"]),
+    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], []),
+    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], ["app/locator.h", "app/run.h"]),
+    ("filedlg", "filedlg", ["gui", "gfx", "mouse", "dos", "pc"], ["filedlg/filedlg.h"]),
+    ("gui", "gui", ["gfx", "mouse", "dos", "pc"], ["gui/gui.h"]),
+    ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
+    ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
+    ("host", "platform/host", ["dos", "pc"], ["platform/host/host.h"]),
+    ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h"]),
+    ("pc", "platform/pc", [],
+     ["platform/pc/vga.h", "platform/pc/bios.h", "platform/pc/mousedrv.h", "platform/pc/heap.h",
+      "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h", "platform/pc/scancodes.h",
+      "platform/pc/internal.h",
+      "platform/pc/host_side.h", "platform/pc/frame.h"]),
 ]
 
 # Headers of a face that only the units named may include.
 ONLY_FOR = {
     "platform/host/host.h": ["app", "examples"],  # the entry: starting the platform
+    "platform/dos/dos_names.h": ["host"],  # the name rules, for the --pattern setting
+    "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
+    "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
+    "platform/pc/frame.h": ["host"],  # the frame rhythm the display installs
 }
 
 # Directories whose files are not checked: tests and benchmarks reach into
@@ -49,8 +57,13 @@ EXEMPT = ["tests", "bench"]
 # Directories that hold no code of the project's own.
 SKIPPED = [".git", "data", "docs"]
 
+# The one file of the project's own code that may include SDL's headers:
+# the window back end keeps SDL, its key codes and its types to itself.
+SDL_ONLY = "platform/host/window.cpp"
+
 SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SDL_INCLUDE = re.compile(r'^\s*#\s*include\s*<(SDL[^>]*)>')
 
 
 def unit_of(path):
@@ -121,6 +134,9 @@ def include_faults(top):
             continue
         with open(os.path.join(top, path), encoding="utf-8", errors="replace") as f:
             for number, line in enumerate(f, 1):
+                sdl = SDL_INCLUDE.match(line)
+                if sdl and path != SDL_ONLY:
+                    faults.append(f"{path}:{number}: includes <{sdl.group(1)}>: only {SDL_ONLY} knows SDL")
                 m = INCLUDE.match(line)
                 if not m:
                     continue

@@ -1,12 +1,17 @@
-// The display back end behind the emulated VGA: nothing (invisible), the
-// headless script player, or a real window. Exactly one is chosen at start.
-// Only the platform layer includes this header.
+// The display behind the emulated VGA: the window, the headless script
+// player, or nothing to see (invisible). One back end is chosen at start;
+// the display installs its frame entries into the PC's frame rhythm while it
+// is open. Only the platform's host room (and its tests) includes this
+// header; the back ends' contract is platform/host/backend.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/pc/host_side.h"
+#include "platform/pc/scancodes.h"
 
 namespace display {
 
@@ -16,22 +21,29 @@ struct DisplaySettings {
     int scale = 3;           // --scale N
 };
 
-// Exit codes of the display's own ends.
-constexpr int ExitNoInput = 1;       // a key read waits and nothing can ever give one
-constexpr int ExitScriptRunOut = 3;  // headless (or invisible): the script has no commands left
-constexpr int ExitWindowClosed = 4;  // the user closed the window
+// Exit codes of the display's own ends (kept with the run-time's codes).
+using sys::ExitNoInput;
+using sys::ExitScriptRunOut;
+using sys::ExitWindowClosed;
 
-// [SECTION] The seam the platform calls
+enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
+
+// [SECTION] Open and close
 
 // Chooses and opens the back end before the system starts. A script is read
 // and parsed here; a line that cannot be parsed gives false and err names
 // the line number and the fault. Commands before the script's first frame
 // run here, so they take effect before start-up.
 bool OpenDisplay(const DisplaySettings& s, std::string& err);
+// At the program's end: leaves raw terminal mode and closes the window.
+// Safe to call more than once; a later OpenDisplay starts afresh.
+void CloseDisplay();
+Backend CurrentBackend();
 // A display is available: headless, or a window can be opened.
 bool DisplayAvailable();
-// The BIOS video mode changed (graphics: show the window; text: hide it).
-void VideoModeChanged(uint8_t mode);
+
+// [SECTION] The frame entries (installed into the PC's frame rhythm)
+
 // Ends one frame: presents the picture, takes input, and either sleeps until
 // the next frame is due (window) or advances the virtual clock (headless).
 // Then the script's commands of the new frame run and the next queued
@@ -42,14 +54,25 @@ void Pump();
 // Blocks until a key is in the BIOS buffer (a frame at a time). With no input
 // source left the program ends (script run out: exit code 3; none: 1).
 void WaitForKey();
-// At the program's end: leaves raw terminal mode and closes the window.
-// Safe to call more than once; a later OpenDisplay starts afresh.
-void CloseDisplay();
+// The BIOS video mode changed (graphics: show the window; text: hide it).
+void VideoModeChanged(uint8_t mode);
 
-// [SECTION] Shared by the back ends (and their tests)
+// [SECTION] Host input (input.cpp)
 
-enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
-Backend CurrentBackend();
+// From the window or the script. A button change is queued with the
+// position where it happened; each frame applies at most one change per
+// button, so a press and its release that arrive within one frame reach the
+// driver in two successive frames.
+void HostMove(int x640, int y200);
+void HostButton(int button, bool down);
+// The window was closed: the program ends at the next frame or key wait.
+void RequestClose();
+// The frame's share of the queue: the next change of each button.
+void ApplyButtonChanges();
+bool CloseRequested();
+void ResetInput();
+
+// [SECTION] Screenshots (shots.cpp)
 
 // One colour register component, 6 bits to 8: v * 255 / 63, rounded. The
 // window and both kinds of screenshot use this one rule.
@@ -64,16 +87,26 @@ void ComposeView(uint8_t* rgb);
 bool SaveShot(const std::string& path, std::string& err);
 bool SaveView(const std::string& path, std::string& err);
 
-// Host input from the window or the script. A button change is queued with
-// the position where it happened; EndFrame applies at most one change per
-// button per frame, so a press and its release that arrive within one frame
-// reach the driver in two successive frames.
-void HostMove(int x640, int y200);
-void HostButton(int button, bool down);
-// The window was closed: the program ends at the next frame or key wait.
-void RequestClose();
+// [SECTION] Text and terminal keys, window geometry (display_keys.cpp)
 
-// [SECTION] Window geometry and key translation
+struct BiosKey {
+    uint8_t ch;    // character; 0 for an extended key
+    uint8_t scan;  // scan code
+};
+// The keys that come with a character, and the extended keys.
+constexpr BiosKey KeyEnter{13, bios::ScanEnter};
+constexpr BiosKey KeyEsc{27, bios::ScanEsc};
+constexpr BiosKey KeyBackspace{8, bios::ScanBackspace};
+constexpr BiosKey KeyTab{9, bios::ScanTab};
+constexpr BiosKey Extended(uint8_t scan) {
+    return {0, scan};
+}
+// Typed text (UTF-8) as BIOS keys; characters without a code page 437 code
+// are skipped.
+std::vector<BiosKey> KeysFromText(std::string_view utf8);
+// Bytes read from a terminal (a whole read at a time) as BIOS keys: text,
+// Enter, Esc, Backspace, Tab and the ANSI cursor sequences.
+std::vector<BiosKey> KeysFromTerminal(std::string_view bytes);
 
 struct Rect {
     int x, y, w, h;
@@ -84,40 +117,5 @@ Rect LetterboxRect(int outW, int outH);
 // A point of the drawable area to driver units: x 0..638 (screen pixel x 2),
 // y 0..199; points outside the picture go to its nearest edge.
 void AreaToDriver(const Rect& picture, int ax, int ay, int& x640, int& y200);
-
-struct BiosKey {
-    uint8_t ch;    // character; 0 for an extended key
-    uint8_t scan;  // scan code
-};
-// Modifier bits as the key translation takes them.
-constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;
-// A key press of the window (an SDL key code and the modifiers) as a BIOS
-// key. False when the key gives no BIOS key by itself (characters come as
-// text; F keys, lone modifiers). swallowText: the text event that the same
-// press may bring must be dropped (Alt combinations).
-bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText);
-// Typed text (UTF-8) as BIOS keys; characters without a code page 437 code
-// are skipped.
-std::vector<BiosKey> KeysFromText(std::string_view utf8);
-// Bytes read from a terminal (a whole read at a time) as BIOS keys: text,
-// Enter, Esc, Backspace, Tab and the ANSI cursor sequences.
-std::vector<BiosKey> KeysFromTerminal(std::string_view bytes);
-
-// [SECTION] The window back end (window.cpp)
-
-namespace win {
-// SDL video and a hidden window of 320 * scale by 240 * scale; false when
-// no window can be opened here.
-bool Open(int scale);
-void Close();
-void Show(bool on);
-bool Shown();
-// Presents composed (64,000 palette indices) through the colour registers;
-// an unchanged picture is not uploaded again unless the window needs it.
-void Present(const uint8_t* composed);
-// Takes the window's events until the deadline (milliseconds from now; 0:
-// only what waits), sleeping in between.
-void TakeEvents(uint32_t waitMs);
-}  // namespace win
 
 }  // namespace display

@@ -1,60 +1,17 @@
-// Translation tables of the display: window keys and typed text to BIOS
-// keys, terminal bytes to BIOS keys, and the picture's place in the window.
-// Pure functions; the key codes are SDL's (stable values), the scan codes
-// those of the PC keyboard.
-#include <SDL_keycode.h>
-
+// Translation tables of the display: typed text and terminal bytes to BIOS
+// keys, and the picture's place in the window. Pure functions; the scan
+// codes are those of the PC keyboard. The window's own key table (SDL's key
+// codes) lives in window.cpp.
 #include <array>
 
 #include "platform/host/display.h"
 #include "platform/pc/internal.h"
-#include "platform/host/script.h"
+#include "platform/pc/scancodes.h"
 
 namespace display {
 
 namespace {
 
-// [SECTION] Tables
-
-struct KeyMap {
-    int32_t sym;
-    BiosKey key;
-};
-
-// Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
-constexpr std::array<KeyMap, 15> PlainKeys{{
-    {SDLK_RETURN, {13, 0x1C}},
-    {SDLK_KP_ENTER, {13, 0x1C}},
-    {SDLK_ESCAPE, {27, 0x01}},
-    {SDLK_BACKSPACE, {8, 0x0E}},
-    {SDLK_TAB, {9, 0x0F}},
-    {SDLK_HOME, {0, 71}},
-    {SDLK_UP, {0, 72}},
-    {SDLK_PAGEUP, {0, 73}},
-    {SDLK_LEFT, {0, 75}},
-    {SDLK_RIGHT, {0, 77}},
-    {SDLK_END, {0, 79}},
-    {SDLK_DOWN, {0, 80}},
-    {SDLK_PAGEDOWN, {0, 81}},
-    {SDLK_INSERT, {0, 82}},
-    {SDLK_DELETE, {0, 83}},
-}};
-
-// The keypad's second meaning, while Num Lock is off.
-constexpr std::array<KeyMap, 10> KeypadKeys{{
-    {SDLK_KP_7, {0, 71}},
-    {SDLK_KP_8, {0, 72}},
-    {SDLK_KP_9, {0, 73}},
-    {SDLK_KP_4, {0, 75}},
-    {SDLK_KP_6, {0, 77}},
-    {SDLK_KP_1, {0, 79}},
-    {SDLK_KP_2, {0, 80}},
-    {SDLK_KP_3, {0, 81}},
-    {SDLK_KP_0, {0, 82}},
-    {SDLK_KP_PERIOD, {0, 83}},
-}};
-
-constexpr BiosKey ShiftTab{0, 15};
 constexpr int ScreenW = 320, ScreenH = 200;
 
 // [SECTION] Terminal sequences
@@ -66,23 +23,23 @@ struct SeqKey {
     BiosKey key;
 };
 constexpr std::array<SeqKey, 7> FinalKeys{{
-    {'A', {0, 72}},
-    {'B', {0, 80}},
-    {'C', {0, 77}},
-    {'D', {0, 75}},
-    {'H', {0, 71}},
-    {'F', {0, 79}},
-    {'Z', ShiftTab},
+    {'A', Extended(bios::ScanUp)},
+    {'B', Extended(bios::ScanDown)},
+    {'C', Extended(bios::ScanRight)},
+    {'D', Extended(bios::ScanLeft)},
+    {'H', Extended(bios::ScanHome)},
+    {'F', Extended(bios::ScanEnd)},
+    {'Z', Extended(bios::ScanShiftTab)},
 }};
 constexpr std::array<SeqKey, 8> TildeKeys{{
-    {1, {0, 71}},
-    {7, {0, 71}},
-    {2, {0, 82}},
-    {3, {0, 83}},
-    {4, {0, 79}},
-    {8, {0, 79}},
-    {5, {0, 73}},
-    {6, {0, 81}},
+    {1, Extended(bios::ScanHome)},
+    {7, Extended(bios::ScanHome)},
+    {2, Extended(bios::ScanInsert)},
+    {3, Extended(bios::ScanDelete)},
+    {4, Extended(bios::ScanEnd)},
+    {8, Extended(bios::ScanEnd)},
+    {5, Extended(bios::ScanPgUp)},
+    {6, Extended(bios::ScanPgDn)},
 }};
 
 bool CsiKey(std::string_view params, char final, BiosKey& key) {
@@ -111,7 +68,7 @@ bool CsiKey(std::string_view params, char final, BiosKey& key) {
 void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
     ++i;
     if (i >= bytes.size() || bytes[i] == 0x1B) {  // a lone Esc
-        out.push_back({27, 0x01});
+        out.push_back(KeyEsc);
         return;
     }
     char c = bytes[i];
@@ -124,53 +81,25 @@ void TakeEscape(std::string_view bytes, size_t& i, std::vector<BiosKey>& out) {
         ++i;
         return;
     }
-    uint8_t alt = script::AltScanCode(c);  // ESC x: Alt+x in most terminals
+    uint8_t alt = bios::AltScanCode(c);  // ESC x: Alt+x in most terminals
     if (alt) {
-        out.push_back({0, alt});
+        out.push_back(Extended(alt));
         ++i;
     } else {
-        out.push_back({27, 0x01});
+        out.push_back(KeyEsc);
     }
 }
 
 }  // namespace
 
-// [SECTION] Window keys and text
-
-bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
-    swallowText = false;
-    if (mods & ModAlt) {
-        swallowText = true;  // Alt never types text
-        bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
-        if (!letterOrDigit) return false;
-        key = {0, script::AltScanCode(static_cast<char>(sym))};
-        return true;
-    }
-    if (sym == SDLK_TAB && (mods & ModShift)) {
-        key = ShiftTab;
-        return true;
-    }
-    for (const KeyMap& m : PlainKeys)
-        if (m.sym == sym) {
-            key = m.key;
-            return true;
-        }
-    if (!(mods & ModNum))
-        for (const KeyMap& m : KeypadKeys)
-            if (m.sym == sym) {
-                key = m.key;
-                swallowText = true;
-                return true;
-            }
-    return false;
-}
+// [SECTION] Typed text and terminal bytes
 
 std::vector<BiosKey> KeysFromText(std::string_view utf8) {
     std::vector<BiosKey> out;
     size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = 0;
-        if (!script::DecodeUtf8(utf8, pos, cp)) {
+        if (!cp437::DecodeUtf8(utf8, pos, cp)) {
             ++pos;  // not UTF-8: skip the byte
             continue;
         }
@@ -190,12 +119,12 @@ std::vector<BiosKey> KeysFromTerminal(std::string_view bytes) {
             continue;
         }
         if (b == '\r' || b == '\n') {
-            out.push_back({13, 0x1C});
+            out.push_back(KeyEnter);
             i += (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
             continue;
         }
-        if (b == 0x7F || b == 0x08) out.push_back({8, 0x0E});
-        if (b == 0x09) out.push_back({9, 0x0F});
+        if (b == 0x7F || b == 0x08) out.push_back(KeyBackspace);
+        if (b == 0x09) out.push_back(KeyTab);
         if (b < 0x80) {
             if (cp437::TypedCode(b) > 0) out.push_back({b, 0});
             ++i;
@@ -203,7 +132,7 @@ std::vector<BiosKey> KeysFromTerminal(std::string_view bytes) {
         }
         size_t start = i;
         char32_t cp = 0;
-        if (!script::DecodeUtf8(bytes, i, cp)) {
+        if (!cp437::DecodeUtf8(bytes, i, cp)) {
             i = start + 1;
             continue;
         }

@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/host/display.h"
+#include "platform/host/settings.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/host/web.h"
 #endif
-#include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/system.h"
 
@@ -179,7 +181,7 @@ int GiveAnswer(const PString& dosName) {
 }  // namespace
 
 void StartPlatform(int argc, char** argv) {
-    // 1. The settings; a bad one ends the run before anything starts.
+    // The settings; a bad one ends the run before anything starts.
     Settings s;
     std::vector<std::string> rest;
     std::string err;
@@ -201,20 +203,20 @@ void StartPlatform(int argc, char** argv) {
     DlgTitle = std::string_view(s.title);
     DlgPattern = std::string_view(s.pattern);
     sys::InstallSignalHandlers();
-    // 2. Heap, drives, the starting place, clock, mouse driver.
+    // Heap, drives, the starting place, clock, mouse driver.
     heap::InitHeap(s.heapKib);
     FindStartDir();
     MountDrives(s);
     GoToStart(s);
     clk::UseVirtualClock(s.headless);
     mousedrv::EnableDriver(!s.noMouse);
-    // 3. The display; a script that cannot be read stops here.
+    // The display; a script that cannot be read stops here.
     display::DisplaySettings ds;
     ds.headless = s.headless;
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
     if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
-    // 4. The arguments the system sees.
+    // The arguments the system sees.
     std::error_code ec;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     sys::SetArguments(dos::DosPathOfHost(self), rest);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/pc/internal.h"
+#include "platform/pc/scancodes.h"
 
 namespace script {
 
@@ -18,32 +19,24 @@ struct NamedKey {
     uint8_t ch, scan;
 };
 constexpr std::array<NamedKey, 15> NamedKeys{{
-    {"space", 32, 0x39},
-    {"enter", 13, 0x1C},
-    {"esc", 27, 0x01},
-    {"tab", 9, 0x0F},
-    {"backspace", 8, 0x0E},
-    {"delete", 0, 83},
-    {"insert", 0, 82},
-    {"home", 0, 71},
-    {"end", 0, 79},
-    {"left", 0, 75},
-    {"right", 0, 77},
-    {"up", 0, 72},
-    {"down", 0, 80},
-    {"shift+tab", 0, 15},
-    {"escape", 27, 0x01},
+    {"space", 32, bios::ScanSpace},
+    {"enter", 13, bios::ScanEnter},
+    {"esc", 27, bios::ScanEsc},
+    {"tab", 9, bios::ScanTab},
+    {"backspace", 8, bios::ScanBackspace},
+    {"delete", 0, bios::ScanDelete},
+    {"insert", 0, bios::ScanInsert},
+    {"home", 0, bios::ScanHome},
+    {"end", 0, bios::ScanEnd},
+    {"left", 0, bios::ScanLeft},
+    {"right", 0, bios::ScanRight},
+    {"up", 0, bios::ScanUp},
+    {"down", 0, bios::ScanDown},
+    {"shift+tab", 0, bios::ScanShiftTab},
+    {"escape", 27, bios::ScanEsc},
 }};
 
 constexpr std::array<std::string_view, 3> ButtonNames{"left", "right", "middle"};
-
-// Rows of the PC keyboard with the scan code of their first key.
-struct KeyRow {
-    std::string_view keys;
-    uint8_t firstScan;
-};
-constexpr std::array<KeyRow, 4> AltRows{
-    {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}, {"1234567890", 120}}};
 
 constexpr int32_t MaxX = 319, MaxY = 199;
 
@@ -190,7 +183,7 @@ struct LineParser {
                 return true;
             }
         if (w.size() == 5 && SameWord(w.substr(0, 4), "alt+")) {
-            uint8_t scan = AltScanCode(w[4]);
+            uint8_t scan = bios::AltScanCode(w[4]);
             if (scan == 0)
                 return Fail("alt+ takes a letter or a digit, not \"" + std::string(w.substr(4)) + "\"");
             Add(Op::Key, 0, scan);
@@ -199,7 +192,7 @@ struct LineParser {
         }
         size_t pos = 0;
         char32_t cp = 0;
-        if (DecodeUtf8(w, pos, cp) && pos == w.size()) return CharKey(cp, w);
+        if (cp437::DecodeUtf8(w, pos, cp) && pos == w.size()) return CharKey(cp, w);
         return Fail("unknown key \"" + std::string(w) + "\"");
     }
 
@@ -210,7 +203,7 @@ struct LineParser {
         while (pos < text.size()) {
             size_t start = pos;
             char32_t cp = 0;
-            if (!DecodeUtf8(text, pos, cp)) return Fail("the text is not valid UTF-8");
+            if (!cp437::DecodeUtf8(text, pos, cp)) return Fail("the text is not valid UTF-8");
             if (!CharKey(cp, text.substr(start, pos - start))) return false;
         }
         return true;
@@ -283,34 +276,6 @@ struct LineParser {
 }  // namespace
 
 // [SECTION] Public
-
-bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp) {
-    if (pos >= s.size()) return false;
-    auto byte = [&](size_t i) { return static_cast<uint8_t>(s[i]); };
-    uint8_t b0 = byte(pos);
-    int n = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-    if (n < 0 || pos + n >= s.size()) return false;  // a lead byte that is not, or a cut sequence
-    char32_t v = n == 0 ? b0 : n == 1 ? (b0 & 0x1F) : n == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int i = 1; i <= n; ++i) {
-        uint8_t b = byte(pos + i);
-        if ((b & 0xC0) != 0x80) return false;
-        v = (v << 6) | (b & 0x3F);
-    }
-    constexpr char32_t least[4] = {0, 0x80, 0x800, 0x10000};
-    if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;  // overlong, surrogate
-    pos += n + 1;
-    cp = v;
-    return true;
-}
-
-uint8_t AltScanCode(char c) {
-    char l = Lower(c);
-    for (const KeyRow& row : AltRows) {
-        size_t i = row.keys.find(l);
-        if (i != std::string_view::npos) return static_cast<uint8_t>(row.firstScan + i);
-    }
-    return 0;
-}
 
 bool ParseScript(std::string_view text, Script& out, int& errLine, std::string& err) {
     out = Script{};

@@ -41,11 +41,4 @@ struct Script {
 // and err says what is wrong (without the line number).
 bool ParseScript(std::string_view text, Script& out, int& errLine, std::string& err);
 
-// Decodes one UTF-8 character at pos and moves pos past it; false (pos
-// unchanged) for a byte sequence that is not UTF-8.
-bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp);
-
-// The Alt scan code of a letter (either case) or digit; 0 for anything else.
-uint8_t AltScanCode(char c);
-
 }  // namespace script

@@ -1,7 +1,14 @@
 // The platform's own command-line settings: read, checked and taken out of
 // the arguments before the system sees them, so that a value such as
-// "--script /vga" is never taken for one of the system's options. Input
-// quoted in a message has its control characters escaped.
+// "--script /vga" is never taken for one of the system's options. One table
+// names each setting once: the parser finds it there, and --help lists it
+// from there. Input quoted in a message has its control characters escaped.
+//
+// [SECTION] Values
+// [SECTION] The table of settings
+// [SECTION] Parser and texts
+#include "platform/host/settings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -18,6 +25,8 @@
 namespace host {
 
 namespace {
+
+// [SECTION] Values
 
 // A decimal number within lo..hi, nothing else.
 bool ParseNumber(const std::string& text, long lo, long hi, long& out) {
@@ -146,7 +155,170 @@ bool ParsePattern(const std::string& v, std::string& out, std::string& err) {
     return true;
 }
 
+// [SECTION] The table of settings
+
+enum class Id : uint8_t {
+    Headless,
+    Script,
+    Mount,
+    Heap,
+    NoMouse,
+    Scale,
+    Title,
+    Pattern,
+    Start,
+    Print,
+    Print0,
+    Help,
+    Version
+};
+
+// One setting: its name as typed, the name of its value in --help (empty:
+// it takes none), its lines of --help ("\n" between lines; {least} and
+// {most} stand for the heap's bounds), and a single-dash form.
+struct Option {
+    Id id;
+    std::string_view name;
+    std::string_view value;
+    std::string_view help;
+    std::string_view alias = {};
+};
+
+// In the order --help lists them.
+constexpr Option Options[] = {
+    {Id::Headless, "--headless", "", "no window; input comes from --script"},
+    {Id::Script, "--script", "FILE", "play the commands of FILE (- for standard input)"},
+    {Id::Mount, "--mount", "X:=DIR[,label=NAME][,ro][,removable]",
+     "drive X: is host directory DIR, which must exist\n"
+     "(ro: read-only; NAME: volume label, up to 11 upper\n"
+     "case characters; removable: DIR may be absent, the\n"
+     "drive is then not ready); X:=none removes a drive.\n"
+     "Default: C: = start directory, Z: = / read-only"},
+    {Id::Heap, "--heap", "KIB", "heap size in KiB, {least} to {most} (default 640)"},
+    {Id::NoMouse, "--no-mouse", "", "a PC without a mouse driver"},
+    {Id::Scale, "--scale", "N", "window size, N times 320 x 240 (default 3)"},
+    {Id::Title, "--title", "WORD",
+     "the accept button's caption, its first 6 characters;\n"
+     "its first letter (not C, D, I, M or R) is the Alt\n"
+     "hot key (default Open)"},
+    {Id::Pattern, "--pattern", "PAT",
+     "the initial pattern: a DOS name, or wildcards such as\n"
+     "*.TXT (default *.*)"},
+    {Id::Start, "--start", "PATH",
+     "start in PATH's directory, on the drive that holds it\n"
+     "most closely; when PATH is a file, its name is in the\n"
+     "prompt, so Open chooses it"},
+    {Id::Print, "--print", "",
+     "write the chosen file's host path and a line feed on\n"
+     "standard output (refused if it holds a control\n"
+     "character); other text goes to standard error"},
+    {Id::Print0, "--print0", "", "as --print, but any path, ended by a NUL byte"},
+    {Id::Help, "--help", "", "this text", "-h"},
+    {Id::Version, "--version", "", "the version number"},
+};
+
+// The setting an argument names: by its name before any "=", or by its
+// single-dash form; null for none.
+const Option* FindOption(std::string_view name, bool alias) {
+    for (const Option& o : Options)
+        if ((alias ? o.alias : o.name) == name && !name.empty()) return &o;
+    return nullptr;
+}
+
+bool Refuse(std::string& err, const std::string& why) {
+    err = why;
+    return false;
+}
+
+// Carries out one setting with its value (empty when it takes none).
+bool ApplySetting(const Option& o, const std::string& value, Settings& s, bool& haveScript,
+                  std::string& err) {
+    const std::string name(o.name);
+    long n = 0;
+    switch (o.id) {
+        case Id::Headless:
+            s.headless = true;
+            break;
+        case Id::NoMouse:
+            s.noMouse = true;
+            break;
+        case Id::Print:
+            s.print = true;
+            break;
+        case Id::Print0:
+            s.print0 = true;
+            break;
+        case Id::Help:
+            s.help = true;
+            break;
+        case Id::Version:
+            s.version = true;
+            break;
+        case Id::Script:
+            if (haveScript) return Refuse(err, name + " given twice");
+            if (value.empty()) return Refuse(err, name + " needs a file name (- for standard input)");
+            s.scriptPath = value;
+            haveScript = true;
+            break;
+        case Id::Mount: {
+            MountSetting m;
+            if (!ParseMount(value, m, err)) return false;
+            s.mounts.push_back(m);
+            break;
+        }
+        case Id::Heap:
+            if (ParseNumber(value, 0, MinHeapKib - 1, n))
+                return Refuse(err, name + " " + value + " is too small: the dialog needs at least " +
+                                       std::to_string(MinHeapKib) + " KiB");
+            if (!ParseNumber(value, MinHeapKib, heap::MaxKib, n))
+                return Refuse(err, name + " wants a size in KiB from " + std::to_string(MinHeapKib) + " to " +
+                                       std::to_string(heap::MaxKib) + ", not " + Quoted(value));
+            s.heapKib = static_cast<uint32_t>(n);
+            break;
+        case Id::Scale:
+            if (!ParseNumber(value, 1, MaxScale, n))
+                return Refuse(err, name + " wants a whole number from 1 to " + std::to_string(MaxScale) +
+                                       ", not " + Quoted(value));
+            s.scale = static_cast<int>(n);
+            break;
+        case Id::Title:
+            return ParseTitle(value, s.title, err);
+        case Id::Pattern:
+            if (!ParsePattern(value, s.pattern, err)) return false;
+            s.havePattern = true;
+            break;
+        case Id::Start:
+            if (value.empty()) return Refuse(err, name + " needs a path");
+            s.startPath = value;
+            break;
+    }
+    return true;
+}
+
+// One setting's lines of --help: the name and its value in a column of 23
+// (on a line of their own when longer), then the help lines.
+void AppendHelp(std::string& out, const Option& o) {
+    constexpr size_t Column = 23;
+    std::string shown =
+        o.alias.empty() ? std::string(o.name) : std::string(o.alias) + ", " + std::string(o.name);
+    if (!o.value.empty()) shown += " " + std::string(o.value);
+    std::string help(o.help);
+    for (auto [token, number] : {std::pair{"{least}", MinHeapKib}, std::pair{"{most}", heap::MaxKib}})
+        if (size_t at = help.find(token); at != std::string::npos)
+            help.replace(at, std::string_view(token).size(), std::to_string(number));
+    out += "  " + shown;
+    out +=
+        shown.size() < Column ? std::string(Column - shown.size(), ' ') : "\n" + std::string(Column + 2, ' ');
+    for (char c : help) {
+        out += c;
+        if (c == '\n') out += std::string(Column + 2, ' ');
+    }
+    out += '\n';
+}
+
 }  // namespace
+
+// [SECTION] Parser and texts
 
 std::string Quoted(std::string_view input) {
     return "\"" + cp437::EscapeControls(input) + "\"";
@@ -158,147 +330,46 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
     rest.clear();
     bool haveScript = false;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "-h") {
-            s.help = true;
-            continue;
-        }
+        std::string a = argv[i], value;
         if (a == "--") {  // everything after it is the system's
-            for (++i; i < argc; ++i) rest.emplace_back(argv[i]);
+            rest.insert(rest.end(), argv + i + 1, argv + argc);
             break;
         }
-        if (a.rfind("--", 0) != 0) {
+        const Option* o = FindOption(a, true);
+        if (!o && a.rfind("--", 0) != 0) {  // not a setting: the system's
             rest.push_back(a);
             continue;
         }
-        // 1. The name, and its value either after "=" or as the next argument.
-        std::string name = a, value;
-        bool inlineValue = false;
-        if (size_t eq = a.find('='); eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-            inlineValue = true;
+        if (!o) {
+            // The name, and its value either after "=" or as the next argument.
+            size_t eq = a.find('=');
+            std::string name = a.substr(0, eq);
+            o = FindOption(name, false);
+            if (!o) return Refuse(err, "unknown setting " + cp437::EscapeControls(name));
+            bool takesValue = !o->value.empty();
+            if (eq != std::string::npos) {
+                if (!takesValue) return Refuse(err, name + " takes no value");
+                value = a.substr(eq + 1);
+            } else if (takesValue) {
+                if (i + 1 >= argc) return Refuse(err, name + " needs a value");
+                value = argv[++i];
+            }
         }
-        bool takesValue = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale" ||
-                          name == "--title" || name == "--pattern" || name == "--start";
-        bool known = takesValue || name == "--headless" || name == "--no-mouse" || name == "--print" ||
-                     name == "--print0" || name == "--help" || name == "--version";
-        if (!known) {
-            err = "unknown setting " + cp437::EscapeControls(name);
-            return false;
-        }
-        if (takesValue && !inlineValue) {
-            if (i + 1 >= argc) {
-                err = name + " needs a value";
-                return false;
-            }
-            value = argv[++i];
-        } else if (!takesValue && inlineValue) {
-            err = name + " takes no value";
-            return false;
-        }
-        // 2. The setting itself.
-        long n = 0;
-        if (name == "--headless") {
-            s.headless = true;
-        } else if (name == "--no-mouse") {
-            s.noMouse = true;
-        } else if (name == "--print") {
-            s.print = true;
-        } else if (name == "--print0") {
-            s.print0 = true;
-        } else if (name == "--help") {
-            s.help = true;
-        } else if (name == "--version") {
-            s.version = true;
-        } else if (name == "--script") {
-            if (haveScript) {
-                err = "--script given twice";
-                return false;
-            }
-            if (value.empty()) {
-                err = "--script needs a file name (- for standard input)";
-                return false;
-            }
-            s.scriptPath = value;
-            haveScript = true;
-        } else if (name == "--heap") {
-            if (ParseNumber(value, 0, MinHeapKib - 1, n)) {
-                err = "--heap " + value + " is too small: the dialog needs at least " +
-                      std::to_string(MinHeapKib) + " KiB";
-                return false;
-            }
-            if (!ParseNumber(value, MinHeapKib, heap::MaxKib, n)) {
-                err = "--heap wants a size in KiB from " + std::to_string(MinHeapKib) + " to " +
-                      std::to_string(heap::MaxKib) + ", not " + Quoted(value);
-                return false;
-            }
-            s.heapKib = static_cast<uint32_t>(n);
-        } else if (name == "--scale") {
-            if (!ParseNumber(value, 1, MaxScale, n)) {
-                err = "--scale wants a whole number from 1 to " + std::to_string(MaxScale) + ", not " +
-                      Quoted(value);
-                return false;
-            }
-            s.scale = static_cast<int>(n);
-        } else if (name == "--title") {
-            if (!ParseTitle(value, s.title, err)) return false;
-        } else if (name == "--pattern") {
-            if (!ParsePattern(value, s.pattern, err)) return false;
-            s.havePattern = true;
-        } else if (name == "--start") {
-            if (value.empty()) {
-                err = "--start needs a path";
-                return false;
-            }
-            s.startPath = value;
-        } else {
-            MountSetting m;
-            if (!ParseMount(value, m, err)) return false;
-            s.mounts.push_back(m);
-        }
+        if (!ApplySetting(*o, value, s, haveScript, err)) return false;
     }
-    if (s.print && s.print0) {
-        err = "--print and --print0 exclude each other";
-        return false;
-    }
+    if (s.print && s.print0) return Refuse(err, "--print and --print0 exclude each other");
     return true;
 }
 
 std::string HelpText() {
-    return "fdialog " FDIALOG_VERSION
-           "\n"
-           "Usage: fdialog [settings] [options]\n"
-           "Shows a DOS-style \"Open\" file dialog on an emulated VGA screen.\n"
-           "\n"
-           "Settings (removed before the program sees its arguments):\n"
-           "  --headless             no window; input comes from --script\n"
-           "  --script FILE          play the commands of FILE (- for standard input)\n"
-           "  --mount X:=DIR[,label=NAME][,ro][,removable]\n"
-           "                         drive X: is host directory DIR, which must exist\n"
-           "                         (ro: read-only; NAME: volume label, up to 11 upper\n"
-           "                         case characters; removable: DIR may be absent, the\n"
-           "                         drive is then not ready); X:=none removes a drive.\n"
-           "                         Default: C: = start directory, Z: = / read-only\n"
-           "  --heap KIB             heap size in KiB, " +
-           std::to_string(MinHeapKib) + " to " + std::to_string(heap::MaxKib) +
-           " (default 640)\n"
-           "  --no-mouse             a PC without a mouse driver\n"
-           "  --scale N              window size, N times 320 x 240 (default 3)\n"
-           "  --title WORD           the accept button's caption, its first 6 characters;\n"
-           "                         its first letter (not C, D, I, M or R) is the Alt\n"
-           "                         hot key (default Open)\n"
-           "  --pattern PAT          the initial pattern: a DOS name, or wildcards such as\n"
-           "                         *.TXT (default *.*)\n"
-           "  --start PATH           start in PATH's directory, on the drive that holds it\n"
-           "                         most closely; when PATH is a file, its name is in the\n"
-           "                         prompt, so Open chooses it\n"
-           "  --print                write the chosen file's host path and a line feed on\n"
-           "                         standard output (refused if it holds a control\n"
-           "                         character); other text goes to standard error\n"
-           "  --print0               as --print, but any path, ended by a NUL byte\n"
-           "  -h, --help             this text\n"
-           "  --version              the version number\n"
+    std::string out = "fdialog " FDIALOG_VERSION
+                      "\n"
+                      "Usage: fdialog [settings] [options]\n"
+                      "Shows a DOS-style \"Open\" file dialog on an emulated VGA screen.\n"
+                      "\n"
+                      "Settings (removed before the program sees its arguments):\n";
+    for (const Option& o : Options) AppendHelp(out, o);
+    return out +
            "  --                     what follows goes to the program unread\n"
            "\n"
            "Options of the program (any letter case):\n"

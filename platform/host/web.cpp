@@ -1,10 +1,18 @@
-// The browser back end: the page's canvas in place of the window. The 320 x
-// 200 picture goes through the colour registers into the canvas (the page
-// shows it 4:3, crisp); the page's mouse and keys, taken through
-// emscripten/html5.h, wait in a queue until the display takes its events,
-// as SDL's do for the window. Waiting for the next frame sleeps through
-// Asyncify, which gives the browser its turn; a script on the virtual clock
-// gives it one now and then (ScriptFrame).
+// The browser build's display back end: the page's canvas in place of the
+// window, carrying out the contract of backend.h itself (the browser build
+// has no other back end). The 320 x 200 picture with the pointer goes
+// through the colour registers into the canvas (the page shows it 4:3,
+// crisp); the page's mouse and keys, taken through emscripten/html5.h, wait
+// in a queue until the frame takes them, as SDL's do for the window.
+// Waiting for the next frame sleeps through Asyncify, which gives the
+// browser its turn. A script (?script) runs on the virtual clock, as
+// headless, and gives the browser a turn every 20 ms of real time.
+//
+// [SECTION] State
+// [SECTION] Page events
+// [SECTION] Picture
+// [SECTION] The contract
+// [SECTION] The answer
 #include "platform/host/web.h"
 
 #include <emscripten.h>
@@ -13,8 +21,9 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/host/backend.h"
 #include "platform/host/display.h"
-#include "platform/pc/bios.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
 
@@ -47,16 +56,18 @@ struct PageEvent {
 
 // [SECTION] State
 
-bool IsOpen = false;                // the page's events are taken
+bool Opened = false;                // the contract's Open was called, and no Close since
+bool IsOpen = false;                // the page's events are taken (not during a script)
+bool VirtualClock = false;          // a script plays: frames on the virtual clock
 bool IsShown = false;               // graphics mode: the canvas is on the page
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
 uint8_t LastDac[256][3];            // colour registers of that picture
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
-uint8_t Composed[ScreenPixels];     // the screen with the pointer (script frames)
+uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
 PageEvent Queue[QueueCap];          // oldest at QueueHead
 int QueueHead = 0, QueueLen = 0;    // 0 <= QueueLen <= QueueCap
-double NextBreath = 0;              // when a script next gives the browser its turn
+double NextTurn = 0;                // when a script next gives the browser its turn
 
 // [SECTION] Page events
 
@@ -68,8 +79,7 @@ void Push(const PageEvent& e) {
 
 // A point of the page (CSS pixels from the viewport's corner) in driver
 // units, by the window's rule with the canvas as the picture's rectangle:
-// points outside it go to its nearest edge.
-// True when the point is over the canvas.
+// points outside it go to its nearest edge. True when it is over the canvas.
 bool PageToDriver(long px, long py, int16_t& x, int16_t& y) {
     double r[4] = {};
     fdialog_web_canvas_rect(r);
@@ -158,23 +168,25 @@ void TakeQueue() {
 
 // [SECTION] Picture
 
-// Draws composed when it differs from the picture on the canvas: only the
-// rows that changed, all of them after a change of the colour registers.
-void Draw(const uint8_t* composed) {
+// Draws the frame buffer with the pointer when it differs from the picture
+// on the canvas: only the rows that changed, all of them after a change of
+// the colour registers.
+void Draw() {
+    mousedrv::ComposePointer(vga::VideoMem, Composed);
     bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
     int first = all ? 0 : ScreenH, last = all ? ScreenH - 1 : -1;
     if (!all)
         for (int row = 0; row < ScreenH; ++row)
-            if (std::memcmp(composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
+            if (std::memcmp(Composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
                 if (first > row) first = row;
                 last = row;
             }
     if (first > last) return;  // an idle screen costs nothing
-    std::memcpy(LastPicture, composed, ScreenPixels);
+    std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
     for (int i = first * ScreenW; i < (last + 1) * ScreenW; ++i) {
-        const uint8_t* c = vga::Dac[composed[i]];
+        const uint8_t* c = vga::Dac[Composed[i]];
         uint8_t* p = Rgba + i * 4;
         p[0] = Dac6To8(c[0] & 63);
         p[1] = Dac6To8(c[1] & 63);
@@ -186,65 +198,93 @@ void Draw(const uint8_t* composed) {
 
 }  // namespace
 
-// [SECTION] The window's contract
+// [SECTION] The contract
 
-namespace win {
+namespace backend {
 
-bool Open(int) {
-    if (!IsOpen) Listen(true);
-    IsOpen = true;
+// The page stands for the window, or with a script for the headless display.
+Backend Open(bool headless, int) {  // the page's size decides the picture's
+    Close();
+    pacing::Start();
+    VirtualClock = headless;
+    if (VirtualClock) {
+        clk::UseVirtualClock(true);
+    } else {
+        Listen(true);
+        IsOpen = true;
+    }
     IsShown = HaveLast = false;
     QueueHead = QueueLen = 0;
-    return true;
+    NextTurn = 0;
+    Opened = true;
+    return Active();
 }
 
 void Close() {
     if (IsOpen) Listen(false);
-    IsOpen = IsShown = false;
+    Opened = IsOpen = IsShown = VirtualClock = false;
 }
 
-void Show(bool on) {
-    if (!IsOpen || on == IsShown) return;
+Backend Active() {
+    if (!Opened) return Backend::Closed;
+    return VirtualClock ? Backend::Headless : Backend::Window;
+}
+
+bool Available() {
+    return true;
+}
+
+// A script's frames are drawn only at the browser's turns.
+void Present() {
+    if (IsShown && !VirtualClock) Draw();
+}
+
+void Pump() {
+    if (VirtualClock || !pacing::PumpDue()) return;
+    if (IsShown) Draw();
+    emscripten_sleep(0);  // the browser's turn: it draws, and the page's events come
+    TakeQueue();
+}
+
+void WaitUntilDue() {
+    if (VirtualClock) {
+        clk::AdvanceFrame();
+        if (emscripten_get_now() < NextTurn) return;
+        if (IsShown) Draw();
+        emscripten_sleep(0);
+        NextTurn = emscripten_get_now() + ScriptSliceMs;
+        return;
+    }
+    // The browser's turn at least once a frame, also when the frame is late.
+    int ms = pacing::MillisUntilDue();
+    do {
+        emscripten_sleep(static_cast<unsigned>(ms));
+        TakeQueue();
+    } while ((ms = pacing::MillisUntilDue()) > 0);
+    pacing::FrameTaken();
+}
+
+void ShowPicture(bool on) {
+    if (on == IsShown) return;
     IsShown = on;
     HaveLast = false;
     fdialog_web_show(on ? 1 : 0);
 }
 
-bool Shown() {
-    return IsOpen && IsShown;
+bool PictureShown() {
+    return IsShown;
 }
 
-void Present(const uint8_t* composed) {
-    if (Shown()) Draw(composed);
+// A person at the page; a script's run ends when it has no more commands.
+bool Interactive() {
+    return !VirtualClock;
 }
 
-void TakeEvents(uint32_t waitMs) {
-    emscripten_sleep(waitMs);  // the browser's turn: it draws, and the page's events come
-    TakeQueue();
-}
+}  // namespace backend
 
-}  // namespace win
-
-// [SECTION] Scripts and the answer
+// [SECTION] The answer
 
 namespace web {
-
-void ScriptFrame() {
-    double now = emscripten_get_now();
-    if (now < NextBreath) return;
-    bool graphics = vga::BiosVideoMode() == vga::ModeGraphics;
-    if (graphics != IsShown) {
-        IsShown = graphics;
-        HaveLast = false;
-        fdialog_web_show(graphics ? 1 : 0);
-    }
-    if (graphics) {
-        mousedrv::ComposePointer(vga::VideoMem, Composed);
-        Draw(Composed);
-    }
-    emscripten_sleep(0);
-    NextBreath = emscripten_get_now() + ScriptSliceMs;
-}
 
 void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
     std::string text;

@@ -1,20 +1,21 @@
-// The browser back end: the picture in the page's canvas, the page's mouse
-// and keys, screenshots and the answer handed to the page (web.cpp,
-// png_web.cpp: only in the browser build); and its key translation
-// (web_keys.cpp: pure, in every build, so the native tests check it).
-// Only the platform layer includes this header.
+// The browser build's display: the page (web.cpp), which carries out the
+// back-end contract of backend.h in place of the native back ends, and hands
+// the page the script's screenshots (png_web.cpp) and the dialog's answer;
+// and its key translation (web_keys.cpp: pure, in every build, so that the
+// native tests check it against the window's). Only the platform's host
+// room (and its tests) includes this header.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/host/display.h"
+#include "platform/host/backend.h"
 
 namespace display::web {
 
 // A key press of the page as a BIOS key: key and code are the
-// KeyboardEvent's key and code, mods the modifier bits of display.h (Meta
+// KeyboardEvent's key and code, mods the modifier bits of backend.h (Meta
 // counts as Ctrl). The same keys as the window: Enter, Esc, Backspace, Tab,
 // Shift-Tab, the cursor keys (the keypad's too, which the browser names so
 // while Num Lock is off), Alt with a letter or digit, and typed characters
@@ -27,10 +28,6 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
 bool KeepFromBrowser(std::string_view key, std::string_view code, uint16_t mods);
 
 #ifdef __EMSCRIPTEN__
-// A headless frame has passed: now and then (every 20 ms of real time) the
-// picture goes to the canvas and the browser runs, so that the page stays
-// alive while a script plays on the virtual clock.
-void ScriptFrame();
 // The dialog's answer for the page: its DOS name and, when it names an
 // existing file, that file's host path ("" otherwise).
 void ShowAnswer(const std::string& dosName, const std::string& hostPath);

@@ -1,11 +1,12 @@
 // The page's keys as BIOS keys, by the names the browser gives them
 // (KeyboardEvent.key, and .code for Alt hot keys on layouts where Alt
-// changes the character). The results are the window's: the same table of
-// named keys, the Alt scan codes of the script, text through code page 437.
+// changes the character). The results are the window's: the PC's scan
+// codes and Alt rows of scancodes.h, text through code page 437.
 #include <array>
 
-#include "platform/host/script.h"
 #include "platform/host/web.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/scancodes.h"
 
 namespace display::web {
 
@@ -17,23 +18,21 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 14> NamedKeys{{
-    {"Enter", {13, 0x1C}},
-    {"Escape", {27, 0x01}},
-    {"Backspace", {8, 0x0E}},
-    {"Tab", {9, 0x0F}},
-    {"Home", {0, 71}},
-    {"ArrowUp", {0, 72}},
-    {"PageUp", {0, 73}},
-    {"ArrowLeft", {0, 75}},
-    {"ArrowRight", {0, 77}},
-    {"End", {0, 79}},
-    {"ArrowDown", {0, 80}},
-    {"PageDown", {0, 81}},
-    {"Insert", {0, 82}},
-    {"Delete", {0, 83}},
+    {"Enter", KeyEnter},
+    {"Escape", KeyEsc},
+    {"Backspace", KeyBackspace},
+    {"Tab", KeyTab},
+    {"Home", Extended(bios::ScanHome)},
+    {"ArrowUp", Extended(bios::ScanUp)},
+    {"PageUp", Extended(bios::ScanPgUp)},
+    {"ArrowLeft", Extended(bios::ScanLeft)},
+    {"ArrowRight", Extended(bios::ScanRight)},
+    {"End", Extended(bios::ScanEnd)},
+    {"ArrowDown", Extended(bios::ScanDown)},
+    {"PageDown", Extended(bios::ScanPgDn)},
+    {"Insert", Extended(bios::ScanInsert)},
+    {"Delete", Extended(bios::ScanDelete)},
 }};
-
-constexpr BiosKey ShiftTab{0, 15};
 
 bool LetterOrDigit(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -54,11 +53,11 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
     if (mods & ModAlt) {  // Alt never types text
         char c = AltLetter(key, code);
         if (!c) return false;
-        out = {0, script::AltScanCode(c)};
+        out = Extended(bios::AltScanCode(c));
         return true;
     }
     if (key == "Tab" && (mods & ModShift)) {
-        out = ShiftTab;
+        out = Extended(bios::ScanShiftTab);
         return true;
     }
     for (const NamedKey& k : NamedKeys)
@@ -70,7 +69,7 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
     // A character: exactly one, which code page 437 types (32 to 255).
     size_t pos = 0;
     char32_t cp = 0;
-    if (!script::DecodeUtf8(key, pos, cp) || pos != key.size()) return false;
+    if (!cp437::DecodeUtf8(key, pos, cp) || pos != key.size()) return false;
     std::vector<BiosKey> typed = KeysFromText(key);
     if (typed.size() != 1) return false;
     out = typed[0];

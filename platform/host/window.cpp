@@ -1,22 +1,110 @@
-// The window back end: an SDL2 window that shows the 320 x 200 picture
-// through the colour registers, sharp and at the 4:3 shape of a VGA monitor,
-// letterboxed in a resizable window; F11 toggles full screen. The picture is
-// scaled here into the window's own framebuffer (no GL, exact pixels). Its
-// events become driver state and BIOS keys through the display seam.
+// The window back end, the one file that knows SDL: an SDL2 window that
+// shows the 320 x 200 picture through the colour registers, sharp and at
+// the 4:3 shape of a VGA monitor, letterboxed in a resizable window; F11
+// toggles full screen. The picture, with the driver's pointer composed over
+// it, is scaled here into the window's own framebuffer (no GL, exact
+// pixels). Its events become the display's input and BIOS keys through
+// SDL's key table below; in text mode the terminal gives the keys.
+//
+// [SECTION] Key table
+// [SECTION] State
+// [SECTION] Events
+// [SECTION] Drawing
+// [SECTION] The contract
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/pc/bios.h"
+#include "platform/host/backend.h"
 #include "platform/host/display.h"
+#include "platform/host/terminal.h"
+#include "platform/pc/host_side.h"
+#include "platform/pc/scancodes.h"
 #include "platform/pc/vga.h"
 
-namespace display::win {
+namespace display {
+
+// [SECTION] Key table
 
 namespace {
+
+struct KeyMap {
+    int32_t sym;
+    BiosKey key;
+};
+
+// Keys that give a BIOS key whatever the modifiers (Shift-Tab aside).
+constexpr std::array<KeyMap, 15> PlainKeys{{
+    {SDLK_RETURN, KeyEnter},
+    {SDLK_KP_ENTER, KeyEnter},
+    {SDLK_ESCAPE, KeyEsc},
+    {SDLK_BACKSPACE, KeyBackspace},
+    {SDLK_TAB, KeyTab},
+    {SDLK_HOME, Extended(bios::ScanHome)},
+    {SDLK_UP, Extended(bios::ScanUp)},
+    {SDLK_PAGEUP, Extended(bios::ScanPgUp)},
+    {SDLK_LEFT, Extended(bios::ScanLeft)},
+    {SDLK_RIGHT, Extended(bios::ScanRight)},
+    {SDLK_END, Extended(bios::ScanEnd)},
+    {SDLK_DOWN, Extended(bios::ScanDown)},
+    {SDLK_PAGEDOWN, Extended(bios::ScanPgDn)},
+    {SDLK_INSERT, Extended(bios::ScanInsert)},
+    {SDLK_DELETE, Extended(bios::ScanDelete)},
+}};
+
+// The keypad's second meaning, while Num Lock is off.
+constexpr std::array<KeyMap, 10> KeypadKeys{{
+    {SDLK_KP_7, Extended(bios::ScanHome)},
+    {SDLK_KP_8, Extended(bios::ScanUp)},
+    {SDLK_KP_9, Extended(bios::ScanPgUp)},
+    {SDLK_KP_4, Extended(bios::ScanLeft)},
+    {SDLK_KP_6, Extended(bios::ScanRight)},
+    {SDLK_KP_1, Extended(bios::ScanEnd)},
+    {SDLK_KP_2, Extended(bios::ScanDown)},
+    {SDLK_KP_3, Extended(bios::ScanPgDn)},
+    {SDLK_KP_0, Extended(bios::ScanInsert)},
+    {SDLK_KP_PERIOD, Extended(bios::ScanDelete)},
+}};
+
+}  // namespace
+
+bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
+    swallowText = false;
+    if (mods & ModAlt) {
+        swallowText = true;  // Alt never types text
+        bool letterOrDigit = (sym >= 'a' && sym <= 'z') || (sym >= '0' && sym <= '9');
+        if (!letterOrDigit) return false;
+        key = Extended(bios::AltScanCode(static_cast<char>(sym)));
+        return true;
+    }
+    if (sym == SDLK_TAB && (mods & ModShift)) {
+        key = Extended(bios::ScanShiftTab);
+        return true;
+    }
+    for (const KeyMap& m : PlainKeys)
+        if (m.sym == sym) {
+            key = m.key;
+            return true;
+        }
+    if (!(mods & ModNum))
+        for (const KeyMap& m : KeypadKeys)
+            if (m.sym == sym) {
+                key = m.key;
+                swallowText = true;
+                return true;
+            }
+    return false;
+}
+
+namespace window {
+
+namespace {
+
+// [SECTION] State
 
 constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
 
@@ -27,9 +115,12 @@ bool NeedRepaint = true;            // the window lost its picture (exposed, res
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on screen
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on screen
 uint8_t LastDac[256][3];            // colour registers of the picture on screen
+uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
 std::vector<int> ColumnOf;          // screen column of each column of the picture rectangle
 bool SwallowText = false;           // drop the text event of the last key press (Alt combinations)
 bool CursorOff = false;             // the host pointer is hidden (it is over the picture)
+
+// [SECTION] Events
 
 uint16_t Mods(uint16_t sdl) {
     uint16_t m = 0;
@@ -137,6 +228,8 @@ void OnEvent(const SDL_Event& e) {
     }
 }
 
+// [SECTION] Drawing
+
 // Screen rows first..last of the picture scaled into r of the surface,
 // nearest neighbour: window column x shows screen column (x - r.x) * 320 /
 // r.w and window row y screen row (y - r.y) * 200 / r.h, the same rule that
@@ -190,7 +283,24 @@ bool CanReachDisplay() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
 }
 
+// Takes the window's events until the deadline (milliseconds from now; 0:
+// only what waits), sleeping in between. The X server is asked once (by the
+// wait, or by the pump); then the queue is drained without asking again.
+void TakeEvents(uint32_t waitMs) {
+    if (!Window) return;
+    SDL_Event e;
+    if (waitMs > 0) {
+        if (!SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) return;
+        OnEvent(e);
+    } else {
+        SDL_PumpEvents();
+    }
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) OnEvent(e);
+}
+
 }  // namespace
+
+// [SECTION] The contract
 
 bool Open(int scale) {
     if (Window) return true;
@@ -247,22 +357,23 @@ bool Shown() {
     return Window && IsShown;
 }
 
-void Present(const uint8_t* composed) {
+void Present() {
     if (!Shown()) return;
-    // 1. What changed: everything (palette, lost window), some rows, or nothing.
+    mousedrv::ComposePointer(vga::VideoMem, Composed);
+    // What changed: everything (palette, lost window), some rows, or nothing.
     bool all = NeedRepaint || !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
     int first = all ? 0 : ScreenH, last = all ? ScreenH - 1 : -1;
     if (!all)
         for (int row = 0; row < ScreenH; ++row)
-            if (std::memcmp(composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
+            if (std::memcmp(Composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
                 first = std::min(first, row);
                 last = row;
             }
     if (first > last) return;  // an idle screen costs nothing
-    std::memcpy(LastPicture, composed, ScreenPixels);
+    std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
-    // 2. Draw those rows into the window's framebuffer (a new one after a resize).
+    // Draw those rows into the window's framebuffer (a new one after a resize).
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
     if (!surface) return;
     Rect r = LetterboxRect(surface->w, surface->h);
@@ -270,7 +381,7 @@ void Present(const uint8_t* composed) {
     if (NeedRepaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     SDL_Rect dst = DrawPicture(surface, r, first, last);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    // 3. Show them.
+    // Show them.
     if (NeedRepaint)
         SDL_UpdateWindowSurface(Window);
     else if (dst.h > 0)
@@ -278,18 +389,24 @@ void Present(const uint8_t* composed) {
     NeedRepaint = false;
 }
 
-void TakeEvents(uint32_t waitMs) {
-    if (!Window) return;
-    // The X server is asked once (by the wait, or by the pump); then the
-    // queue is drained without asking again.
-    SDL_Event e;
-    if (waitMs > 0) {
-        if (!SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) return;
-        OnEvent(e);
-    } else {
-        SDL_PumpEvents();
-    }
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) OnEvent(e);
+void Pump() {
+    if (!pacing::PumpDue()) return;
+    Present();
+    TakeEvents(0);
 }
 
-}  // namespace display::win
+void WaitUntilDue() {
+    for (int ms; (ms = pacing::MillisUntilDue()) > 0;) {
+        if (terminal::IsRaw()) {  // text mode: the terminal gives the keys
+            TakeEvents(0);
+            terminal::ReadKeys(ms);
+        } else {
+            TakeEvents(static_cast<uint32_t>(ms));
+        }
+    }
+    pacing::FrameTaken();
+}
+
+}  // namespace window
+
+}  // namespace display

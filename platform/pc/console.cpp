@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 
 namespace con {

@@ -12,11 +12,16 @@ namespace con {
 
 void Write(std::string_view s);
 template <int C>
-void Write(const PStr<C>& s) { Write(std::string_view(reinterpret_cast<const char*>(s.Ch), s.Len)); }
+void Write(const PStr<C>& s) {
+    Write(std::string_view(reinterpret_cast<const char*>(s.Ch), s.Len));
+}
 void WriteInt(int64_t v);
 void WriteLn();
 template <class T>
-void WriteLn(const T& s) { Write(s); WriteLn(); }
+void WriteLn(const T& s) {
+    Write(s);
+    WriteLn();
+}
 
 // The text attribute for what follows (4Eh yellow on red, 07h light grey).
 void SetTextAttr(uint8_t attr);

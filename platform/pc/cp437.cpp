@@ -58,21 +58,6 @@ void AppendCodePoint(std::string& out, char32_t u) {
     }
 }
 
-// One UTF-8 sequence at in[i]; advances i. -1 for a malformed sequence.
-long DecodeOne(std::string_view in, size_t& i) {
-    auto b = static_cast<uint8_t>(in[i++]);
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : -1;
-    if (extra < 0 || b >= 0xF5) return -1;
-    long u = b & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= in.size() || (static_cast<uint8_t>(in[i]) & 0xC0) != 0x80) return -1;
-        u = (u << 6) | (static_cast<uint8_t>(in[i++]) & 0x3F);
-    }
-    static constexpr long Min[4] = {0, 0x80, 0x800, 0x10000};
-    if (u < Min[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-    return u;
-}
 }  // namespace
 
 char32_t ToUnicode(uint8_t c) {
@@ -102,8 +87,13 @@ bool FromUtf8(std::string_view in, std::string& out) {
     out.clear();
     bool exact = true;
     for (size_t i = 0; i < in.size();) {
-        long u = DecodeOne(in, i);
-        int c = u < 0 ? -1 : u == 0 ? 0 : FromUnicode(static_cast<char32_t>(u));
+        char32_t u = 0;
+        size_t bad = 0;
+        int c = -1;  // a sequence that is not UTF-8 becomes one '?'
+        if (DecodeUtf8(in, i, u, &bad))
+            c = u == 0 ? 0 : FromUnicode(u);
+        else
+            i += bad;
         if (c < 0) {
             c = '?';
             exact = false;
@@ -119,8 +109,11 @@ std::string EscapeControls(std::string_view in) {
     out.reserve(in.size());
     for (size_t i = 0; i < in.size();) {
         size_t start = i;
-        long u = DecodeOne(in, i);
-        bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
+        char32_t u = 0;
+        size_t bad = 0;
+        bool utf8 = DecodeUtf8(in, i, u, &bad);
+        if (!utf8) i += bad;
+        bool control = !utf8 || u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0);
         if (!control) {
             out.append(in.substr(start, i - start));
             continue;

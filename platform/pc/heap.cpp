@@ -2,7 +2,8 @@
 // address order, neighbours merged on release. Blocks are 8-byte granules;
 // the free blocks and each live block's exact size are kept beside the arena,
 // so a release with the wrong size, a second release or a foreign pointer is
-// caught at once, and a release costs a lookup, not a walk.
+// caught at once, and a release costs a lookup, not a walk. A failure ends
+// the program through the run-time, which is told the count of live blocks.
 #include "platform/pc/heap.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ void InitHeap(uint32_t kib) {
     FreeList[0] = ArenaGranules;
     FreeGranules = ArenaGranules;
     LiveBlocks = 0;
+    sys::WatchHeapBlocks(&LiveBlocks);
 }
 
 void SetNilOnFailure(bool on) {
@@ -63,11 +65,11 @@ void* GetMem(uint32_t size) {
     EnsureArena();
     if (size > 0 && size <= MaxBlock) {
         uint32_t need = GranulesFor(size);
-        // 1. First fit: the lowest free block that is large enough.
+        // First fit: the lowest free block that is large enough.
         for (auto it = FreeList.begin(); it != FreeList.end(); ++it) {
             auto [g, n] = *it;
             if (n < need) continue;
-            // 2. Take its front; the rest stays free.
+            // Take its front; the rest stays free.
             FreeList.erase(it);
             if (n > need) FreeList.emplace(g + need, n - need);
             FreeGranules -= need;
@@ -83,7 +85,7 @@ void* GetMem(uint32_t size) {
 void FreeMem(void* p, uint32_t size) {
     if (!p) return;
     EnsureArena();
-    // 1. The pointer must be the start of a live block of exactly this size.
+    // The pointer must be the start of a live block of exactly this size.
     auto base = reinterpret_cast<uintptr_t>(Arena.get());
     auto bp = reinterpret_cast<uintptr_t>(p);
     if (bp < base || bp >= base + uintptr_t{ArenaGranules} * Granule) BadRelease(p, size, "not a heap block");
@@ -100,7 +102,7 @@ void FreeMem(void* p, uint32_t size) {
     LiveSize[g] = 0;
     --LiveBlocks;
     FreeGranules += n;
-    // 2. Merge with the free block after it and the one before it.
+    // Merge with the free block after it and the one before it.
     auto next = FreeList.lower_bound(g);
     if (next != FreeList.end() && next->first == g + n) {
         n += next->second;

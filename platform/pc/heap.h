@@ -8,10 +8,10 @@
 
 namespace heap {
 
-constexpr uint32_t MaxBlock = 65528;        // largest single allocation
+constexpr uint32_t MaxBlock = 65528;  // largest single allocation
 constexpr uint32_t DefaultKib = 640;
 constexpr uint32_t MaxKib = 976;
-constexpr uint32_t Granule = 8;             // allocation unit and alignment, bytes
+constexpr uint32_t Granule = 8;  // allocation unit and alignment, bytes
 
 // What a block of size bytes takes from the arena: whole granules.
 constexpr uint32_t BlockBytes(uint32_t size) {
@@ -30,8 +30,8 @@ void FreeMem(void* p, uint32_t size);
 
 void SetNilOnFailure(bool on);
 
-int32_t MemAvail();   // all free bytes together
-int32_t MaxAvail();   // the largest free block
+int32_t MemAvail();  // all free bytes together
+int32_t MaxAvail();  // the largest free block
 int32_t BlocksInUse();
 
 // Typed forms for heap records: value-initialised, or null.

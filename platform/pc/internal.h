@@ -1,17 +1,12 @@
-// What the platform's own pieces offer each other: the clock, the host side
-// of the mouse driver, the check macro, the terminal hand-over and break
-// points of the run-time, code page 437, and the settings record. Only the
-// platform layer (and its tests) includes it.
+// What the platform's rooms share: the check macro, the clock, and code
+// page 437 with the one UTF-8 decoder. The PC's own pieces, the DOS drives
+// and the host include it; the host side of the devices is
+// platform/pc/host_side.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "platform/pc/pstring.h"
-
-struct termios;
 
 // A fault that cannot happen in a sound program: names file, line and
 // expression on standard error, restores the terminal and ends with code 1.
@@ -37,28 +32,6 @@ void SetTimeOfDay(uint32_t millis);
 
 }  // namespace clk
 
-namespace mousedrv {
-
-// Host side of the driver, fed by the display back end.
-void EnableDriver(bool present);            // --no-mouse: absent
-void SetHostPosition(int x640, int y200);   // driver units, clamped
-void SetHostButton(int button, bool down);  // 0 left, 1 right, 2 middle
-uint16_t HostX();
-uint16_t HostY();
-// The picture a person sees: screen (64,000 palette indices) with the
-// pointer composed over it while visible. out holds 64,000 bytes.
-void ComposePointer(const uint8_t* screen, uint8_t* out);
-// Driver state as the last services set it, for tests.
-struct DriverState {
-    bool present;
-    int showCount;        // 0 = visible, negative = hidden
-    uint16_t hotX, hotY;  // service 9: BX, CX
-    uint16_t screenMask[16], cursorMask[16];
-};
-DriverState GetDriverState();
-
-}  // namespace mousedrv
-
 namespace sys {
 
 // Ends the program at once (exit code 1, or ExitFailure for a picker) after
@@ -66,49 +39,56 @@ namespace sys {
 // FD_CHECK.
 [[noreturn]] void CheckFailed(const char* file, int line, const char* expr, const char* why);
 
-// The display puts the host terminal into raw mode for text-mode keys; it
-// hands over the settings to restore first. Every way the program ends
-// (Halt, RunError, a signal, a failed check) puts them back; so does
-// RestoreTerminal, which the display calls when it leaves raw mode itself.
-void RememberTerminal(int fd, const termios& original);
-void RestoreTerminal();
-bool TerminalIsRaw();
-
-// Ctrl-C, SIGTERM and SIGHUP only mark a break; it is acted on here, at the
-// next safe point (every frame, every key test). Loops that wait call it.
-void CheckBreak();
-
-// Exit codes as a calling script reads them. With --print or --print0 the
-// program answers as desktop pickers do: its normal end gives AnswerCode (0
-// a file was chosen and printed, 1 nothing was), a failure (a fatal report,
-// a run-time error, a failed check, no input left: code 1 otherwise) gives
-// ExitFailure, and 2, 3 and 4 stay. Without them every code stays.
-constexpr int ExitChosen = 0;
-constexpr int ExitNothingChosen = 1;
-constexpr int ExitFailure = 255;
-void AnswerAsPicker(bool on);
-// The normal end's code under AnswerAsPicker (ExitNothingChosen until set).
-void SetAnswerCode(int code);
-// The code the process ends with for a run-time ExitCode; safe in a signal
-// handler.
-int MapExitCode(int code);
-
-// Start-up: the arguments the system sees (platform settings removed), and
-// argument 0 as a DOS path. Installs the fatal-signal handlers.
-void SetArguments(const PString& programPath, const std::vector<std::string>& args);
-void InstallSignalHandlers();
+// The heap hands the run-time its count of blocks in use; a normal end with
+// blocks still in use says so on standard error.
+void WatchHeapBlocks(const int32_t* blocksInUse);
 
 }  // namespace sys
 
-namespace con {
-
-// With --print or --print0 standard output carries the answer alone: the
-// text screen is written to standard error instead.
-void UseStandardError(bool on);
-
-}  // namespace con
-
 namespace cp437 {
+
+// The one UTF-8 decoder: one character at s[pos]. True with cp set and pos
+// moved past it. False when the bytes there are not UTF-8 (a byte that
+// starts no sequence, a sequence cut short, an overlong form, a surrogate,
+// a value beyond U+10FFFF): pos and cp are unchanged, and bad (if given)
+// is the length of the faulty sequence, its lead byte and the continuation
+// bytes read before the fault, at least 1.
+inline bool DecodeUtf8(std::string_view s, size_t& pos, char32_t& cp, size_t* bad = nullptr) {
+    if (pos >= s.size()) {
+        if (bad) *bad = 0;
+        return false;
+    }
+    auto lead = static_cast<uint8_t>(s[pos]);
+    if (lead < 0x80) {
+        cp = lead;
+        ++pos;
+        return true;
+    }
+    int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                : lead >= 0xE0 && lead <= 0xEF ? 2
+                : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                               : 0;
+    size_t len = 1;  // bytes of the sequence read so far
+    char32_t v = lead & (0x3F >> extra);
+    bool ok = extra > 0;
+    while (ok && len <= static_cast<size_t>(extra)) {
+        if (pos + len >= s.size() || (static_cast<uint8_t>(s[pos + len]) & 0xC0) != 0x80) {
+            ok = false;
+        } else {
+            v = (v << 6) | (static_cast<uint8_t>(s[pos + len]) & 0x3F);
+            ++len;
+        }
+    }
+    constexpr char32_t Least[4] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (v < Least[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))) ok = false;
+    if (!ok) {
+        if (bad) *bad = len;
+        return false;
+    }
+    cp = v;
+    pos += len;
+    return true;
+}
 
 // Code page 437 to Unicode: 0..31 and 127 are their graphic characters
 // (27 is U+2190 LEFTWARDS ARROW, 127 is U+2302 HOUSE), 0 is a space.
@@ -133,48 +113,3 @@ bool FromUtf8(std::string_view in, std::string& out);
 std::string EscapeControls(std::string_view in);
 
 }  // namespace cp437
-
-namespace host {
-
-// The platform settings as read from the command line.
-struct MountSetting {
-    char letter = 'C';  // A..Z
-    std::string dir;    // host directory; "none" removes the drive
-    std::string label;  // upper case DOS characters, at most 11
-    bool readOnly = false;
-    bool removable = false;  // the directory may be absent: the drive is then not ready
-};
-struct Settings {
-    bool headless = false;
-    std::string scriptPath;  // "" = none, "-" = standard input
-    std::vector<MountSetting> mounts;
-    uint32_t heapKib = 640;  // MinHeapKib..heap::MaxKib
-    bool noMouse = false;
-    int scale = 3;  // 1..MaxScale
-    bool print = false;
-    bool print0 = false;  // --print0: the answer ends in NUL, any path
-    bool help = false;            // --help, -h
-    bool version = false;         // --version
-    std::string title = "Open";   // code page 437; starts with its hot key, a letter or digit
-    std::string pattern = "*.*";  // code page 437, a canonical DOS name or wildcard pattern
-    bool havePattern = false;     // --pattern was given
-    std::string startPath;        // --start, as given; "" = none
-};
-// The least heap the dialog works with: it opens with all 26 drives, lists
-// a directory, and its largest sub-dialog and that one's failure message
-// open over it. tests/app/heapsize_test.cpp runs the program at this size
-// and one KiB below.
-constexpr uint32_t MinHeapKib = 50;
-constexpr int MaxScale = 10;
-
-// Takes the settings out of argv[1..argc-1]; rest gets what the system
-// sees, in order. False with err set on a bad setting.
-bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<std::string>& rest,
-                   std::string& err);
-// The text of --help, and the line --version prints.
-std::string HelpText();
-std::string VersionText();
-// Input quoted for a message: between double quotes, control characters escaped.
-std::string Quoted(std::string_view input);
-
-}  // namespace host

@@ -1,9 +1,11 @@
 // The BIOS keyboard buffer (15 keys of character and scan code, as the real
 // ring buffer holds), the reads of interrupt 16h, and the run-time's pause.
+// Time passes and input comes through the frame rhythm.
 #include <cstdint>
 
 #include "platform/pc/bios.h"
-#include "platform/host/display.h"
+#include "platform/pc/frame.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 
 namespace bios {
@@ -30,7 +32,7 @@ bool PushKey(uint8_t ch, uint8_t scan) {
 }
 
 bool KeyPressed() {
-    display::Pump();
+    frame::Pump();
     sys::CheckBreak();
     return ScanPending || Count > 0;
 }
@@ -41,7 +43,8 @@ uint8_t ReadKey() {
         return PendingScan;
     }
     while (Count == 0) {
-        display::WaitForKey();
+        if (!frame::WaitForKey())
+            sys::EndRun(sys::ExitNoInput, sys::NoInputNote);  // no display: no key can come
         sys::CheckBreak();
     }
     Key k = Buffer[Head];
@@ -55,7 +58,7 @@ uint8_t ReadKey() {
 }
 
 void FlushKeys() {
-    display::Pump();
+    frame::Pump();
     Head = 0;
     Count = 0;
     ScanPending = false;
@@ -65,7 +68,7 @@ void Delay(uint16_t ms) {
     // Whole frames, rounded: 1,000 ms is 70 frames.
     uint32_t frames = (uint32_t{ms} * clk::FramesPerSecond + 500) / 1000;
     for (uint32_t i = 0; i < frames; ++i) {
-        display::EndFrame();
+        frame::EndFrame();
         sys::CheckBreak();
     }
 }

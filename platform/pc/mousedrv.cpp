@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/pc/internal.h"
+#include "platform/pc/host_side.h"
 
 namespace mousedrv {
 

@@ -9,7 +9,7 @@ namespace mousedrv {
 
 struct Regs {
     uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    const uint16_t* esdx = nullptr;   // service 9: 16 screen-mask words, then 16 cursor-mask words
+    const uint16_t* esdx = nullptr;  // service 9: 16 screen-mask words, then 16 cursor-mask words
 };
 
 // Services used: 0 reset, 1 show, 2 hide, 3 position and buttons,

@@ -14,22 +14,28 @@ struct PStr {
     static_assert(Cap >= 1 && Cap <= 255, "a length byte holds 0..255");
     static constexpr int Capacity = Cap;
 
-    uint8_t Len = 0;        // characters in use, 0..Cap
-    uint8_t Ch[Cap] = {};   // Ch[0] is character 1
+    uint8_t Len = 0;       // characters in use, 0..Cap
+    uint8_t Ch[Cap] = {};  // Ch[0] is character 1
 
     constexpr PStr() = default;
     PStr(const char* s) { Assign(std::string_view(s ? s : "")); }
     PStr(std::string_view s) { Assign(s); }
     template <int C2>
-    PStr(const PStr<C2>& o) { AssignBytes(o.Ch, o.Len); }
+    PStr(const PStr<C2>& o) {
+        AssignBytes(o.Ch, o.Len);
+    }
 
     template <int C2>
-    PStr& operator=(const PStr<C2>& o) { AssignBytes(o.Ch, o.Len); return *this; }
-    PStr& operator=(const char* s) { Assign(std::string_view(s ? s : "")); return *this; }
-
-    void Assign(std::string_view s) {
-        AssignBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    PStr& operator=(const PStr<C2>& o) {
+        AssignBytes(o.Ch, o.Len);
+        return *this;
     }
+    PStr& operator=(const char* s) {
+        Assign(std::string_view(s ? s : ""));
+        return *this;
+    }
+
+    void Assign(std::string_view s) { AssignBytes(reinterpret_cast<const uint8_t*>(s.data()), s.size()); }
     void AssignBytes(const uint8_t* p, size_t n) {
         if (n > static_cast<size_t>(Cap)) n = Cap;
         if (n) std::memmove(Ch, p, n);
@@ -66,7 +72,9 @@ struct PStr {
         return *this;
     }
     template <class T>
-    PStr& operator+=(const T& v) { return Append(v); }
+    PStr& operator+=(const T& v) {
+        return Append(v);
+    }
 
     // Pascal Copy: count characters from 1-based pos, clipped to the text.
     PStr Copy(int pos, int count) const {

@@ -1,9 +1,10 @@
 // The console run-time's end: the termination hook chain, Halt and RunError
 // with the termination message, fatal signals turned into run-time errors,
-// the host terminal put back as it was found; and the program's arguments.
+// the host terminal put back as it was found, the display closed last; and
+// the program's arguments. Relies on the console, the terminal hand-over
+// and the frame rhythm (which closes the display).
 #include "platform/pc/system.h"
 
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -14,8 +15,8 @@
 #include <vector>
 
 #include "platform/pc/console.h"
-#include "platform/host/display.h"
-#include "platform/pc/heap.h"
+#include "platform/pc/frame.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 
 namespace sys {
@@ -28,9 +29,7 @@ namespace {
 
 PString ProgramPath;                       // argument 0, a DOS path ("" when on no drive)
 std::vector<PString> Args;                 // arguments 1..n, code page 437
-int TermFd = -1;                           // terminal in raw mode, -1 = none
-termios TermOriginal{};                    // its settings before raw mode
-volatile sig_atomic_t TermRaw = 0;         // 1 while TermOriginal must be put back
+const int32_t* HeapBlocks = nullptr;       // the heap's count of blocks in use; null before the heap starts
 volatile sig_atomic_t BreakSignal = 0;     // a pending SIGINT/SIGTERM/SIGHUP, 0 = none
 volatile sig_atomic_t Ending = 0;          // the termination sequence has begun
 constexpr unsigned FaultGraceSeconds = 2;  // time the hooks get after a fault
@@ -48,7 +47,7 @@ void RawWrite(int fd, const char* s) {
     }
 }
 
-// 1. Run ExitProc until it stays null; each hook puts back the one before it.
+// Runs ExitProc until it stays null; each hook puts back the one before it.
 void RunHooks() {
     while (ExitProc) {
         ExitHook h = ExitProc;
@@ -62,8 +61,8 @@ void RunHooks() {
     RestoreTerminal();
     RunHooks();
     // A normal end owes the heap nothing: every record has been released.
-    if (ErrorCode == 0 && ExitCode == 0 && heap::BlocksInUse() != 0)
-        std::fprintf(stderr, "fdialog: %d heap blocks still in use at the end\n", heap::BlocksInUse());
+    if (ErrorCode == 0 && ExitCode == 0 && HeapBlocks && *HeapBlocks != 0)
+        std::fprintf(stderr, "fdialog: %d heap blocks still in use at the end\n", *HeapBlocks);
     if (ErrorCode != 0) {
         con::SetTextAttr(0x07);
         con::Write("Runtime error ");
@@ -71,7 +70,7 @@ void RunHooks() {
         con::Write(" at program termination.");
         con::WriteLn();
     }
-    display::CloseDisplay();
+    frame::CloseDisplay();
     con::SetTextAttr(0x07);
     RestoreTerminal();
     con::Flush();
@@ -103,8 +102,7 @@ void OnGraceOver(int) {
 // fault end the process by the default action, and the alarm ends it should
 // the hooks hang (a fault inside the C library can leave a lock held).
 void OnFault(int sig) {
-    if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
-    TermRaw = 0;
+    RestoreTerminal();
     if (Ending) {
         RawWrite(2, "fdialog: fault during termination\n");
         _exit(MapExitCode(1));
@@ -118,7 +116,7 @@ void OnFault(int sig) {
 // second request while the first waits ends the process at once.
 void OnBreak(int sig) {
     if (BreakSignal || Ending) {
-        if (TermRaw) tcsetattr(TermFd, TCSANOW, &TermOriginal);
+        RestoreTerminal();
         RawWrite(2, "\nfdialog: interrupted\n");
         _exit(MapExitCode(1));
     }
@@ -161,29 +159,22 @@ int MapExitCode(int code) {
         case 0:  // the normal end after the dialog
             return AnswerCode;
         case 2:  // a bad setting or script
-        case display::ExitScriptRunOut:
-        case display::ExitWindowClosed:
+        case ExitScriptRunOut:
+        case ExitWindowClosed:
             return code;
         default:  // 1: a fatal report, a run-time error, a failed check, no input left
             return ExitFailure;
     }
 }
 
-void RememberTerminal(int fd, const termios& original) {
-    TermRaw = 0;
-    TermFd = fd;
-    TermOriginal = original;
-    TermRaw = 1;
+[[noreturn]] void EndRun(int code, const char* note) {
+    std::fprintf(stderr, "fdialog: %s (exit code %d)\n", note, MapExitCode(code));
+    std::fflush(stderr);
+    Halt(code);
 }
 
-void RestoreTerminal() {
-    if (!TermRaw) return;
-    tcsetattr(TermFd, TCSANOW, &TermOriginal);
-    TermRaw = 0;
-}
-
-bool TerminalIsRaw() {
-    return TermRaw != 0;
+void WatchHeapBlocks(const int32_t* blocksInUse) {
+    HeapBlocks = blocksInUse;
 }
 
 void CheckBreak() {

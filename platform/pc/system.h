@@ -13,8 +13,8 @@ namespace sys {
 // ExitProc until it stays null.
 using ExitHook = void (*)();
 extern ExitHook ExitProc;
-extern int ExitCode;        // the code the program ends with
-extern uint8_t ErrorCode;   // run-time error number, 0 for a normal end
+extern int ExitCode;       // the code the program ends with
+extern uint8_t ErrorCode;  // run-time error number, 0 for a normal end
 
 // Ends the program normally with code (runs the hook chain).
 [[noreturn]] void Halt(int code);

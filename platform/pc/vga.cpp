@@ -1,13 +1,14 @@
 // The VGA card: the video segment, the colour registers and their ports, the
 // BIOS mode byte with the mode 13h default palette, the retrace, and the
-// video BIOS services (character tables, display combination, ROM).
+// video BIOS services (character tables, display combination, ROM). The
+// retrace and the mode switch reach the display through the frame rhythm.
 #include "platform/pc/vga.h"
 
 #include <array>
 #include <cstring>
 
-#include "platform/host/display.h"
-#include "platform/pc/internal.h"
+#include "platform/pc/frame.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/romfont.h"
 
 namespace vga {
@@ -94,7 +95,7 @@ void SetVideoMode(uint8_t mode) {
     DacWriteIndex = 0;
     DacComponent = 0;
     BiosMode = mode;
-    display::VideoModeChanged(mode);
+    frame::VideoModeChanged(mode);
 }
 
 uint8_t BiosVideoMode() {
@@ -115,7 +116,7 @@ void PortOut(uint16_t port, uint8_t value) {
 }
 
 void WaitRetrace() {
-    display::EndFrame();
+    frame::EndFrame();
     sys::CheckBreak();
 }
 
@@ -133,7 +134,7 @@ const uint8_t* GetRomFont(uint8_t selector) {
 }
 
 uint8_t ReadDisplayCombination(uint8_t bl) {
-    return display::DisplayAvailable() ? 0x08 : bl;
+    return frame::DisplayAvailable() ? 0x08 : bl;
 }
 
 const uint8_t* VideoRom() {

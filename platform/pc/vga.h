@@ -7,15 +7,17 @@
 
 namespace vga {
 
-constexpr uint32_t SegmentSize = 65536;   // bytes in segment A000h
-constexpr uint16_t ScreenBytes = 64000;   // visible bytes of mode 13h
+constexpr uint32_t SegmentSize = 65536;  // bytes in segment A000h
+constexpr uint16_t ScreenBytes = 64000;  // visible bytes of mode 13h
 constexpr uint8_t ModeText = 0x03;
 constexpr uint8_t ModeGraphics = 0x13;
 
 // Segment A000h. Index it only with a 16-bit offset (VideoByte), so that no
 // computed offset can reach outside the segment.
 extern uint8_t VideoMem[SegmentSize];
-inline uint8_t& VideoByte(uint16_t offset) { return VideoMem[offset]; }
+inline uint8_t& VideoByte(uint16_t offset) {
+    return VideoMem[offset];
+}
 
 // Colour registers, 6 bits per component (0..63), red, green, blue.
 extern uint8_t Dac[256][3];

@@ -15,7 +15,9 @@
 
 #include "app/run.h"
 #include "platform/host/host.h"
+#include "platform/host/settings.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 #include "tests/support/dialog_harness.h"

@@ -1,7 +1,8 @@
 // The resource locator on temporary trees: the order of the candidates,
 // the program's directory with and without its backslash, directories and
 // volume labels passed over, the 79-character result and the 255-character
-// search string.
+// search string; last, the data directory of an installed copy beside the
+// program's.
 #include "app/locator.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/gfx/tempdir.h"
 
@@ -116,6 +118,61 @@ TEST_F(LocatorTest, ALongProgramDirectoryCutsTheListShort) {
     EXPECT_EQ(Locate("FONT.DAT"), Found(false, "FONT.DAT"));
 }
 
+// An installed copy: the program in PREFIX\BIN, its data in
+// PREFIX\SHARE\FDIALOG, found from the program's directory after everything
+// else, for any prefix; never from a root or from no directory, and never
+// under a name the 79-character result would cut.
+TEST_F(LocatorTest, AnInstalledCopyFindsItsDataBesideItsDirectory) {
+    if (std::string(app::DataDirFromProgram) != "..\\SHARE\\FDIALOG")
+        GTEST_SKIP() << "this build installs its data elsewhere: " << app::DataDirFromProgram;
+    const std::string d8 = "DDDDDDDD\\", d8host = "dddddddd/";
+    std::string deep = "C:\\", deepHost;  // 57 characters: the result is 79 long
+    for (int i = 0; i < 6; ++i) deep += d8, deepHost += d8host;
+    const struct {
+        std::string programDir, fileAt;  // the host file under C:, "" for none
+        Found found;
+    } cases[] = {
+        {"C:\\P\\BIN\\", "p/share/fdialog/font.dat", {true, "C:\\P\\SHARE\\FDIALOG\\FONT.DAT"}},
+        {"C:\\P\\Q\\BIN\\", "p/q/share/fdialog/font.dat", {true, "C:\\P\\Q\\SHARE\\FDIALOG\\FONT.DAT"}},
+        {"C:\\BIN\\", "share/fdialog/font.dat", {true, "C:\\SHARE\\FDIALOG\\FONT.DAT"}},
+        // The program's own directory is a drive's root: nothing above it.
+        {"C:\\", "share/fdialog/font.dat", {false, "FONT.DAT"}},
+        // No directory, or only a drive: not taken against the current one.
+        {"", "share/fdialog/font.dat", {false, "FONT.DAT"}},
+        {"C:", "share/fdialog/font.dat", {false, "FONT.DAT"}},
+        {"C:", "work/share/fdialog/font.dat", {false, "FONT.DAT"}},
+        {deep + "BIN\\", deepHost + "share/fdialog/font.dat", {true, deep + "SHARE\\FDIALOG\\FONT.DAT"}},
+        {deep + "E\\BIN\\", deepHost + "e/share/fdialog/font.dat", {false, "FONT.DAT"}},  // 81
+    };
+    for (const auto& c : cases) {
+        testcap::TempDir t;
+        t.MakeDir("work");
+        t.Write(c.fileAt, "x");
+        dos::ResetDrives();
+        dos::MountDrive('C', t.path, "", false);
+        ASSERT_EQ(dos::ChangeDir("C:\\WORK"), 0);
+        ProgramDir = std::string_view(c.programDir);
+        EXPECT_EQ(Locate("FONT.DAT"), c.found) << "program in " << c.programDir << ", file at " << c.fileAt;
+    }
+}
+
+// Everything the search string finds comes first: the program's directory
+// and the built-in list before the installed data directory.
+TEST_F(LocatorTest, TheInstalledDataDirectoryComesLast) {
+    if (std::string(app::DataDirFromProgram) != "..\\SHARE\\FDIALOG")
+        GTEST_SKIP() << "this build installs its data elsewhere: " << app::DataDirFromProgram;
+    ProgramDir = "C:\\P\\BIN\\";
+    tree.Write("p/share/fdialog/font.dat", "x");
+    tree.Write("p/bin/font.dat", "x");
+    EXPECT_EQ(Locate("FONT.DAT"), Found(true, "C:\\P\\BIN\\FONT.DAT"));
+    bool listed = false;
+    for (const char* d : app::ResourceSearchList) listed |= std::string(d) == "C:\\FDIALOG";
+    if (!listed) GTEST_SKIP() << "this build's search list has no C:\\FDIALOG";
+    tree.Write("p/share/fdialog/other.dat", "x");
+    tree.Write("fdialog/other.dat", "x");
+    EXPECT_EQ(Locate("OTHER.DAT"), Found(true, "C:\\FDIALOG\\OTHER.DAT"));
+}
+
 TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
     const std::string deep = "C:\\" + std::string(70, 'D') + "\\FDIALOG.EXE";
     const struct {
@@ -125,7 +182,7 @@ TEST(LocatorInit, TheProgramsDirectoryFromArgumentZero) {
         {"Z:\\FDIALOG", "Z:\\"},
         {"C:FDIALOG.EXE", "C:"},
         {"FDIALOG.EXE", ""},
-        {"", ""},   // the program lies on no drive
+        {"", ""},  // the program lies on no drive
         {"C:\\A.B\\FDIALOG", "C:\\A.B\\"},
         {deep, deep.substr(0, 67)},
     };

@@ -7,11 +7,12 @@
 
 #include <string>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/hosttree.h"
 
@@ -19,7 +20,7 @@ using namespace filedlg;
 
 namespace {
 
-constexpr uint8_t ScanAltC = 46;
+constexpr uint8_t ScanAltC = bios::AltScanCode('C');
 constexpr uint8_t KeyEsc = 27;
 
 // Takes all but about `left` bytes of the heap; Release gives them back.

@@ -54,11 +54,11 @@ Lines RandomAction(std::mt19937& rng) {
     static const char* const words[] = {
         "*.TXT",        "..", "\\",   "SUB",     "NEW", "..\\..\\X",        "A?.*",
         "C:\\SUB\\*.*", "D:", "Y:\\", "READ.ME", "*",   "SUB\\DEEP\\MOVED", "NOTES.TXT"};
-    const int commandY[] = {34, 44, 54, 64};    // Rename, Delete, MkDir, RmDir
+    static const char* const commands[] = {"Rename", "Delete", "MkDir", "RmDir"};
     const int rightX[] = {183, 199, 212, 225};  // \.., C:, D:, Y: (and *.* one row down)
     int roll = pick(100);
     if (roll < 30) return {"click 120 " + num(24 + 7 * pick(5)), "wait 25"};
-    if (roll < 45) return {"click 79 " + num(commandY[pick(4)]), "wait 25"};
+    if (roll < 45) return {ClickButton(commands[pick(4)], "CDY"), "wait 25"};
     if (roll < 55) return {"click " + num(rightX[pick(4)]) + " " + num(pick(2) ? 24 : 34), "wait 25"};
     if (roll < 62) {
         int x = 61 + pick(198), y = 8 + pick(184);

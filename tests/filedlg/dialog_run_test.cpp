@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "mouse/mouse.h"
+#include "platform/host/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/png_read.h"
@@ -34,14 +35,8 @@ using at::Pause;
 // The program under test, also when this binary runs outside CTest.
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 
-// The drive buttons with the 5 x 7 font.
-constexpr int DriveButtonX[5] = {193, 206, 219, 232, 245};  // first row, left to right
-
 std::string ClickRow(int row) {
     return "click 120 " + std::to_string(at::RowClickY(row));
-}
-std::string ClickDrive(int slot) {
-    return "click " + std::to_string(DriveButtonX[slot] + 6) + " 24";
 }
 
 std::string Row(const Shot& s, int row) {
@@ -128,10 +123,10 @@ TEST(DialogStart, ShowsLayoutListingAndPanel) {
 TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     DialogRun run;
     run.File("c/ONLY.TXT");
-    RunResult r = run.Play(
-        {"wait 2", "shot e.png", ClickDrive(1), "wait 2", "shot box.png", "key enter", "wait 2", "key alt+c"},
-        {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
-         "E:=" + run.Path("missing") + ",removable"});
+    RunResult r = run.Play({"wait 2", "shot e.png", ClickButton("E:", "CEY"), "wait 2", "shot box.png",
+                            "key enter", "wait 2", "key alt+c"},
+                           {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
+                            "E:=" + run.Path("missing") + ",removable"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot s = run.LoadShot("e.png");
     EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "MYDISKLABEL");
@@ -438,8 +433,8 @@ TEST(DialogNavigate, PatternWithADriveAndPath) {
     Lines script = {"wait 1"};
     ClearPrompt(script, 3);
     script.insert(script.end(), {"type D:\\DATA\\*.TXT", "key enter", "wait 2", "shot d.png", ClickAllFiles,
-                                 Pause, "shot all.png", ClickDrive(0), Pause, "shot c.png", ClickDrive(1),
-                                 Pause, "shot d2.png", "key alt+c"});
+                                 Pause, "shot all.png", ClickButton("C:", "CDY"), Pause, "shot c.png",
+                                 ClickButton("D:", "CDY"), Pause, "shot d2.png", "key alt+c"});
     RunResult r = run.Play(script, {"--mount", "D:=" + run.Path("d")});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot d = run.LoadShot("d.png");

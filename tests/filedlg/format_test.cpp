@@ -2,7 +2,7 @@
 // the information panel, the path line's shortening and the window width.
 #include <gtest/gtest.h>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 
 using namespace filedlg;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
 #include "tests/support/guiloop.h"

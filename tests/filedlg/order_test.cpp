@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "filedlg/filedlg.h"
+#include "filedlg/internal.h"
 #include "platform/pc/heap.h"
 
 using namespace filedlg;
@@ -149,7 +149,8 @@ TEST_F(ListOrder, LongSequencesGiveAStableSortedList) {
     const char* pool[] = {"A", "A_", "Aa", "Ab", "B", "\\..", "\\A", "Z~1", "a", "_x", "^y", "`z"};
     for (int i = 0; i < 400; ++i) cases[2].names.push_back(pool[next() % 12]);
     cases[3].what = "ascending runs broken by single low names";
-    for (int i = 0; i < 300; ++i) cases[3].names.push_back(i % 7 == 6 ? "A" + std::to_string(i) : "M" + std::to_string(1000 + i));
+    for (int i = 0; i < 300; ++i)
+        cases[3].names.push_back(i % 7 == 6 ? "A" + std::to_string(i) : "M" + std::to_string(1000 + i));
     for (const Case& c : cases) {
         FreeList();
         for (size_t i = 0; i < c.names.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/host/script.h"
+#include "platform/pc/internal.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CheckDecoder(std::string_view text) {
     for (size_t pos = 0; pos < text.size() && pos < 4096; ++pos) {
         size_t p = pos;
         char32_t cp = 0;
-        bool ok = script::DecodeUtf8(text, p, cp);
+        bool ok = cp437::DecodeUtf8(text, p, cp);
         size_t want = WellFormedLength(text, pos);
         EXPECT(ok == (want != 0), static_cast<int>(pos));
         EXPECT(ok ? p == pos + want : p == pos, static_cast<int>(pos));

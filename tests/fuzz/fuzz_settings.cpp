@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
 

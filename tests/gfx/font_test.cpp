@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/local.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"

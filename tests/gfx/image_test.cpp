@@ -6,6 +6,7 @@
 
 #include "gfx/gfx.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/system.h"

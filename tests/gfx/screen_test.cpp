@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "gfx/gfx.h"
+#include "gfx/local.h"
 #include "mouse/mouse.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"

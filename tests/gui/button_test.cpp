@@ -5,6 +5,7 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/screentext.h"

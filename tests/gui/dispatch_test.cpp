@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/scancodes.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;
@@ -428,7 +430,7 @@ TEST_F(DispatchTest, RightAndMiddleButtonsKeepTheirOwnMachines) {
 
 TEST_F(DispatchTest, PollKeyTakesOneKeyAndSplitsExtendedOnes) {
     guiloop::Key('a');
-    guiloop::ExtKey(72);
+    guiloop::ExtKey(bios::ScanUp);
     PollKey();
     EXPECT_EQ(KeyChar, 'a');
     EXPECT_EQ(ScanCode, 0);

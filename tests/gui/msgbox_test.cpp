@@ -11,6 +11,7 @@
 #include "gui/gui.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
+#include "platform/pc/scancodes.h"
 #include "tests/support/guiloop.h"
 
 using namespace gui;
@@ -35,7 +36,7 @@ TEST_F(MessageBoxTest, EachWayOutRestoresScreenTextStateAndEventId) {
         const char* name;
         uint8_t ch, scan;
         uint8_t keyChar;  // KeyChar on return
-    } cases[] = {{"Esc", 27, 0, 27}, {"Enter", 13, 0, 13}, {"Alt+O", 0, 24, 0}};
+    } cases[] = {{"Esc", 27, 0, 27}, {"Enter", 13, 0, 13}, {"Alt+O", 0, bios::AltScanCode('O'), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gfx::SetTextColors(3, 9);

@@ -9,7 +9,9 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "platform/pc/bios.h"
+#include "platform/pc/scancodes.h"
 #include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"
 #include "tests/support/screentext.h"
@@ -19,7 +21,8 @@ using guiloop::Font5x7;
 
 namespace {
 
-constexpr uint8_t Home = 71, End = 79, Left = 75, Right = 77, Del = 83, Ins = 82;
+constexpr uint8_t Home = bios::ScanHome, End = bios::ScanEnd, Left = bios::ScanLeft, Right = bios::ScanRight;
+constexpr uint8_t Del = bios::ScanDelete, Ins = bios::ScanInsert;
 constexpr uint8_t Backspace = 8;
 
 uint8_t Px(int x, int y) {

@@ -7,6 +7,7 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "mouse/mouse.h"
 #include "platform/pc/vga.h"
 #include "tests/support/guiloop.h"

@@ -7,6 +7,7 @@
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
+#include "gui/internal.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/vga.h"

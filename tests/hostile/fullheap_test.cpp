@@ -79,8 +79,8 @@ TEST(HostileFullHeap, SubDialogsAndMessagesOpenOverAListingThatFillsTheHeap) {
                        "wait 2", Pause});
     // Drive D: and the listed \SUB go away: the loop's own messages.
     s.insert(s.end(),
-             {"hold gone", "click 212 24", "wait 2", "shot not-ready.png", "key enter", "wait 2", Pause,
-              ClickRow(1), "wait 2", "shot no-dir.png", "key enter", "wait 2", Pause, "key alt+c"});
+             {"hold gone", ClickButton("D:", "CDY"), "wait 2", "shot not-ready.png", "key enter", "wait 2",
+              Pause, ClickRow(1), "wait 2", "shot no-dir.png", "key enter", "wait 2", Pause, "key alt+c"});
     LiveOptions opt;
     opt.extra = {"--mount", "D:=" + run.Path("d")};
     LiveRun live(run, s, opt);

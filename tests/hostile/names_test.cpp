@@ -24,13 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using at::ClickRename;
 using at::ClickDelete;
 using at::ClickMkDir;
+using at::ClickRename;
 using at::Pause;
 
 const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 
 std::string ClickRow(int row) {
     return "click 120 " + std::to_string(at::RowClickY(row));

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 

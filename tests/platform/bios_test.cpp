@@ -5,7 +5,9 @@
 
 #include <ctime>
 
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
+#include "platform/pc/scancodes.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ TEST_F(Keyboard, HoldsFifteenKeysAndDropsTheRest) {
 }
 
 TEST_F(Keyboard, ExtendedKeyIsZeroThenScanCode) {
-    bios::PushKey(0, 72);   // up arrow
-    bios::PushKey(13, 28);  // Enter: the character only
-    bios::PushKey(0, 15);   // Shift-Tab
+    bios::PushKey(0, bios::ScanUp);
+    bios::PushKey(13, bios::ScanEnter);  // Enter: the character only
+    bios::PushKey(0, bios::ScanShiftTab);
     EXPECT_EQ(bios::ReadKey(), 0);
     EXPECT_TRUE(bios::KeyPressed());  // the scan code still waits
     EXPECT_EQ(bios::ReadKey(), 72);
@@ -42,7 +44,7 @@ TEST_F(Keyboard, ExtendedKeyIsZeroThenScanCode) {
 }
 
 TEST_F(Keyboard, FlushDiscardsWaitingKeysAndAnOwedScanCode) {
-    bios::PushKey(0, 80);
+    bios::PushKey(0, bios::ScanDown);
     bios::PushKey('x', 0);
     EXPECT_EQ(bios::ReadKey(), 0);
     bios::FlushKeys();
@@ -130,6 +132,90 @@ TEST(HostClock, FollowsLocalTime) {
     uint32_t diff = (got + clk::MillisPerDay - expected) % clk::MillisPerDay;
     EXPECT_LT(diff, 2000u) << "host " << expected << " clock " << got;
     EXPECT_LT(bios::Ticks(), bios::TicksPerDay);
+}
+
+// The named scan codes are the PC keyboard's, as int 16h gives them; every
+// other table (toolkit, window, terminal, script) is written with them.
+TEST(ScanCodes, AreThoseOfThePcKeyboard) {
+    struct Case {
+        const char* key;
+        uint8_t named, pc;
+    } cases[] = {
+        {"Esc", bios::ScanEsc, 1},        {"Backspace", bios::ScanBackspace, 14},
+        {"Tab", bios::ScanTab, 15},       {"Enter", bios::ScanEnter, 28},
+        {"Space", bios::ScanSpace, 57},   {"Shift-Tab", bios::ScanShiftTab, 15},
+        {"Home", bios::ScanHome, 71},     {"Up", bios::ScanUp, 72},
+        {"PgUp", bios::ScanPgUp, 73},     {"Left", bios::ScanLeft, 75},
+        {"Right", bios::ScanRight, 77},   {"End", bios::ScanEnd, 79},
+        {"Down", bios::ScanDown, 80},     {"PgDn", bios::ScanPgDn, 81},
+        {"Insert", bios::ScanInsert, 82}, {"Delete", bios::ScanDelete, 83},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.named, c.pc) << c.key;
+}
+
+TEST(ScanCodes, AltWithALetterOrDigitFollowsTheKeyboardRows) {
+    // Each letter of a row and each digit, in either case; nothing else.
+    const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM", "1234567890"};
+    const uint8_t first[] = {16, 30, 44, 120};
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; rows[r][i]; ++i) {
+            char c = rows[r][i];
+            EXPECT_EQ(bios::AltScanCode(c), first[r] + i) << c;
+            if (c >= 'A') {
+                EXPECT_EQ(bios::AltScanCode(static_cast<char>(c - 'A' + 'a')), first[r] + i) << c;
+            }
+        }
+    for (char c : {'\0', ' ', '-', '@', '[', '`', '{', '\x80', '\xff'})
+        EXPECT_EQ(bios::AltScanCode(c), 0) << int(c);
+    static_assert(bios::AltScanCode('C') == 46, "a constant expression, for tables");
+}
+
+// The one UTF-8 decoder: what it takes, and how far a faulty sequence
+// reaches (the text conversions skip it whole: one '?' or its bytes
+// escaped).
+TEST(Utf8, DecodesWellFormedTextAndMeasuresFaultySequences) {
+    struct Case {
+        const char* bytes;
+        char32_t cp;  // 0: not UTF-8
+        size_t bad;   // length of the faulty sequence
+    } cases[] = {
+        {"A", 'A', 0},
+        {"\xC3\xA9", 0xE9, 0},
+        {"\xEF\xBF\xBD", 0xFFFD, 0},
+        {"\xF4\x8F\xBF\xBF", 0x10FFFF, 0},
+        {"\x80", 0, 1},              // a continuation byte alone
+        {"\xC0\xAF", 0, 1},          // C0 and C1 start no sequence
+        {"\xF5\x80\x80\x80", 0, 1},  // nor F5 and above
+        {"\xE2\x82", 0, 2},          // cut short at the end
+        {"\xE2\x82"
+         "A",
+         0, 2},                      // cut short by a byte that is no continuation
+        {"\xE0\x80\xAF", 0, 3},      // overlong
+        {"\xED\xA0\x80", 0, 3},      // a surrogate
+        {"\xF4\x90\x80\x80", 0, 4},  // beyond U+10FFFF
+    };
+    for (const Case& c : cases) {
+        std::string_view s(c.bytes);
+        size_t pos = 0, bad = 99;
+        char32_t cp = 0;
+        bool ok = cp437::DecodeUtf8(s, pos, cp, &bad);
+        EXPECT_EQ(ok, c.cp != 0) << c.bytes;
+        EXPECT_EQ(cp, c.cp) << c.bytes;
+        EXPECT_EQ(pos, ok ? s.size() : 0u) << c.bytes;
+        if (!ok) {
+            EXPECT_EQ(bad, c.bad) << c.bytes;
+        }
+    }
+    // The conversions take a faulty sequence as a whole.
+    std::string out;
+    EXPECT_FALSE(
+        cp437::FromUtf8("\xE2\x82"
+                        "A\xC3",
+                        out));
+    EXPECT_EQ(out, "?A?");
+    EXPECT_EQ(cp437::EscapeControls("\xE2\x82"
+                                    "A"),
+              "\\xe2\\x82A");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 

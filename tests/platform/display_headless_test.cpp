@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/pc/bios.h"
 #include "platform/host/display.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"
@@ -166,19 +167,19 @@ TEST_F(Headless, TwoButtonsChangeInTheSameFrameButEachButtonOncePerFrame) {
 TEST_F(Headless, AFloodOfButtonChangesIsBoundedAndEndsInTheLastState) {
     Open("wait 1000\n");
     ResetMouse();
-    for (int i = 0; i < 201; ++i) display::HostButton(0, i % 2 == 0);   // ends pressed
+    for (int i = 0; i < 201; ++i) display::HostButton(0, i % 2 == 0);  // ends pressed
     int frames = 0, presses = 0;
     uint16_t buttons = 0;
     for (; frames < 200; ++frames) {
         display::EndFrame();
         FrameView v = ReadFrame();
         presses += v.presses;
-        if (v.buttons == buttons && frames > 70) break;   // the queue has run dry
+        if (v.buttons == buttons && frames > 70) break;  // the queue has run dry
         buttons = v.buttons;
     }
     EXPECT_EQ(buttons, 1);
-    EXPECT_EQ(presses, 101);   // every press reached the driver
-    EXPECT_LE(frames, 80);     // at most a queue's worth of frames behind
+    EXPECT_EQ(presses, 101);  // every press reached the driver
+    EXPECT_LE(frames, 80);    // at most a queue's worth of frames behind
 }
 
 TEST_F(Headless, ScriptedClicksShowPressThenReleaseInSuccessiveFrames) {

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "platform/host/backend.h"
 #include "platform/host/display.h"
 #include "platform/pc/internal.h"
 

@@ -40,8 +40,8 @@ protected:
               const std::string& input = "/dev/null") {
         fs::create_directories(sub);
         std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
-                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args +
-                          " <'" + input + "' >/dev/null 2>'" + (dir / "stderr").string() + "'";
+                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args + " <'" +
+                          input + "' >/dev/null 2>'" + (dir / "stderr").string() + "'";
         int status = std::system(cmd.c_str());
         std::ifstream f(dir / "stderr");
         std::stringstream ss;

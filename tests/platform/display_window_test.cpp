@@ -22,8 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/pc/bios.h"
 #include "platform/host/display.h"
+#include "platform/pc/bios.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"

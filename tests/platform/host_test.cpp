@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/console.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/console.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/system.h"
 #include "tests/platform/child.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mouse/mouse.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "platform/host/script.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/scancodes.h"
 
 namespace {
 
@@ -324,15 +326,15 @@ TEST(ScriptParse, Utf8DecodingAndAltCodes) {
     for (const Case& c : cases) {
         size_t pos = 0;
         char32_t cp = 0;
-        EXPECT_EQ(script::DecodeUtf8(c.bytes, pos, cp), c.ok) << "bytes: " << c.bytes;
+        EXPECT_EQ(cp437::DecodeUtf8(c.bytes, pos, cp), c.ok) << "bytes: " << c.bytes;
         EXPECT_EQ(cp, c.cp) << "bytes: " << c.bytes;
         EXPECT_EQ(pos, c.ok ? std::string_view(c.bytes).size() : 0u) << "bytes: " << c.bytes;
     }
-    EXPECT_EQ(script::AltScanCode('r'), 19);
-    EXPECT_EQ(script::AltScanCode('R'), 19);
-    EXPECT_EQ(script::AltScanCode('9'), 128);
-    EXPECT_EQ(script::AltScanCode('-'), 0);
-    EXPECT_EQ(script::AltScanCode('\0'), 0);
+    EXPECT_EQ(bios::AltScanCode('r'), 19);
+    EXPECT_EQ(bios::AltScanCode('R'), 19);
+    EXPECT_EQ(bios::AltScanCode('9'), 128);
+    EXPECT_EQ(bios::AltScanCode('-'), 0);
+    EXPECT_EQ(bios::AltScanCode('\0'), 0);
 }
 
 }  // namespace

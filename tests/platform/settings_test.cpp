@@ -1,5 +1,7 @@
 // The platform settings: what each one sets, that they and their values
 // leave the system's arguments, and the faults that stop the start.
+#include "platform/host/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -182,13 +184,38 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
     for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale",
-                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3", "-h,", "--version",
-                             "--title", "--pattern", "--start", ",removable"})
+                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3", "-h,",
+                             "--version", "--title", "--pattern", "--start", ",removable"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
     EXPECT_NE(h.find(" " + std::to_string(host::MinHeapKib) + " to 976"), std::string::npos)
         << "the least heap that works";
+}
+
+// The help and the parser read one table: every setting --help lists is
+// one the parser takes, and it wants a value exactly when the help shows
+// one.
+TEST(Settings, HelpAndParserAgreeOnEverySetting) {
+    std::string h = host::HelpText();
+    std::istringstream lines(h.substr(0, h.find("\nOptions of the program")));
+    int listed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, std::regex("  (-h, )?(--[a-z0-9-]+)( [^ ]+)?( .*)?"))) continue;
+        const std::string name = m[2], shown = m[3];
+        if (name == "--") continue;
+        ++listed;
+        Parsed alone = Parse({name}), given = Parse({name + "=x"});
+        if (shown.empty()) {
+            EXPECT_TRUE(alone.ok) << name << ": " << alone.err;
+            EXPECT_EQ(given.err, name + " takes no value") << name;
+        } else {
+            EXPECT_EQ(alone.err, name + " needs a value") << name;
+            EXPECT_EQ(given.err.find("unknown setting"), std::string::npos) << name << ": " << given.err;
+        }
+    }
+    EXPECT_EQ(listed, 13) << h;
 }
 
 // Each exit code the program can end with has its own line.

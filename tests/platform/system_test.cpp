@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pc/console.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
 

@@ -4,7 +4,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/display.h"
+#include "platform/host/backend.h"
 #include "platform/host/web.h"
 
 namespace {

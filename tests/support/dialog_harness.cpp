@@ -48,7 +48,6 @@ std::string Slurp(const std::string& path) {
 
 namespace {
 
-
 // [SECTION] The font, read once
 
 struct FontBits {

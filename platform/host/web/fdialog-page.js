@@ -53,6 +53,7 @@
     arguments: args,
     print: note,
     printErr: note,
+    stdin: function () { return null; },  // no terminal: a key wait in text mode has no keys to wait for
     fdialogDrawn: function () {
       if (!firstPicture) return;
       firstPicture = false;
