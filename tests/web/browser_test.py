@@ -14,8 +14,9 @@
 3. MkDir (Alt+M and typed keys) and Rename change the in-memory disk, and the
    listing shows it as the native program's does.
 4. Delete refuses the read-only COMMAND.COM with the native program's message.
-Settings from the page's address are checked along the way, and a wrong one
-ends the page with exit code 2.
+Settings from the page's address are checked along the way; a wrong one, a
+script line that cannot be parsed and a missing script end the page with
+exit code 2.
 --figures prints the figures of docs/performance.md instead.
 A mismatch leaves both pictures in WEB_BUILD/browser-test/."""
 
@@ -52,6 +53,7 @@ RUNS = [
     ('changes.txt', '', [], ''),
     ('settings.txt', '&title=Save&pattern=*.TXT&start=DOCS', ['--title', 'Save', '--pattern', '*.TXT', '--start',
                                                              'disk/DOCS'], '/DOCS/NOTES.TXT'),
+    ('runout.txt', '', [], ''),
 ]
 
 failures = []
@@ -227,6 +229,13 @@ def test_settings(browser, server):
     page = Page(browser, f'{server.url}?colour=red')
     code = page.wait_exit(timeout=30)
     check(code == '2', f'an unknown setting of the address ends the page with exit code {code}')
+    page = Page(browser, f'{server.url}?script=broken.txt')
+    code = page.wait_exit(timeout=30)
+    check(code == '2' and 'script broken.txt, line 3: unknown command' in page.log(),
+          f'a script line that cannot be parsed ends the page with exit code {code}: "{page.log().strip()}"')
+    page = Page(browser, f'{server.url}?script=missing.txt')
+    code = page.wait_exit(timeout=30)
+    check(code == '2', f'a script that is not beside the page ends it with exit code {code}')
 
 
 def test_live(browser, server, natives, out_dir):

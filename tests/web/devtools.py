@@ -101,6 +101,7 @@ class Browser:
         self.profile = tempfile.mkdtemp(prefix='fdialog-chromium-')
         flags = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                 '--disable-dev-shm-usage',  # a container's /dev/shm may be too small for its pages
                  '--remote-debugging-address=127.0.0.1', '--remote-debugging-port=0',
                  f'--user-data-dir={self.profile}', '--window-size=1024,800']
         if os.geteuid() == 0:
