@@ -13,6 +13,10 @@ add_custom_command(
 add_custom_target(fdialog_samples DEPENDS ${samples}/disk.lst)
 add_dependencies(fdialog fdialog_samples)
 
+# Asyncify lets the program's loops sleep (every frame gives the browser its
+# turn); the runtime's exit reaches the page's onExit; the file system is
+# open to the page's script and to the browser test (Module.FS). No ports, and
+# no HTML step: the page is our own.
 set_target_properties(fdialog PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${web_dir}/library.js;${web_dir}/post.js;${samples}/disk.lst")
 target_link_options(fdialog PRIVATE
