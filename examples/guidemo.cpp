@@ -1,8 +1,9 @@
 // guidemo: the GUI toolkit alone, as a starting point for a modal dialog of
 // your own. One window with buttons (one auto-repeating, one used as a
-// toggle), two prompts and a scroll bar over a short list; every event is
-// reported in the window. Alt+M opens a message box, Alt+F shows the fatal
-// report, Alt+Q or Esc ends. Same start-up as the main program.
+// toggle), two prompts and a scroll bar over a short list, which the wheel
+// scrolls over the list too; every event is reported in the window. Alt+M
+// opens a message box, Alt+F shows the fatal report, Alt+Q or Esc ends.
+// Same start-up as the main program.
 
 #include "app/locator.h"
 #include "gfx/gfx.h"
@@ -98,6 +99,9 @@ void BuildWindow() {
     gui::CreateButton("fatal", 80, 94, 0, 0, " Fatal ", 2, Font, gfx::Black, gfx::Red, false, 0, 0);
     gui::CreateButton("quit", 124, 94, 0, 0, " Quit ", 2, Font, gfx::Black, gfx::Red, false, 0, 0);
     gui::CreateScrollBar("list", BarX1, BarY1, BarX2, BarY2, 1, ItemCount, 1, ListRows, 1, Font, true, 6, 1);
+    // The wheel over the list scrolls it as over its bar.
+    if (gui::GuiError == 0)
+        gui::TieScrollArea(gui::GetScrollPtr("list"), ListX, ListY, BarX1 - 1, ListY + ListRows * 9 - 1);
     mouse::MouseShow();
 }
 

@@ -1,11 +1,15 @@
 // The dialog's event loop: one pass per display frame polls the toolkit,
 // acts on the control that fired (accept, cancel, the three modes with their
 // pointers, make directory, parent, all files, drives, a typed pattern), then
-// follows the left button in the list (highlight, panel, auto-scroll) and
-// acts on the entry where it is released.
+// follows the left button in the list (highlight, panel, auto-scroll), acts
+// on the entry where it is released, and pages the list with PgUp, PgDn,
+// Ctrl+Home and Ctrl+End.
+#include <cstdint>
+
 #include "filedlg/filedlg.h"
 #include "filedlg/internal.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/scancodes.h"
 
 namespace filedlg {
 
@@ -256,6 +260,31 @@ void FollowLeftButton(LoopState& st) {
     }
 }
 
+// [SECTION] Page keys
+
+// PgDn and PgUp move the list by a page less one row, so the row at the
+// edge stays in sight; Ctrl+Home and Ctrl+End go to the first and the last
+// page. The focused prompt leaves these keys to the dialog; the bar clamps.
+void TakePageKey() {
+    const int16_t page = static_cast<int16_t>(ListRows > 1 ? ListRows - 1 : 1);
+    switch (gui::ScanCode) {
+        case bios::ScanPgDn:
+            gui::ScrollBy(ListScroll, page);
+            break;
+        case bios::ScanPgUp:
+            gui::ScrollBy(ListScroll, static_cast<int16_t>(-page));
+            break;
+        case bios::ScanCtrlHome:
+            gui::ScrollBy(ListScroll, INT16_MIN);
+            break;
+        case bios::ScanCtrlEnd:
+            gui::ScrollBy(ListScroll, INT16_MAX);
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 // [SECTION] The loop
@@ -274,6 +303,7 @@ ResultText RunDialogLoop(const PStr<6>& title, const PString& pattern) {
         gui::DispatchEvents();
         if (!gui::EventId.Empty()) ActOnControl(st);
         if (!st.Done) FollowLeftButton(st);
+        if (!st.Done) TakePageKey();
         if (ListScroll->Changed) RedrawList();
         // Without a mouse driver nothing but the keyboard can give the pattern
         // prompt the focus back once Enter, Esc or a sub-dialog took it away.

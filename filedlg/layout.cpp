@@ -71,7 +71,7 @@ void BuildCommandColumn(const gui::WindowRec& w) {
 }
 
 // The list's frame, as many rows as fit above the path line, and its
-// "filelist" scroll bar.
+// "filelist" scroll bar, which takes the wheel over the list too.
 void BuildList(const gui::WindowRec& w) {
     const int16_t X1 = w.X1, Y1 = w.Y1, X2 = w.X2, Y2 = w.Y2, W = CellW, H = CellH;
     ListX1 = X1 + 6 * W + 6;
@@ -84,6 +84,7 @@ void BuildList(const gui::WindowRec& w) {
     gui::CreateScrollBar("filelist", ListX2 + 2, ListY1, ListX2 + H + 3, ListY2, 1, 1, 1,
                          static_cast<uint16_t>(ListRows), 1, DlgFont, true, 0, 0);
     ListScroll = gui::GuiError ? nullptr : gui::GetScrollPtr("filelist");
+    if (ListScroll) gui::TieScrollArea(ListScroll, ListX1, ListY1, ListX2, ListY2);
 }
 
 // Parent and all files at rightX, and one button per drive beside them, in

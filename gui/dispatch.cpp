@@ -2,8 +2,11 @@
 // button and the keyboard in one of four branches (pressed now, held,
 // released now, idle), moves the focus and the capture among the controls
 // of the top window, and names at most one fired control in EventId; then
-// it steps the right and middle buttons. Relies on the mouse layer, the
-// BIOS keyboard and tick counter, and the control code.
+// it steps the right and middle buttons. While the left button is up the
+// wheel steps the scroll bar under the pointer. Relies on the mouse layer,
+// the BIOS keyboard and tick counter, and the control code.
+
+#include <algorithm>
 
 #include "gui/gui.h"
 #include "gui/internal.h"
@@ -123,11 +126,11 @@ void LeftPress(WindowRec* w) {
         ActiveScrollBar = s;
         if (Inside(s->DecButton, x, y)) {
             PressedButton = s->DecButton;
-            ScrollBy(s, static_cast<int16_t>(-s->Step));
+            StepScrollBar(s, true);
         }
         if (Inside(s->IncButton, x, y)) {
             PressedButton = s->IncButton;
-            ScrollBy(s, s->Step);
+            StepScrollBar(s, false);
         }
         if (PressedButton) {
             PressedButton->Pressed = true;
@@ -168,8 +171,7 @@ void LeftHeld() {
         TrackScrollBar(s);
     } else if (s && b) {
         bool inside = TrackPressedLook(b);
-        if (b->AutoRepeat && RepeatDue(b) && inside)
-            ScrollBy(s, b == s->DecButton ? static_cast<int16_t>(-s->Step) : s->Step);
+        if (b->AutoRepeat && RepeatDue(b) && inside) StepScrollBar(s, b == s->DecButton);
     } else if (b) {
         bool inside = TrackPressedLook(b);
         if (b->AutoRepeat && RepeatDue(b) && inside) EventId = b->Id;
@@ -214,6 +216,24 @@ void LeftRelease() {
         PromptUndoText = p->Text;
         DrawPromptHidden(p);
     }
+}
+
+// The wheel's notches step the bar under the pointer (or the bar of the
+// area tied there) as presses on its arrow would, WheelSteps a notch, and
+// the bar reports its id. Notches wait for a dispatch of their own when a
+// key already gave this one an event.
+void TakeWheel() {
+    WheelNotches = static_cast<int16_t>(std::clamp(WheelNotches + mouse::MouseWheel, -32767, 32767));
+    if (WheelNotches == 0 || !EventId.Empty()) return;
+    const int notches = WheelNotches;
+    WheelNotches = 0;
+    ScrollBarRec* s = WheelTarget(mouse::MouseX, mouse::MouseY);
+    if (!s) return;
+    const bool dec = notches < 0;
+    const int steps = (dec ? -notches : notches) * WheelSteps;
+    for (int i = 0; i < steps && StepScrollBar(s, dec); ++i) {
+    }
+    EventId = s->Id;
 }
 
 // Tab, Shift-Tab, Up and Down: P reports itself and Q takes the focus.
@@ -267,6 +287,7 @@ void Idle(WindowRec* w) {
             PendingId = b->Id;
         }
     }
+    TakeWheel();
 }
 
 // Right and middle buttons: the state machine and the click count only,
@@ -312,7 +333,9 @@ void DispatchEvents() {
     GUI_CHECK(w != nullptr);
     mouse::MouseGetState();
     bool left = mouse::MouseButtons & 1;
-    // The left button pressed now, held or released now; while it is up, the keys.
+    // The left button pressed now, held or released now; while it is up, the
+    // keys and the wheel. Notches that come while it is down are dropped.
+    if (left || MouseBtnDown[0]) WheelNotches = 0;
     if (left && !MouseBtnDown[0])
         LeftPress(w);
     else if (left)

@@ -211,4 +211,15 @@ void SetScrollBar(ScrollBarRec* Bar, int16_t MinPos, int16_t MaxPos, int16_t Pos
 void ScrollBy(ScrollBarRec* Bar, int16_t Delta);
 void AckScrollBar(ScrollBarRec* Bar);
 
+// The mouse wheel: a notch over a scroll bar of the top window, or over an
+// area tied to one, steps the bar WheelSteps times as its arrow does (up or
+// left for a notch away from the user) and reports the bar's id in
+// EventId, while the left button is up. TieScrollArea ties the rectangle
+// (corners included) of the top window to Bar, for example the list the
+// bar scrolls; the tie ends with the window. At most MaxScrollTies areas
+// are tied at once; one more sets GuiError as a failed creation does.
+constexpr int16_t WheelSteps = 3;
+constexpr int MaxScrollTies = 8;
+void TieScrollArea(ScrollBarRec* Bar, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
+
 }  // namespace gui

@@ -36,6 +36,15 @@ extern bool WindowsChangedSincePress;  // a window was created or deleted after 
 extern ButtonRec* PressedButton;       // button (or arrow) of TopWindow held down; nil: none
 extern ScrollBarRec* ActiveScrollBar;  // scroll bar of TopWindow held down; nil: none
 
+// The mouse wheel.
+struct ScrollTie {
+    const WindowRec* Window;  // the window whose area it is; nil: a free entry
+    ScrollBarRec* Bar;        // the bar the wheel steps over the area
+    int16_t X1, Y1, X2, Y2;   // the area, corners included
+};
+extern ScrollTie ScrollTies[MaxScrollTies];  // areas tied to scroll bars, kept apart from the heap
+extern int16_t WheelNotches;  // read from the mouse and not yet acted on; positive towards the user
+
 // Editing state of the focused prompt.
 extern int16_t CaretPos;        // 1-based text position of the caret; 1..MaxLen while a prompt is focused
 extern int16_t PrevCaretPos;    // caret at the last redraw; 0 forces a redraw
@@ -98,6 +107,13 @@ bool AcceptsChar(const PromptRec* Prompt, uint8_t Ch);  // the typing filter, af
 void DrawPromptCells(PromptRec* p);
 
 void TrackScrollBar(ScrollBarRec* Bar);
+// One arrow step, as a press on the arrow (Dec: towards MinPos) makes it;
+// false when the position did not move.
+bool StepScrollBar(ScrollBarRec* Bar, bool Dec);
+// The bar of the top window under (x, y), or of the area tied there; nil: none.
+ScrollBarRec* WheelTarget(uint16_t x, uint16_t y);
+// The ties of a window that goes.
+void UntieScrollAreas(const WindowRec* Window);
 void DrawScrollBar(ScrollBarRec* Bar);
 void DrawThumb(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 

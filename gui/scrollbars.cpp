@@ -1,7 +1,8 @@
 // Scroll bars: an arrow button at each end, a track between them and a
 // raised thumb whose place and length stand for the first visible item and
-// the page. The arrows are ordinary buttons of the window. Relies on gfx
-// lines, the mouse layer and the button code.
+// the page. The arrows are ordinary buttons of the window. Areas of a
+// window tied to a bar take the wheel for it. Relies on gfx lines, the
+// mouse layer and the button code.
 
 #include <cmath>
 
@@ -214,6 +215,39 @@ void TrackScrollBar(ScrollBarRec* Bar) {
 void AckScrollBar(ScrollBarRec* Bar) {
     Bar->PrevPosition = Bar->Position;
     Bar->Changed = false;
+}
+
+bool StepScrollBar(ScrollBarRec* Bar, bool Dec) {
+    int16_t old = Bar->Position;
+    ScrollBy(Bar, Dec ? static_cast<int16_t>(-Bar->Step) : Bar->Step);
+    return Bar->Position != old;
+}
+
+// [SECTION] Areas tied to a bar, for the wheel
+
+void TieScrollArea(ScrollBarRec* Bar, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
+    if (GuiError != 0) return;
+    GUI_CHECK(TopWindow != nullptr && Bar != nullptr);
+    for (ScrollTie& t : ScrollTies)
+        if (!t.Window) {
+            t = ScrollTie{TopWindow, Bar, X1, Y1, X2, Y2};
+            return;
+        }
+    GuiError = CreationFailed;  // every entry is taken
+}
+
+ScrollBarRec* WheelTarget(uint16_t x, uint16_t y) {
+    GUI_CHECK(TopWindow != nullptr);
+    for (ScrollBarRec* s = TopWindow->ScrollBars; s; s = s->Next)
+        if (Inside(s, x, y)) return s;
+    for (const ScrollTie& t : ScrollTies)
+        if (t.Window == TopWindow && Inside(&t, x, y)) return t.Bar;
+    return nullptr;
+}
+
+void UntieScrollAreas(const WindowRec* Window) {
+    for (ScrollTie& t : ScrollTies)
+        if (t.Window == Window) t = ScrollTie{};
 }
 
 // [SECTION] Drawing

@@ -1,6 +1,7 @@
 // The toolkit's state: the window stack, the creation-failure flag, the
 // colour scheme, the last key, the event result, the mouse-button machines,
-// focus and capture, and the editing state of the focused prompt.
+// focus and capture, the areas tied to scroll bars for the wheel, and the
+// editing state of the focused prompt.
 // Relies on the BIOS tick counter for the start values of the click timing.
 
 #include <cstdio>
@@ -42,6 +43,9 @@ bool WindowsChangedSincePress = false;
 ButtonRec* PressedButton = nullptr;
 PromptRec* ActivePrompt = nullptr;
 ScrollBarRec* ActiveScrollBar = nullptr;
+
+ScrollTie ScrollTies[MaxScrollTies] = {};
+int16_t WheelNotches = 0;
 
 int16_t CaretPos = 0;
 int16_t PrevCaretPos = 0;
@@ -86,6 +90,9 @@ void GuiInit() {
     PressedButton = nullptr;
     ActivePrompt = nullptr;
     ActiveScrollBar = nullptr;
+    // No area tied to a bar, no wheel notches waiting.
+    for (ScrollTie& t : ScrollTies) t = ScrollTie{};
+    WheelNotches = 0;
     for (int b = 0; b < 3; ++b) {
         MouseBtnDown[b] = false;
         MouseBtnState[b] = 0;

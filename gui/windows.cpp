@@ -73,10 +73,12 @@ void CreateWindow(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, bool SaveBackg
     w->Prompts = nullptr;
     w->ScrollBars = nullptr;
     w->SavedEventId = EventId;
-    // What lies under the pointer changed: the next press is a first click.
+    // What lies under the pointer changed: the next press is a first click,
+    // and wheel notches still waiting are dropped.
     GuiError = 0;
     LastPressTarget = nullptr;
     WindowsChangedSincePress = true;
+    WheelNotches = 0;
 }
 
 void DeleteWindow() {
@@ -90,7 +92,10 @@ void DeleteWindow() {
     ActiveScrollBar = nullptr;
     LastPressTarget = nullptr;
     WindowsChangedSincePress = true;
-    // Its controls.
+    // Its controls, and the areas tied to its bars; notches still waiting
+    // were meant for it.
+    UntieScrollAreas(w);
+    WheelNotches = 0;
     FreeList(w->Buttons);
     FreeList(w->Prompts);
     FreeList(w->ScrollBars);

@@ -1,6 +1,7 @@
 // The mouse layer over the int 33h driver: reset, show, hide, position and
-// buttons, press and release data, the graphics pointer shape. The driver
-// counts x in 640 units in mode 13h, so every x it gives is halved.
+// buttons, press and release data, the graphics pointer shape, and the
+// wheel where the driver offers the wheel extension. The driver counts x in
+// 640 units in mode 13h, so every x it gives is halved.
 #include "mouse/mouse.h"
 
 #include "platform/pc/mousedrv.h"
@@ -12,6 +13,8 @@ namespace mouse {
 bool MousePresent = false;
 uint16_t MouseButtonCount = 0;
 uint16_t MouseButtons = 0;
+bool MouseWheelPresent = false;
+int16_t MouseWheel = 0;
 uint16_t MouseX = 0, MouseY = 0;
 uint16_t MousePressX = 0, MousePressY = 0;
 uint16_t MouseReleaseX = 0, MouseReleaseY = 0;
@@ -26,6 +29,7 @@ enum : uint16_t {
     SvcPresses = 5,
     SvcReleases = 6,
     SvcShape = 9,
+    SvcWheelCheck = 0x11,
 };
 
 mousedrv::Regs Call(uint16_t service, uint16_t bx = 0) {
@@ -42,6 +46,8 @@ mousedrv::Regs Call(uint16_t service, uint16_t bx = 0) {
 void MouseInit() {
     MousePresent = false;
     MouseButtonCount = 0;
+    MouseWheelPresent = false;
+    MouseWheel = 0;
     CurrentMouseShape = DefaultMouseShape;
 }
 
@@ -49,6 +55,12 @@ void MouseReset() {
     const mousedrv::Regs r = Call(SvcReset);
     MouseButtonCount = r.bx;
     MousePresent = r.ax != 0;
+    // The wheel extension: a driver without it leaves AX as it was.
+    MouseWheel = 0;
+    MouseWheelPresent = false;
+    if (!MousePresent) return;
+    const mousedrv::Regs w = Call(SvcWheelCheck);
+    MouseWheelPresent = w.ax == mousedrv::WheelSignature && (w.cx & mousedrv::WheelCapable) != 0;
 }
 
 void MouseShow() {
@@ -62,10 +74,13 @@ void MouseHide() {
 void MouseGetState() {
     if (!MousePresent) {
         MouseButtons = MouseX = MouseY = 0;
+        MouseWheel = 0;
         return;
     }
     const mousedrv::Regs r = Call(SvcState);
-    MouseButtons = r.bx;
+    // With the wheel extension BH is the wheel's signed count, BL the buttons.
+    MouseButtons = MouseWheelPresent ? (r.bx & 0xFF) : r.bx;
+    MouseWheel = MouseWheelPresent ? static_cast<int8_t>(r.bx >> 8) : 0;
     MouseX = r.cx >> 1;
     MouseY = r.dx;
 }

@@ -1,7 +1,8 @@
 // The mouse layer: a thin layer over the resident mouse driver (int 33h,
 // platform/pc/mousedrv.h). Positions are screen pixels of the 320 x 200 mode:
 // every x from the driver is halved. Without a driver every call is a no-op
-// or yields zeros.
+// or yields zeros. A driver with the wheel extension also gives the wheel's
+// notches with the buttons.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,8 @@ inline constexpr MouseShape DefaultMouseShape = {
 extern bool MousePresent;                      // a driver answered the reset
 extern uint16_t MouseButtonCount;              // as the driver reported it at the reset
 extern uint16_t MouseButtons;                  // bit 0 left, bit 1 right, bit 2 middle
+extern bool MouseWheelPresent;                 // the driver has the wheel extension and a wheel
+extern int16_t MouseWheel;                     // notches at the last state read, + towards the user
 extern uint16_t MouseX;                        // pointer column, 0..319
 extern uint16_t MouseY;                        // pointer row, 0..199
 extern uint16_t MousePressX, MousePressY;      // where the queried button was last pressed
@@ -44,10 +47,10 @@ extern MouseShape CurrentMouseShape;  // copy of the shape last installed, whose
 // [SECTION] Operations
 
 void MouseInit();                        // state reset, default arrow; no driver call
-void MouseReset();                       // service 0
+void MouseReset();                       // service 0, then the wheel check (11h)
 void MouseShow();                        // service 1
 void MouseHide();                        // service 2
-void MouseGetState();                    // service 3
+void MouseGetState();                    // service 3 (BH the wheel, with the extension)
 void MouseGetPresses(uint16_t button);   // service 5; 0 left, 1 right, 2 middle
 void MouseGetReleases(uint16_t button);  // service 6
 void SetMouseShape(MouseShape shape);    // service 9

@@ -65,6 +65,8 @@ void VideoModeChanged(uint8_t mode);
 // driver in two successive frames.
 void HostMove(int x640, int y200);
 void HostButton(int button, bool down);
+// Wheel notches, positive towards the user; the driver counts them at once.
+void HostWheel(int notches);
 // The window was closed: the program ends at the next frame or key wait.
 void RequestClose();
 // The frame's share of the queue: the next change of each button.

@@ -1,8 +1,8 @@
-// The host's input on its way to the mouse driver: the pointer moves at
-// once; each button change is queued with the place where it happened and
-// applied one per button per frame, so that a press and its release within
-// one frame (a quick tap) are both seen. The window's close request waits
-// here for the next frame.
+// The host's input on its way to the mouse driver: the pointer and the
+// wheel move at once; each button change is queued with the place where it
+// happened and applied one per button per frame, so that a press and its
+// release within one frame (a quick tap) are both seen. The window's close
+// request waits here for the next frame.
 #include <cstdint>
 
 #include "platform/host/display.h"
@@ -41,6 +41,10 @@ void DropOldest() {
 
 void HostMove(int x640, int y200) {
     mousedrv::SetHostPosition(x640, y200);
+}
+
+void HostWheel(int notches) {
+    mousedrv::AddHostWheel(notches);
 }
 
 void HostButton(int button, bool down) {

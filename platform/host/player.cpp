@@ -60,6 +60,9 @@ void RunStep(const script::Step& s) {
         case script::Op::View:
             if (!SaveView(ResolvePath(Play.files[s.a]), err)) ReportStepError(s, err);
             break;
+        case script::Op::Wheel:
+            HostWheel(s.a);
+            break;
         case script::Op::Clock:
             if (clk::IsVirtual()) clk::SetTimeOfDay(static_cast<uint32_t>(s.a));
             break;

@@ -18,7 +18,7 @@ struct NamedKey {
     std::string_view name;
     uint8_t ch, scan;
 };
-constexpr std::array<NamedKey, 15> NamedKeys{{
+constexpr std::array<NamedKey, 19> NamedKeys{{
     {"space", 32, bios::ScanSpace},
     {"enter", 13, bios::ScanEnter},
     {"esc", 27, bios::ScanEsc},
@@ -33,6 +33,10 @@ constexpr std::array<NamedKey, 15> NamedKeys{{
     {"up", 0, bios::ScanUp},
     {"down", 0, bios::ScanDown},
     {"shift+tab", 0, bios::ScanShiftTab},
+    {"pgup", 0, bios::ScanPgUp},
+    {"pgdn", 0, bios::ScanPgDn},
+    {"ctrl+home", 0, bios::ScanCtrlHome},
+    {"ctrl+end", 0, bios::ScanCtrlEnd},
     {"escape", 27, bios::ScanEsc},
 }};
 
@@ -217,6 +221,23 @@ struct LineParser {
         return true;
     }
 
+    // wheel N: N notches towards the user (scrolling down), -N away from
+    // the user; then one frame, as after a key.
+    bool Wheel(std::string_view rest) {
+        std::string_view w = TakeWord(rest);
+        if (!NoMore(rest, "wheel")) return false;
+        bool away = !w.empty() && w[0] == '-';
+        int32_t n = 0;
+        if (!ParseNumber(away ? w.substr(1) : w, script::MaxWheelNotches, n) || n == 0)
+            return Fail(
+                "wheel needs a number of notches from 1 to 127 (towards the user, down) or -1 to "
+                "-127 (away from the user, up), not \"" +
+                std::string(w) + "\"");
+        Add(Op::Wheel, away ? -n : n);
+        Add(Op::Frames, 1);
+        return true;
+    }
+
     bool Clock(std::string_view rest) {
         std::string_view w = TakeWord(rest);
         if (!NoMore(rest, "clock")) return false;
@@ -269,6 +290,7 @@ struct LineParser {
         if (SameWord(cmd, "shot")) return File(rest, Op::Shot, "shot");
         if (SameWord(cmd, "view")) return File(rest, Op::View, "view");
         if (SameWord(cmd, "clock")) return Clock(rest);
+        if (SameWord(cmd, "wheel")) return Wheel(rest);
         return Fail("unknown command \"" + std::string(cmd) + "\"");
     }
 };

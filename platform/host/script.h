@@ -13,6 +13,7 @@ namespace script {
 
 constexpr uint32_t MaxScriptBytes = 1u << 20;  // larger scripts are refused
 constexpr int32_t MaxWaitFrames = 10000000;    // about 40 hours of frames
+constexpr int32_t MaxWheelNotches = 127;       // a wheel command's notches, either way
 
 enum class Op : uint8_t {
     Frames,  // a = number of frames that pass before the next step
@@ -23,6 +24,7 @@ enum class Op : uint8_t {
     Shot,    // a = index into Script::files; palette PNG of the frame buffer
     View,    // a = index into Script::files; RGB PNG of what a person sees
     Clock,   // a = milliseconds since midnight
+    Wheel,   // a = notches, positive towards the user (scrolling down)
 };
 
 struct Step {

@@ -56,6 +56,12 @@ constexpr std::array<KeyMap, 15> PlainKeys{{
     {SDLK_DELETE, Extended(bios::ScanDelete)},
 }};
 
+// Keys that Ctrl gives a scan code of their own.
+constexpr std::array<KeyMap, 2> CtrlKeys{{
+    {SDLK_HOME, Extended(bios::ScanCtrlHome)},
+    {SDLK_END, Extended(bios::ScanCtrlEnd)},
+}};
+
 // The keypad's second meaning, while Num Lock is off.
 constexpr std::array<KeyMap, 10> KeypadKeys{{
     {SDLK_KP_7, Extended(bios::ScanHome)},
@@ -85,6 +91,12 @@ bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText) {
         key = Extended(bios::ScanShiftTab);
         return true;
     }
+    if (mods & ModCtrl)
+        for (const KeyMap& m : CtrlKeys)
+            if (m.sym == sym) {
+                key = m.key;
+                return true;
+            }
     for (const KeyMap& m : PlainKeys)
         if (m.sym == sym) {
             key = m.key;
@@ -222,6 +234,9 @@ void OnEvent(const SDL_Event& e) {
             PointerAt(e.button.x, e.button.y, x, y);
             HostMove(x, y);
             HostButton(ButtonIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL:  // SDL counts away from the user, the driver towards
+            HostWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
             break;
         default:
             break;

@@ -27,6 +27,7 @@ namespace mousedrv {
 void EnableDriver(bool present);            // --no-mouse: absent
 void SetHostPosition(int x640, int y200);   // driver units, clamped
 void SetHostButton(int button, bool down);  // 0 left, 1 right, 2 middle
+void AddHostWheel(int notches);             // positive towards the user, at the pointer
 uint16_t HostX();
 uint16_t HostY();
 // The picture a person sees: screen (64,000 palette indices) with the

@@ -1,7 +1,8 @@
 // The resident mouse driver of interrupt 33h: reset, the show counter,
 // position and buttons in driver units (x 0..639, y 0..199), press and
-// release records per button, and the graphics pointer it composes over
-// the picture (never into the video segment).
+// release records per button, the graphics pointer it composes over the
+// picture (never into the video segment), and the common wheel extension:
+// a presence check and the notches moved since the last read.
 #include "platform/pc/mousedrv.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ int ShowCount = -1;               // 0 visible, negative hidden; never above 0
 uint16_t PosX = 320, PosY = 100;  // pointer position, driver units
 uint16_t ButtonMask = 0;          // bit 0 left, bit 1 right, bit 2 middle
 ButtonRecord Records[Buttons];    // per button
+int16_t WheelCount = 0;           // notches since the last read, positive towards the user
+uint16_t WheelX = 0, WheelY = 0;  // position of the last wheel movement
 uint16_t HotX = ArrowHotX;        // hot spot, BX and CX of service 9
 uint16_t HotY = ArrowHotY;
 uint16_t ScreenMask[16];  // installed pointer, top row first, bit 15 leftmost
@@ -60,15 +63,38 @@ void Reset(Regs& r) {
     PosY = (MaxY + 1) / 2;
     ShowCount = -1;
     std::memset(Records, 0, sizeof Records);
+    WheelCount = 0;
     InstallArrow();
     r.ax = 0xFFFF;
     r.bx = Buttons;
 }
 
-// Services 5 and 6: the record of button BX; reading clears the count.
+// The wheel's count as one signed byte, as BH of service 3 and AH of
+// services 5 and 6 carry it.
+uint8_t WheelByte() {
+    return static_cast<uint8_t>(static_cast<int8_t>(std::clamp<int>(WheelCount, -128, 127)));
+}
+
+// Service 3: BL the buttons, BH the wheel's notches since the last read
+// (0 when it did not move, so BX is the button mask alone).
+void PositionAndButtons(Regs& r) {
+    r.bx = static_cast<uint16_t>((ButtonMask & 0xFF) | (WheelByte() << 8));
+    r.cx = PosX;
+    r.dx = PosY;
+    WheelCount = 0;
+}
+
+// Services 5 and 6: the record of button BX; reading clears the count. AH
+// carries the wheel's count too; BX = WheelButton reads the wheel's own
+// record: the count in BX (and read, cleared) and where it last moved.
 void ButtonData(Regs& r, bool press) {
     uint16_t b = r.bx;
-    r.ax = ButtonMask;
+    r.ax = static_cast<uint16_t>(ButtonMask | (WheelByte() << 8));
+    if (b == WheelButton) {
+        r.bx = static_cast<uint16_t>(WheelCount), r.cx = WheelX, r.dx = WheelY;
+        WheelCount = 0;
+        return;
+    }
     if (b >= Buttons) {
         r.bx = r.cx = r.dx = 0;
         return;
@@ -106,9 +132,7 @@ void Int33(Regs& r) {
             --ShowCount;
             break;
         case 3:
-            r.bx = ButtonMask;
-            r.cx = PosX;
-            r.dx = PosY;
+            PositionAndButtons(r);
             break;
         case 5:
             ButtonData(r, true);
@@ -118,6 +142,11 @@ void Int33(Regs& r) {
             break;
         case 9:
             DefineShape(r);
+            break;
+        case 0x11:  // the wheel extension is here, and the mouse has a wheel
+            r.ax = WheelSignature;
+            r.bx = 0;
+            r.cx = WheelCapable;
             break;
         default:
             break;  // services this system does not use
@@ -133,6 +162,7 @@ void EnableDriver(bool present) {
     ShowCount = -1;
     ButtonMask = 0;
     std::memset(Records, 0, sizeof Records);
+    WheelCount = 0;
     InstallArrow();
 }
 
@@ -155,6 +185,11 @@ void SetHostButton(int button, bool down) {
         ++rec.releases;
         rec.releaseX = PosX, rec.releaseY = PosY;
     }
+}
+
+void AddHostWheel(int notches) {
+    WheelCount = static_cast<int16_t>(std::clamp(WheelCount + notches, -32767, 32767));
+    WheelX = PosX, WheelY = PosY;
 }
 
 uint16_t HostX() {

@@ -1,7 +1,8 @@
 // The scan codes of the PC keyboard as the BIOS keyboard services give
 // them: the keys that come with a character (Enter, Esc ...) and the
 // extended keys that come as character 0 and then the scan code (the
-// cursor keys, Shift-Tab, Alt with a letter or digit). The one table for
+// cursor and page keys, Ctrl+Home and Ctrl+End, Shift-Tab, Alt with a
+// letter or digit). The one table for
 // the toolkit, the window, the terminal, the script and the tests.
 #pragma once
 
@@ -30,6 +31,8 @@ constexpr uint8_t ScanDown = 0x50;
 constexpr uint8_t ScanPgDn = 0x51;
 constexpr uint8_t ScanInsert = 0x52;
 constexpr uint8_t ScanDelete = 0x53;
+constexpr uint8_t ScanCtrlEnd = 0x75;
+constexpr uint8_t ScanCtrlHome = 0x77;
 
 // Alt with a letter or digit: the rows of the keyboard, each with the scan
 // code of its first key (Alt+digit has codes of its own, from 120).

@@ -2,7 +2,8 @@
 # moves the pointer, clicks a file, renames another (Alt+R, a click, a new
 # name, Enter) and accepts the clicked one with Alt+O; a second run types
 # characters whose codes are control keys into the delete prompt (nothing
-# happens) and ends with a double click on a file. The files on disk and the --print results must
+# happens) and ends with a double click on a file; on a longer list the wheel (buttons 4 and 5),
+# PgDn and Ctrl+End scroll before a double click. The files on disk and the --print results must
 # follow. While the picture is still, a dump of the window scaled back to
 # 320 x 200 must equal the view the same run saved. Skipped only where no X
 # server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
@@ -142,4 +143,25 @@ sleep 0.5
 xdotool mousemove $(at $(row 3)) sleep 0.3 click --repeat 2 --delay 100 1
 end_dialog "$d/gamma.doc"
 [ "$(ls "$d" | tr '\n' ' ')" = "beta.txt gamma.doc notes.txt renamed.txt sub " ] || fail "the drive holds: $(ls "$d")"
+
+# [SECTION] The wheel and the page keys on a long list
+
+# With F00.TXT .. F79.TXT the list reads \SUB, Beta.txt, F00.txt .. F79.txt,
+# Gamma.doc, Notes.txt, Renamed.txt: 85 entries, 23 rows. Two notches
+# towards the user over the list (button 5) scroll 6 entries, PgDn 22 more,
+# a notch away (button 4) 3 back: row 1 is entry 26, F23.txt.
+for i in $(seq -w 0 79); do echo "f$i" >"$d/f$i.txt"; done
+start_dialog
+sleep 0.5
+xdotool mousemove $(at $(row 10)) sleep 0.3 click 5 sleep 0.2 click 5 sleep 0.3 key Next sleep 0.3 click 4
+sleep 0.5
+xdotool mousemove $(at $(row 1)) sleep 0.3 click --repeat 2 --delay 100 1
+end_dialog "$d/f23.txt"
+# Ctrl+End shows the last page: row 23 is Renamed.txt.
+start_dialog
+sleep 0.5
+xdotool key ctrl+End
+sleep 0.5
+xdotool mousemove $(at $(row 23)) sleep 0.3 click --repeat 2 --delay 100 1
+end_dialog "$d/renamed.txt"
 echo "window ok"

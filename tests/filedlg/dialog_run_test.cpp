@@ -812,6 +812,130 @@ TEST(DialogScroll, ArrowThumbDragAndAutoScroll) {
         EXPECT_EQ(Background(down, at::ListX, at::RowY(row), 13), 0) << "row " << row << " stays highlighted";
 }
 
+namespace {
+
+// Sixty files F00.TXT .. F59.TXT on C:: the last page starts with F37.
+void SixtyFiles(DialogRun& run) {
+    for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "c/F%02d.TXT", i);
+        run.File(name);
+    }
+}
+
+// The first and last row of the scroll bar's thumb (x 165..173, the track
+// rows 29..173), read down the bar's middle column.
+struct Thumb {
+    int first = -1, last = -1;
+    bool operator==(const Thumb&) const = default;
+};
+Thumb ThumbRows(const Shot& s) {
+    Thumb t;
+    for (int y = 29; y <= 173; ++y)
+        if (s.At(169, y) != 1) {  // blue: the track
+            if (t.first < 0) t.first = y;
+            t.last = y;
+        }
+    return t;
+}
+
+}  // namespace
+
+// The wheel over the list or its bar scrolls three entries a notch, and the
+// thumb follows; elsewhere it does nothing. The pattern prompt keeps the
+// focus, and a notch ends a mode as a click on the bar's arrow does.
+TEST(DialogScroll, TheWheelOverTheListAndItsBar) {
+    DialogRun run;
+    SixtyFiles(run);
+    RunResult r =
+        run.Play({"wait 1", "shot top.png", "move 120 100", "wheel 1", "shot one.png", "wheel 2",
+                  "shot three.png", "move 169 100", "wheel -1", "shot bar.png", "move 220 100", "wheel 5",
+                  "move 60 150", "wheel 5", "shot outside.png", "move 120 100", "wheel 50", "shot end.png",
+                  "type x", "wait 1", "shot typed.png", "wheel -100", "shot back.png",
+                  // Rename mode, then a notch: the mode ends.
+                  ClickRename, Pause, "move 120 100", "wheel 1", "move 200 95", "wait 1", "view mode.png",
+                  "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    struct Want {
+        const char* shot;
+        const char* first;  // row 1
+        const char* what;
+    };
+    const Want wants[] = {
+        {"top.png", "F00.txt", "at the start"},
+        {"one.png", "F03.txt", "one notch towards the user: three entries down"},
+        {"three.png", "F09.txt", "two more"},
+        {"bar.png", "F06.txt", "a notch away over the bar: three up"},
+        {"outside.png", "F06.txt", "over the panel and the command column: nothing"},
+        {"end.png", "F37.txt", "many notches: the last page"},
+        {"back.png", "F00.txt", "and back to the top"},
+    };
+    for (const Want& w : wants) {
+        Shot s = run.LoadShot(w.shot);
+        ASSERT_FALSE(s.Empty()) << w.shot;
+        EXPECT_EQ(Trim(Row(s, 1)), w.first) << w.what;
+        for (int row = 1; row <= 23; ++row)
+            EXPECT_EQ(Background(s, at::ListX, at::RowY(row), 13), 0) << w.what << ": row " << row;
+    }
+    Shot end = run.LoadShot("end.png");
+    EXPECT_EQ(Trim(Row(end, 23)), "F59.txt");
+    // The thumb follows: from the top of the track to its bottom, a notch
+    // moves it as three arrow steps do.
+    const auto top = ThumbRows(run.LoadShot("top.png"));
+    const auto one = ThumbRows(run.LoadShot("one.png"));
+    EXPECT_EQ(top.first, 29);
+    EXPECT_GT(one.first, top.first);
+    EXPECT_EQ(one.last - one.first, top.last - top.first) << "the thumb keeps its length";
+    EXPECT_EQ(ThumbRows(end).last, 173);
+    EXPECT_TRUE(ThumbRows(run.LoadShot("back.png")) == top);
+    EXPECT_EQ(PromptText(run.LoadShot("typed.png")), "X*.*") << "the prompt kept the focus";
+    ExpectPointer(run.Path("run/mode.png"), 200, 95, mouse::DefaultMouseShape, "a notch ended rename mode");
+}
+
+// PgDn and PgUp move the list by the rows shown less one, Ctrl+Home and
+// Ctrl+End go to the first and the last page, with and without the focus
+// in the pattern prompt, whose own editing keys stay as they were.
+TEST(DialogScroll, PageKeys) {
+    DialogRun run;
+    SixtyFiles(run);
+    RunResult r = run.Play({"wait 1", "key pgdn", "wait 1", "shot pgdn.png", "key pgdn", "wait 1",
+                            "shot pgdn2.png", "key pgup", "wait 1", "shot pgup.png", "key ctrl+home",
+                            "wait 1", "shot home.png", "key ctrl+end", "wait 1", "shot end.png",
+                            // The prompt's Home and End still move its caret.
+                            "key home", "type a", "key end", "type b", "key ctrl+home", "type c", "wait 1",
+                            "shot prompt.png",
+                            // Esc takes the focus from the prompt; the keys still page.
+                            "key esc", "wait 1", "key pgdn", "wait 1", "shot nofocus.png", "key pgup",
+                            "key pgup", "wait 1", "shot nofocus2.png", "key alt+c"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    struct Want {
+        const char* shot;
+        const char* first;  // row 1
+        const char* what;
+    };
+    const Want wants[] = {
+        {"pgdn.png", "F22.txt", "PgDn: 22 entries on, the old last row now the first"},
+        {"pgdn2.png", "F37.txt", "PgDn again stops at the last page"},
+        {"pgup.png", "F15.txt", "PgUp: 22 entries back"},
+        {"home.png", "F00.txt", "Ctrl+Home: the first entry"},
+        {"end.png", "F37.txt", "Ctrl+End: the last page"},
+        {"prompt.png", "F00.txt", "Ctrl+Home while typing"},
+        {"nofocus.png", "F22.txt", "PgDn without the focus"},
+        {"nofocus2.png", "F00.txt", "PgUp stops at the first entry"},
+    };
+    for (const Want& w : wants) {
+        Shot s = run.LoadShot(w.shot);
+        ASSERT_FALSE(s.Empty()) << w.shot;
+        EXPECT_EQ(Trim(Row(s, 1)), w.first) << w.what;
+    }
+    EXPECT_EQ(Trim(Row(run.LoadShot("pgdn.png"), 23)), "F44.txt");
+    EXPECT_EQ(Trim(Row(run.LoadShot("end.png"), 23)), "F59.txt");
+    // The caret may show after the text: six cells only.
+    EXPECT_EQ(ReadText(run.LoadShot("prompt.png"), at::PromptX, at::PromptY, 6), "A*.*BC")
+        << "Home and End in the prompt as before; Ctrl+Home leaves the caret";
+    EXPECT_EQ(PromptText(run.LoadShot("nofocus.png")), "*.*") << "Esc put back the text of the focus";
+}
+
 TEST(DialogScroll, ListingLargerThanTheHeap) {
     DialogRun run;
     for (int i = 0; i < 900; ++i) {

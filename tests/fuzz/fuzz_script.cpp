@@ -91,6 +91,10 @@ void CheckSteps(const script::Script& s, int lines) {
             case script::Op::Clock:
                 EXPECT(st.a >= 0 && st.a < 86400000 && st.a % 1000 == 0, st.line);
                 break;
+            case script::Op::Wheel:
+                EXPECT(st.a != 0 && st.a >= -script::MaxWheelNotches && st.a <= script::MaxWheelNotches,
+                       st.line);
+                break;
             default:
                 Fail("unknown step", st.line);
         }

@@ -126,6 +126,18 @@ TEST_F(GuidemoTest, SampleWindowAndMessageBox) {
         }
 }
 
+// The demo ties its list to its bar: the wheel over the list scrolls it
+// three items a notch and reports the bar, as its arrow does.
+TEST_F(GuidemoTest, TheWheelOverTheListScrollsIt) {
+    int rc = Run("wait 5\nmove 220 80\nwheel 2\nshot down.png\nwheel -1\nshot up.png\nkey alt+q\nwait 10\n");
+    ASSERT_EQ(rc, 0) << "demo failed";
+    const gfx::FontRec& font = guiloop::Font5x7();
+    testpng::Image down = Shot("down.png"), up = Shot("up.png");
+    EXPECT_EQ(screentext::ReadTextOnBg(Pixels(down), 200, 40, 10, font, 15), "Item 7    ");
+    EXPECT_EQ(screentext::ReadTextOnBg(Pixels(up), 200, 40, 10, font, 15), "Item 4    ");
+    EXPECT_EQ(screentext::ReadText(Pixels(down), 24, 172, 12, font, 14), "Event \"list\"");
+}
+
 TEST_F(GuidemoTest, FatalReportPausesDiscardsEarlyKeysAndWaitsForEnter) {
     struct Case {
         const char* name;

@@ -84,6 +84,34 @@ TEST_F(MouseTest, ButtonsPressesAndReleases) {
     EXPECT_EQ(MouseButtons, 2);
 }
 
+// The reset asks for the wheel extension; then BH of the state read is the
+// wheel's signed count and BL the buttons.
+TEST_F(MouseTest, TheWheelComesWithTheState) {
+    Start(true);
+    EXPECT_TRUE(MouseWheelPresent);
+    mousedrv::SetHostButton(1, true);
+    const struct {
+        int notches;
+        int16_t wheel;
+    } cases[] = {{1, 1}, {-1, -1}, {5, 5}, {-128, -128}, {200, 127}, {0, 0}};
+    for (const auto& c : cases) {
+        if (c.notches != 0) mousedrv::AddHostWheel(c.notches);
+        MouseGetState();
+        EXPECT_EQ(MouseWheel, c.wheel) << c.notches << " notches";
+        EXPECT_EQ(MouseButtons, 2) << c.notches << " notches: the buttons alone";
+        MouseGetState();
+        EXPECT_EQ(MouseWheel, 0) << "each read takes the notches since the one before";
+    }
+    MouseInit();
+    EXPECT_FALSE(MouseWheelPresent);
+    Start(false);
+    EXPECT_FALSE(MouseWheelPresent);
+    MouseWheel = 9;
+    mousedrv::AddHostWheel(3);
+    MouseGetState();
+    EXPECT_EQ(MouseWheel, 0) << "no driver, no wheel";
+}
+
 TEST_F(MouseTest, ShowAndHidePairUp) {
     Start(true);
     EXPECT_FALSE(mousedrv::PointerVisible()) << "hidden after the reset";

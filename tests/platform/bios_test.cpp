@@ -151,6 +151,8 @@ TEST(ScanCodes, AreThoseOfThePcKeyboard) {
         {"Insert", bios::ScanInsert, 82}, {"Delete", bios::ScanDelete, 83},
     };
     for (const Case& c : cases) EXPECT_EQ(c.named, c.pc) << c.key;
+    EXPECT_EQ(bios::ScanCtrlEnd, 117);
+    EXPECT_EQ(bios::ScanCtrlHome, 119);
 }
 
 TEST(ScanCodes, AltWithALetterOrDigitFollowsTheKeyboardRows) {

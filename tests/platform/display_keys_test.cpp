@@ -45,6 +45,13 @@ TEST(DisplayKeys, WindowKeysBecomeBiosKeys) {
         {SDLK_DOWN, ModCtrl, true, 0, 80, false},
         {SDLK_INSERT, 0, true, 0, 82, false},
         {SDLK_DELETE, 0, true, 0, 83, false},
+        {SDLK_PAGEUP, 0, true, 0, 73, false},
+        {SDLK_PAGEDOWN, ModShift, true, 0, 81, false},
+        {SDLK_HOME, ModCtrl, true, 0, 0x77, false},  // Ctrl+Home and Ctrl+End have codes of their own
+        {SDLK_END, ModCtrl | ModShift, true, 0, 0x75, false},
+        {SDLK_PAGEDOWN, ModCtrl, true, 0, 81, false},
+        {SDLK_KP_9, 0, true, 0, 73, true},
+        {SDLK_KP_3, 0, true, 0, 81, true},
         {SDLK_KP_8, 0, true, 0, 72, true},  // keypad without Num Lock: cursor keys
         {SDLK_KP_PERIOD, 0, true, 0, 83, true},
         {SDLK_KP_8, ModNum, false, 0, 0, false},  // with Num Lock the digit comes as text

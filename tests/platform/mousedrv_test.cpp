@@ -130,6 +130,72 @@ TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
     EXPECT_FALSE(mousedrv::GetDriverState().present);
 }
 
+// [SECTION] The wheel extension
+
+TEST_F(MouseDriver, WheelExtensionAnswersItsPresenceCheck) {
+    mousedrv::Regs r = Call(0x11, 0x1234, 0x5678, 0x9ABC);
+    EXPECT_EQ(r.ax, mousedrv::WheelSignature);  // 'WM'
+    EXPECT_EQ(r.ax, 0x574D);
+    EXPECT_EQ(r.bx, 0);
+    EXPECT_EQ(r.cx & mousedrv::WheelCapable, 1);  // the mouse has a wheel
+    EXPECT_EQ(r.dx, 0x9ABC);
+    mousedrv::EnableDriver(false);
+    r = Call(0x11, 0x1234, 0x5678);
+    EXPECT_EQ(r.ax, 0x11) << "no driver: nothing answers";
+    EXPECT_EQ(r.cx, 0x5678);
+}
+
+// Service 3 keeps BX the button mask while the wheel rests; BH is the
+// signed count of notches since the read before, which clears it.
+TEST_F(MouseDriver, WheelCountComesInBhOfThePositionRead) {
+    mousedrv::SetHostButton(0, true);
+    mousedrv::SetHostButton(2, true);
+    EXPECT_EQ(Call(3).bx, 5) << "the wheel at rest leaves BX the button mask";
+    struct Case {
+        std::vector<int> notches;
+        uint8_t bh;
+    };
+    const Case cases[] = {
+        {{1}, 0x01},        {{3, -1}, 0x02}, {{-1}, 0xFF},         {{-2, -3}, 0xFB},       {{127}, 0x7F},
+        {{100, 100}, 0x7F}, {{-128}, 0x80},  {{-100, -100}, 0x80}, {{40000, 40000}, 0x7F}, {{2, -2}, 0x00},
+    };
+    for (const Case& c : cases) {
+        for (int n : c.notches) mousedrv::AddHostWheel(n);
+        mousedrv::Regs r = Call(3);
+        EXPECT_EQ(r.bx >> 8, c.bh) << "after " << testing::PrintToString(c.notches);
+        EXPECT_EQ(r.bx & 0xFF, 5) << "BL stays the buttons";
+        EXPECT_EQ(Call(3).bx, 5) << "the read cleared the count";
+    }
+    mousedrv::AddHostWheel(4);
+    Call(0);
+    EXPECT_EQ(Call(3).bx, 5) << "the reset cleared the count";
+}
+
+// Services 5 and 6 carry the count in AH without clearing it; BX = FFFFh
+// reads the wheel's own record: the count in BX, where it last moved, and
+// clears it.
+TEST_F(MouseDriver, WheelRecordOfServicesFiveAndSix) {
+    mousedrv::SetHostPosition(100, 20);
+    mousedrv::AddHostWheel(2);
+    mousedrv::SetHostPosition(200, 30);
+    mousedrv::AddHostWheel(1);
+    mousedrv::SetHostPosition(300, 40);
+    mousedrv::Regs p = Call(5, 0);
+    EXPECT_EQ(p.ax, 0x0300) << "no button down, three notches";
+    EXPECT_EQ(p.bx, 0);
+    mousedrv::Regs w = Call(6, mousedrv::WheelButton);
+    EXPECT_EQ(w.ax, 0x0300);
+    EXPECT_EQ(w.bx, 3);
+    EXPECT_EQ(w.cx, 200) << "where the wheel last moved";
+    EXPECT_EQ(w.dx, 30);
+    EXPECT_EQ(Call(5, mousedrv::WheelButton).bx, 0) << "read and cleared";
+    mousedrv::AddHostWheel(-300);
+    w = Call(5, mousedrv::WheelButton);
+    EXPECT_EQ(static_cast<int16_t>(w.bx), -300) << "sixteen bits here";
+    EXPECT_EQ(w.ax, 0x8000) << "AH saturates at -128";
+    EXPECT_EQ(Call(3).bx, 0);
+}
+
 // [SECTION] Composition
 
 std::vector<uint8_t> Screen(uint8_t fill) {

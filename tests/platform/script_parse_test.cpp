@@ -13,7 +13,7 @@ namespace {
 using script::Op;
 
 // Steps written compactly: "F1" frames, "M20,10" move, "D0"/"U0" buttons,
-// "K13,28" key, "S0"/"V0" shot/view file index, "C3600000" clock.
+// "K13,28" key, "S0"/"V0" shot/view file index, "C3600000" clock, "W-3" wheel.
 std::string Describe(const script::Script& s) {
     std::ostringstream o;
     for (const script::Step& st : s.steps) {
@@ -42,6 +42,9 @@ std::string Describe(const script::Script& s) {
                 break;
             case Op::Clock:
                 o << 'C' << st.a;
+                break;
+            case Op::Wheel:
+                o << 'W' << st.a;
                 break;
         }
     }
@@ -83,6 +86,10 @@ TEST(ScriptParse, EveryCommandBecomesItsSteps) {
         {"key up", "K0,72 F1"},
         {"key down", "K0,80 F1"},
         {"key shift+tab", "K0,15 F1"},
+        {"key pgup", "K0,73 F1"},
+        {"key PgDn", "K0,81 F1"},
+        {"key ctrl+home", "K0,119 F1"},
+        {"key Ctrl+End", "K0,117 F1"},
         {"key alt+q", "K0,16 F1"},
         {"key alt+P", "K0,25 F1"},
         {"key alt+a", "K0,30 F1"},
@@ -103,6 +110,10 @@ TEST(ScriptParse, EveryCommandBecomesItsSteps) {
         {"clock 23:59:50", "C86390000"},
         {"clock 0:0:0", "C0"},
         {"clock 12:00:01", "C43201000"},
+        {"wheel 1", "W1 F1"},
+        {"wheel -3", "W-3 F1"},
+        {"Wheel 127", "W127 F1"},
+        {"wheel -127", "W-127 F1"},
         {"WAIT 1", "F1"},
         {"# a comment", ""},
         {"   # indented comment with wait 5", ""},
@@ -183,6 +194,15 @@ TEST(ScriptParse, FaultsNameTheirLine) {
         {"clock 12:00:00:00", 1, "clock needs a time"},
         {"clock 123:0:0", 1, "clock needs a time"},
         {"clock", 1, "clock needs a time"},
+        {"wheel", 1, "wheel needs a number of notches"},
+        {"wheel 0", 1, "wheel needs a number of notches"},
+        {"wheel 128", 1, "wheel needs a number of notches"},
+        {"wheel -128", 1, "wheel needs a number of notches"},
+        {"wheel +1", 1, "not \"+1\""},
+        {"wheel --1", 1, "not \"--1\""},
+        {"wheel -", 1, "not \"-\""},
+        {"wheel 1 2", 1, "too much"},
+        {"key ctrl+pgdn", 1, "unknown key"},
         {"# fine\nwait 1\n  #fine\nnope", 4, "unknown command"},
     };
     for (const Bad& c : cases) {
@@ -250,6 +270,7 @@ TEST(ScriptParse, ErrorMessagesShowControlBytesEscaped) {
         {"move 1\x08 2", "not \"1\\x08\""},
         {"down \x1b[H", "unknown button \"\\x1b[H\""},
         {"clock 1\x1b:00:00", "not \"1\\x1b:00:00\""},
+        {"wheel -\x1b[A", "not \"-\\x1b[A\""},
         {"wait 1 \x9b"
          "2J",
          "\"\\x9b"

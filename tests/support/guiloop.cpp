@@ -75,6 +75,10 @@ void Release(int button) {
     mousedrv::SetHostButton(button, false);
 }
 
+void Wheel(int notches) {
+    mousedrv::AddHostWheel(notches);
+}
+
 void Key(uint8_t ch) {
     bios::PushKey(ch, 0);
 }

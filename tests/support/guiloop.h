@@ -1,7 +1,7 @@
 // Running the toolkit in a test without a display: a fresh emulated PC
 // (heap, virtual clock, mouse driver, graphics mode, toolkit state), the
-// 5 x 7 font, the pointer and buttons driven through the driver's host
-// side, keys through the BIOS buffer, and one pass of a modal loop.
+// 5 x 7 font, the pointer, buttons and wheel driven through the driver's
+// host side, keys through the BIOS buffer, and one pass of a modal loop.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,8 @@ const gfx::FontRec& Font8x16();
 void MoveTo(int x, int y);
 void Press(int button = 0);
 void Release(int button = 0);
+// Wheel notches, positive towards the user.
+void Wheel(int notches);
 
 // Keys as the keyboard puts them into the BIOS buffer.
 void Key(uint8_t ch);       // a character key
