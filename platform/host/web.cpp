@@ -44,7 +44,7 @@ constexpr const char* CanvasId = "#fdialog-canvas";
 constexpr int QueueCap = 256;         // page events waiting for the display
 constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
 
-enum class EventKind : uint8_t { Move, Button, Key };
+enum class EventKind : uint8_t { Move, Button, Key, Wheel };
 
 struct PageEvent {
     EventKind kind;
@@ -52,6 +52,7 @@ struct PageEvent {
     uint8_t button;
     bool down;
     BiosKey key;
+    int8_t notches;  // Wheel: positive towards the user
 };
 
 // [SECTION] State
@@ -66,6 +67,7 @@ uint8_t LastDac[256][3];            // colour registers of that picture
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
 uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
 PageEvent Queue[QueueCap];          // oldest at QueueHead
+double WheelRest = 0;               // wheel movement not yet a whole notch, in notches
 int QueueHead = 0, QueueLen = 0;    // 0 <= QueueLen <= QueueCap
 double NextTurn = 0;                // when a script next gives the browser its turn
 
@@ -123,6 +125,29 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void*) {
     return e.down ? EM_TRUE : EM_FALSE;  // no text selection or dragging from the canvas
 }
 
+// The wheel over the canvas in notches: a notch is 100 pixels, 3 lines or a
+// page of the browser's own measure; what is left over waits for the next
+// movement, so a smooth touchpad scrolls as far as a wheel.
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* w, void*) {
+    static constexpr double PerNotch[3] = {100.0, 3.0, 1.0};  // pixel, line, page
+    unsigned mode = w->deltaMode <= DOM_DELTA_PAGE ? w->deltaMode : DOM_DELTA_PIXEL;
+    WheelRest += w->deltaY / PerNotch[mode];
+    int whole = static_cast<int>(WheelRest);  // towards zero
+    WheelRest -= whole;
+    PageEvent e{};
+    PageToDriver(w->mouse.clientX, w->mouse.clientY, e.x, e.y);
+    e.kind = EventKind::Move;
+    Push(e);
+    while (whole != 0) {
+        int n = whole > 127 ? 127 : whole < -127 ? -127 : whole;
+        e.kind = EventKind::Wheel;
+        e.notches = static_cast<int8_t>(n);
+        Push(e);
+        whole -= n;
+    }
+    return EM_TRUE;  // the page itself does not scroll
+}
+
 uint16_t Mods(const EmscriptenKeyboardEvent& k) {
     uint16_t m = 0;
     if (k.shiftKey) m |= ModShift;
@@ -143,6 +168,7 @@ void Listen(bool on) {
     emscripten_set_mousedown_callback(CanvasId, nullptr, true, mouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
+    emscripten_set_wheel_callback(CanvasId, nullptr, true, on ? OnWheel : nullptr);
     emscripten_set_keydown_callback(CanvasId, nullptr, true, on ? OnKey : nullptr);
 }
 
@@ -161,6 +187,9 @@ void TakeQueue() {
                 break;
             case EventKind::Key:
                 bios::PushKey(e.key.ch, e.key.scan);
+                break;
+            case EventKind::Wheel:
+                HostWheel(e.notches);
                 break;
         }
     }

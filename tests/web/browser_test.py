@@ -152,6 +152,11 @@ class Page:
 
     NAMED = {'Enter': 13, 'Escape': 27, 'Backspace': 8, 'End': 35, 'Home': 36, 'Tab': 9}
 
+    def wheel(self, x, y, delta_y):
+        px, py = self._at(x, y)
+        self.b.call('Input.dispatchMouseEvent', type='mouseMoved', x=px, y=py)
+        self.b.call('Input.dispatchMouseEvent', type='mouseWheel', x=px, y=py, deltaX=0, deltaY=delta_y)
+
     def key(self, key, alt=False):
         """One key press: a name of NAMED, or one character."""
         if key in self.NAMED:
@@ -252,6 +257,17 @@ def test_live(browser, server, natives, out_dir):
     code = page.wait_exit(timeout=15)
     check(code == '0' and page.answer() == '/DOCS/LETTER.TXT',
           f'live: a double click on LETTER.TXT picks it: exit code {code}, answer "{page.answer()}"')
+
+    # The wheel: \GAMES, then two notches (200 pixels) over the list.
+    page = Page(browser, server.url)
+    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    page.click(120, 31)
+    page.wait_region(LISTING, pick['pick-games.png'], 'live: the listing of \\GAMES', out_dir)
+    page.wheel(120, 100, 200)
+    page.wait_region(LISTING, pick['pick-wheel.png'], 'live: two notches of the wheel scroll the list', out_dir)
+    page.key('c', alt=True)
+    code = page.wait_exit(timeout=15)
+    check(code == '0', f'live: Cancel after the wheel: exit code {code}')
 
     # MkDir and Rename through keys and clicks; a reload starts from a new disk.
     page = Page(browser, server.url)
