@@ -52,6 +52,7 @@ struct SearchSlot {
 };
 
 SearchSlot Searches[MaxSearches];  // find-first / find-next in progress
+int LastSlot = 0;                  // the slot find-next found last
 uint32_t NextSearchId = 1;         // never 0
 uint64_t SearchClock = 0;          // counts search calls, for dropping the oldest
 int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // host fd or -1
@@ -141,7 +142,7 @@ uint16_t FindTarget(const PString& path, bool allowWild, Target& t) {
     DirTable& tab = TableOf(t.ParentHost);
     t.Rec = LookupDos(tab, t.ParentHost, last);
     if (t.Rec < 0) return ErrNone;
-    t.HostName = tab.Names[t.Rec].Host;
+    t.HostName = HostOf(tab, t.Rec);
     t.Info = ExamineEntry(JoinHost(t.ParentHost, t.HostName), Drives[t.P.Drive].Root);
     if (t.Info.K == Kind::Missing) t.Rec = -1;
     return ErrNone;
@@ -286,12 +287,13 @@ bool Wanted(const ScanEntry& e, const SearchSlot& s) {
 }
 
 void FillRec(const ScanEntry& e, SearchRec& sr) {
-    static_assert(sizeof e.Name == 12 && decltype(sr.Name)::Capacity == 12, "names copied whole");
+    static_assert(decltype(sr.Name)::Capacity == 12, "names copied whole");
     sr.Attr = e.Attr;
     sr.Time = e.Time;
     sr.Size = e.Size;
-    std::memcpy(sr.Name.Ch, e.Name, sizeof e.Name);  // zero padded beyond NameLen
-    sr.Name.Len = e.NameLen;
+    char name[12];
+    sr.Name.Len = static_cast<uint8_t>(FcbToName(e.Fcb, name));
+    std::memcpy(sr.Name.Ch, name, sizeof name);  // zero padded beyond the name
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
@@ -323,17 +325,20 @@ uint32_t NewSearchId() {
 }
 
 // The volume label as a search result, when this search asks for it.
-bool LabelEntry(int drive, const FcbName& tmpl, ScanEntry& e) {
+bool LabelEntry(int drive, const FcbName& tmpl, SearchRec& sr) {
     const std::string& label = Drives[drive].Label;
     if (label.empty()) return false;
+    FcbName fcb;
+    for (int i = 0; i < 11; ++i) fcb.Ch[i] = i < static_cast<int>(label.size()) ? label[i] : ' ';
+    if (!MatchTemplate(tmpl, fcb)) return false;
     std::string name = LabelName(label);
-    e = ScanEntry{};
-    std::memcpy(e.Name, name.data(), name.size());
-    e.NameLen = static_cast<uint8_t>(name.size());
-    for (int i = 0; i < 11; ++i) e.Fcb.Ch[i] = i < static_cast<int>(label.size()) ? label[i] : ' ';
-    e.Attr = AttrVolumeId;
-    e.Time = Drives[drive].LabelTime;
-    return MatchTemplate(tmpl, e.Fcb);
+    sr.Attr = AttrVolumeId;
+    sr.Time = Drives[drive].LabelTime;
+    sr.Size = 0;
+    std::memset(sr.Name.Ch, 0, 12);
+    std::memcpy(sr.Name.Ch, name.data(), name.size());  // at most 12: 11 characters and the dot
+    sr.Name.Len = static_cast<uint8_t>(name.size());
+    return true;
 }
 
 }  // namespace
@@ -357,13 +362,8 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     std::string host;
     if (uint16_t e = WalkDirs(p.Drive, p.Comps, dirCount, host)) return e;
     bool isRoot = dirCount == 0;
-    ScanEntry label;
-    bool hasLabel = isRoot && (attrMask & AttrVolumeId) && LabelEntry(p.Drive, tmpl, label);
-    if (attrMask == AttrVolumeId) {
-        if (!hasLabel) return ErrNoMoreFiles;
-        FillRec(label, sr);
-        return ErrNone;
-    }
+    bool hasLabel = isRoot && (attrMask & AttrVolumeId) && LabelEntry(p.Drive, tmpl, sr);
+    if (attrMask == AttrVolumeId) return hasLabel ? ErrNone : ErrNoMoreFiles;
     uint16_t err;
     auto scan = GetScan(host, isRoot, Drives[p.Drive].Root, err);
     if (!scan) return err;
@@ -372,10 +372,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
-    if (hasLabel)
-        FillRec(label, sr);
-    else if (!Advance(s, sr))
-        return ErrNoMoreFiles;
+    if (!hasLabel && !Advance(s, sr)) return ErrNoMoreFiles;
     s.Id = NewSearchId();
     sr.Search = s.Id;
     FreeSlot() = s;
@@ -384,8 +381,11 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
 
 uint16_t FindNext(SearchRec& sr) {
     ++SearchClock;
-    for (SearchSlot& s : Searches) {
+    for (int k = 0; k < MaxSearches; ++k) {
+        int i = (LastSlot + k) % MaxSearches;  // a listing asks for the same search again and again
+        SearchSlot& s = Searches[i];
         if (s.Id == 0 || s.Id != sr.Search) continue;
+        LastSlot = i;
         s.LastUse = SearchClock;
         if (Advance(s, sr)) return ErrNone;
         s = SearchSlot{};
@@ -729,10 +729,10 @@ std::string DosPathOnDrive(int d, const std::string& real) {
         size_t end = std::min(rel.find('/', at), rel.size());
         std::string part = rel.substr(at, end - at);
         DirTable& t = TableOf(dir);
-        if (!t.ByHost.count(part)) RefreshNames(t, dir);
-        auto it = t.ByHost.find(part);
-        if (it == t.ByHost.end()) return "";
-        dosPath += "\\" + t.Names[it->second].Dos;
+        int32_t rec = FindHost(t, part);
+        if (rec < 0 && RefreshNames(t, dir)) rec = FindHost(t, part);
+        if (rec < 0) return "";
+        dosPath += "\\" + DosOf(t, rec);
         dir = JoinHost(dir, part);
         at = end + 1;
     }

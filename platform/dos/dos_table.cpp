@@ -1,0 +1,620 @@
+// The name tables: for each host directory, every host entry seen under its
+// one DOS name for the whole run. Host names are stored once, in an arena;
+// records are 16 bytes; the lookups by host name and by DOS name are flat
+// open-addressing indexes of record numbers keyed by 64-bit hashes. A table
+// not used for a while keeps only its records and arena. POSIX only.
+//
+// [SECTION] state
+// [SECTION] hashes and indexes
+// [SECTION] tables
+// [SECTION] handing out names
+// [SECTION] lookups and claims
+#include <sys/auxv.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos/dos_tree.h"
+
+namespace dos {
+
+// [SECTION] state
+
+namespace {
+std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
+uint64_t LastSweep = 0;         // CallSerial at the last look for unused tables
+uint64_t HashSeed = 0;          // per run, so that no set of names is slow by design; 0 until first used
+std::vector<SortRec> SortTemp;  // the other half of SortRecs's passes
+constexpr uint32_t MinSlots = 16;
+}  // namespace
+
+// [SECTION] hashes and indexes
+
+namespace {
+
+constexpr uint64_t MulA = 0xbf58476d1ce4e5b9ull, MulB = 0x94d049bb133111ebull;
+
+uint64_t Finish(uint64_t x) {
+    x ^= x >> 30;
+    x *= MulA;
+    x ^= x >> 27;
+    x *= MulB;
+    return x ^ (x >> 31);
+}
+
+uint64_t Seed() {
+    if (HashSeed == 0) {
+        uint64_t s = 0x9e3779b97f4a7c15ull;
+        if (auto* random = reinterpret_cast<const unsigned char*>(getauxval(AT_RANDOM)))
+            std::memcpy(&s, random, sizeof s);
+        HashSeed = s | 1;
+    }
+    return HashSeed;
+}
+
+uint64_t HashFcb(const FcbName& f) {
+    uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, f.Ch, 8);
+    std::memcpy(&hi, f.Ch + 8, 3);
+    return Finish((lo ^ Seed()) * MulB + hi);
+}
+
+// The smallest power of two of slots that holds n keys at most 4/5 full.
+uint32_t SlotsFor(size_t n) {
+    uint32_t cap = MinSlots;
+    while (cap / 5 * 4 < n + 1) cap *= 2;
+    return cap;
+}
+
+uint64_t SlotOf(uint64_t h, int32_t rec) {
+    return (h & 0xFFFFFFFF00000000ull) | (static_cast<uint64_t>(rec) + 1);
+}
+
+int32_t RecOf(uint64_t slot) {
+    return static_cast<int32_t>(slot & 0xFFFFFFFF) - 1;
+}
+
+// Places rec under hash h in the first free slot of its probe sequence.
+void Put(IndexRec& ix, uint64_t h, int32_t rec) {
+    size_t mask = ix.Slots.size() - 1;
+    size_t i = h & mask;
+    while (ix.Slots[i]) i = (i + 1) & mask;
+    ix.Slots[i] = SlotOf(h, rec);
+    ++ix.Used;
+}
+
+bool Full(const IndexRec& ix) {
+    return ix.Used + 1 > ix.Slots.size() / 5 * 4;
+}
+
+size_t HostLenOf(const DirTable& t, const NameRec& r) {
+    return r.HostLen < 255 ? r.HostLen : std::strlen(t.Arena.data() + (r.HostAt & ~DeadBit));
+}
+
+bool SameHost(const DirTable& t, int32_t r, std::string_view name) {
+    const NameRec& n = t.Names[r];
+    if ((n.HostAt & DeadBit) || n.HostLen != std::min<size_t>(name.size(), 255)) return false;
+    const char* p = t.Arena.data() + n.HostAt;
+    return std::memcmp(p, name.data(), name.size()) == 0 && p[name.size()] == 0;
+}
+
+bool SameDos(const NameRec& r, const FcbName& dos) {
+    return std::memcmp(r.Dos.Ch, dos.Ch, sizeof dos.Ch) == 0;
+}
+
+// A record made for a host name that has no DOS name (yet, or for good when
+// its aliases are used up): dead, and in no index.
+bool Unnamed(const NameRec& r) {
+    return r.Dos.Ch[0] == ' ';
+}
+
+// Aliases, and the few plain names that hold a "~", are kept apart from the
+// other DOS names: an alias can only meet those, so handing out aliases
+// needs no index of the rest.
+bool HasTilde(const FcbName& f) {
+    uint64_t w;
+    std::memcpy(&w, f.Ch, 8);
+    uint64_t x = w ^ 0x7E7E7E7E7E7E7E7Eull;  // a zero byte where a "~" was
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+IndexRec& DosIndexOf(DirTable& t, bool tilde) {
+    return tilde ? t.ByTilde : t.ByDos;
+}
+
+// The index of host names, built from the live records, with room for more.
+void BuildHostIndex(DirTable& t, size_t more) {
+    size_t live = 0;
+    for (const NameRec& r : t.Names) live += !(r.HostAt & DeadBit);
+    IndexRec& ix = t.ByHost;
+    ix.Slots.assign(SlotsFor(live + more), 0);
+    ix.Used = 0;
+    for (size_t r = 0; r < t.Names.size(); ++r) {
+        const NameRec& rec = t.Names[r];
+        if (rec.HostAt & DeadBit) continue;
+        Put(ix, HashHost(t.Arena.data() + rec.HostAt, HostLenOf(t, rec)), static_cast<int32_t>(r));
+    }
+}
+
+// Places rec in its index of DOS names, over the slot of an earlier record
+// with the same name: the latest record carrying a name is the one found.
+void PutDos(DirTable& t, IndexRec& ix, int32_t rec) {
+    const FcbName& dos = t.Names[rec].Dos;
+    uint64_t h = HashFcb(dos);
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) break;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameDos(t.Names[RecOf(s)], dos)) {
+            ix.Slots[i] = SlotOf(h, rec);
+            return;
+        }
+    }
+    Put(ix, h, rec);
+}
+
+// One index of DOS names, built from the records of its kind, with room
+// for more.
+void BuildDosIndex(DirTable& t, bool tilde, size_t more) {
+    size_t count = 0;
+    for (const NameRec& r : t.Names) count += !Unnamed(r) && HasTilde(r.Dos) == tilde;
+    IndexRec& ix = DosIndexOf(t, tilde);
+    ix.Slots.assign(SlotsFor(count + more), 0);
+    ix.Used = 0;
+    for (size_t r = 0; r < t.Names.size(); ++r)
+        if (!Unnamed(t.Names[r]) && HasTilde(t.Names[r].Dos) == tilde) PutDos(t, ix, static_cast<int32_t>(r));
+}
+
+uint64_t StemKey(const StemRec& s, uint32_t& key2) {
+    unsigned char b[8] = {};
+    std::memcpy(b, s.Base, s.BaseLen);
+    for (int i = 0; i < 2 && i < s.ExtLen; ++i) b[6 + i] = static_cast<unsigned char>(s.Ext[i]);
+    key2 = 0x100u | (s.ExtLen > 2 ? static_cast<unsigned char>(s.Ext[2]) : 0u);
+    uint64_t k;
+    std::memcpy(&k, b, 8);
+    return k;
+}
+
+// The counter of an alias stem, made at 0 when new.
+uint32_t& TildeOf(DirTable& t, const StemRec& stem) {
+    uint32_t key2;
+    uint64_t key = StemKey(stem, key2);
+    if (t.Tildes.empty() || t.TildesUsed + 1 > t.Tildes.size() / 5 * 4) {
+        std::vector<TildeRec> old;
+        old.swap(t.Tildes);
+        t.Tildes.assign(old.empty() ? MinSlots : old.size() * 2, TildeRec{0, 0, 0});
+        size_t mask = t.Tildes.size() - 1;
+        for (const TildeRec& r : old) {
+            if (!r.Key2) continue;
+            size_t i = Finish(r.Key ^ Seed() ^ r.Key2) & mask;
+            while (t.Tildes[i].Key2) i = (i + 1) & mask;
+            t.Tildes[i] = r;
+        }
+    }
+    size_t mask = t.Tildes.size() - 1;
+    size_t i = Finish(key ^ Seed() ^ key2) & mask;
+    for (; t.Tildes[i].Key2; i = (i + 1) & mask)
+        if (t.Tildes[i].Key == key && t.Tildes[i].Key2 == key2) return t.Tildes[i].Next;
+    t.Tildes[i] = TildeRec{key, key2, 0};
+    ++t.TildesUsed;
+    return t.Tildes[i].Next;
+}
+
+}  // namespace
+
+uint64_t HashHost(const char* p, size_t n) {
+    uint64_t h = Seed() ^ (n * MulB);
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * MulA;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return Finish(h ^ w);
+}
+
+void SortRecs(SortRec* b, SortRec* e) {
+    size_t n = static_cast<size_t>(e - b);
+    if (n < 256) {
+        std::sort(b, e, [](const SortRec& x, const SortRec& y) {
+            return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo;
+        });
+        return;
+    }
+    // Least significant byte first: Lo's four, then Hi's eight; a byte that
+    // is the same in every key is skipped.
+    static uint32_t count[12][256];
+    std::memset(count, 0, sizeof count);
+    for (const SortRec* p = b; p != e; ++p) {
+        uint32_t lo = p->Lo;
+        uint64_t hi = p->Hi;
+        ++count[0][lo & 0xFF];
+        ++count[1][lo >> 8 & 0xFF];
+        ++count[2][lo >> 16 & 0xFF];
+        ++count[3][lo >> 24];
+        ++count[4][hi & 0xFF];
+        ++count[5][hi >> 8 & 0xFF];
+        ++count[6][hi >> 16 & 0xFF];
+        ++count[7][hi >> 24 & 0xFF];
+        ++count[8][hi >> 32 & 0xFF];
+        ++count[9][hi >> 40 & 0xFF];
+        ++count[10][hi >> 48 & 0xFF];
+        ++count[11][hi >> 56];
+    }
+    if (SortTemp.size() < n) SortTemp.resize(n);
+    SortRec* src = b;
+    SortRec* dst = SortTemp.data();
+    for (int d = 0; d < 12; ++d) {
+        uint32_t* c = count[d];
+        int shift = 8 * (d < 4 ? d : d - 4);
+        uint64_t first = d < 4 ? src->Lo : src->Hi;
+        if (c[first >> shift & 0xFF] == n) continue;
+        uint32_t at[256];
+        for (uint32_t k = 0, sum = 0; k < 256; ++k) {
+            at[k] = sum;
+            sum += c[k];
+        }
+        if (d < 4)
+            for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Lo >> shift & 0xFF]++] = *p;
+        else
+            for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & 0xFF]++] = *p;
+        std::swap(src, dst);
+    }
+    if (src != b) std::memcpy(b, src, n * sizeof *b);
+}
+
+// [SECTION] tables
+
+void CompactTable(DirTable& t) {
+    t.ByHost = IndexRec{};
+    t.ByDos = IndexRec{};
+    t.ByTilde = IndexRec{};
+    t.ScanWork = 0;
+    std::vector<TildeRec>().swap(t.Tildes);
+    t.TildesUsed = 0;
+    t.LastScan.reset();
+    t.ScanSerial = 0;
+    std::vector<ScanPos>().swap(t.LastOrder);
+    std::vector<uint32_t>().swap(t.LastSorted);
+    t.OrderFresh = false;
+    t.Names.shrink_to_fit();
+    t.Arena.shrink_to_fit();
+}
+
+namespace {
+
+// Compacts the tables nobody has used for TableKeepCalls DOS calls.
+void SweepTables() {
+    LastSweep = CallSerial;
+    for (auto& [dir, t] : Tables)
+        if (CallSerial - t->LastUse > TableKeepCalls &&
+            (!t->ByHost.Slots.empty() || !t->ByDos.Slots.empty() || !t->ByTilde.Slots.empty() ||
+             !t->LastOrder.empty()))
+            CompactTable(*t);
+}
+
+}  // namespace
+
+DirTable& TableOf(const std::string& hostDir) {
+    if (CallSerial - LastSweep > TableKeepCalls / 4) SweepTables();
+    auto& slot = Tables[hostDir];
+    if (!slot) slot = std::make_unique<DirTable>();
+    slot->LastUse = CallSerial;
+    return *slot;
+}
+
+void ForgetTables() {
+    Tables.clear();
+}
+
+void CompactTables() {
+    for (auto& [dir, t] : Tables) CompactTable(*t);
+}
+
+std::string_view HostOf(const DirTable& t, int32_t rec) {
+    const char* p = t.Arena.data() + (t.Names[rec].HostAt & ~DeadBit);
+    return std::string_view(p, std::strlen(p));
+}
+
+bool IsDead(const DirTable& t, int32_t rec) {
+    return (t.Names[rec].HostAt & DeadBit) != 0;
+}
+
+std::string DosOf(const DirTable& t, int32_t rec) {
+    char name[12];
+    return std::string(name, FcbToName(t.Names[rec].Dos, name));
+}
+
+uint32_t StoreHost(DirTable& t, std::string_view hostName) {
+    uint32_t at = static_cast<uint32_t>(t.Arena.size());
+    t.Arena.insert(t.Arena.end(), hostName.begin(), hostName.end());
+    t.Arena.push_back(0);
+    return at;
+}
+
+int32_t FindHost(DirTable& t, std::string_view hostName) {
+    return FindHost(t, hostName, HashHost(hostName.data(), hostName.size()));
+}
+
+int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t h) {
+    if (t.Names.empty()) return -1;
+    if (t.ByHost.Slots.empty()) BuildHostIndex(t, 0);
+    const IndexRec& ix = t.ByHost;
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) return -1;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameHost(t, RecOf(s), hostName)) return RecOf(s);
+    }
+}
+
+// A lookup in a table whose index of that kind is not built compares the
+// records one by one, newest first; only once such lookups have compared a
+// few times the records there are is the index built. A directory's first
+// listing needs one lookup (the name asked for that made it read).
+int32_t FindDos(DirTable& t, const FcbName& dosName) {
+    if (t.Names.empty()) return -1;
+    bool tilde = HasTilde(dosName);
+    IndexRec& ix = DosIndexOf(t, tilde);
+    if (ix.Slots.empty()) {
+        if (t.ScanWork < 4 * t.Names.size() + 1024) {
+            t.ScanWork += t.Names.size();
+            for (size_t r = t.Names.size(); r-- > 0;)
+                if (SameDos(t.Names[r], dosName) && !Unnamed(t.Names[r])) return static_cast<int32_t>(r);
+            return -1;
+        }
+        BuildDosIndex(t, tilde, 0);
+    }
+    uint64_t h = HashFcb(dosName);
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) return -1;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameDos(t.Names[RecOf(s)], dosName)) return RecOf(s);
+    }
+}
+
+// [SECTION] handing out names
+
+namespace {
+
+// A record for the host name stored at hostAt, dead until it is named.
+int32_t AddRecord(DirTable& t, uint32_t hostAt, size_t len) {
+    NameRec r{hostAt | DeadBit, {}, static_cast<uint8_t>(std::min<size_t>(len, 255))};
+    for (char& c : r.Dos.Ch) c = ' ';
+    t.Names.push_back(r);
+    return static_cast<int32_t>(t.Names.size() - 1);
+}
+
+// Gives record i its DOS name and enters it in the indexes that are built
+// (the others are built from the records when first needed).
+void Name(DirTable& t, int32_t i, const FcbName& dos) {
+    NameRec& r = t.Names[i];
+    r.Dos = dos;
+    r.HostAt &= ~DeadBit;
+    if (!t.ByHost.Slots.empty()) {
+        if (Full(t.ByHost))
+            BuildHostIndex(t, t.ByHost.Used);
+        else
+            Put(t.ByHost, HashHost(t.Arena.data() + r.HostAt, HostLenOf(t, r)), i);
+    }
+    bool tilde = HasTilde(dos);
+    IndexRec& ix = DosIndexOf(t, tilde);
+    if (!ix.Slots.empty()) {
+        if (Full(ix))
+            BuildDosIndex(t, tilde, ix.Used);
+        else
+            PutDos(t, ix, i);
+    }
+}
+
+// The next free NAME~N.EXT for a host name; false when the numbers are
+// used up. Each stem keeps the number to try next, so that thousands of
+// aliases of one stem cost constant time each. A table that lost its
+// counters starts again at 1: every number below a stem's counter names a
+// record already, so the first free one is the same.
+bool NewAlias(DirTable& t, std::string_view host, FcbName& out) {
+    StemRec stem;
+    AliasStemOf(host, stem);
+    uint32_t& next = TildeOf(t, stem);
+    if (next == 0) next = 1;
+    for (;; ++next) {
+        if (!MakeAliasFcb(stem, next, out)) return false;
+        if (FindDos(t, out) < 0) {
+            ++next;
+            return true;
+        }
+    }
+}
+
+// 8 bytes of a name of len bytes from depth on, as a big-endian number
+// (zero beyond its end): comparing these compares the bytes.
+uint64_t BigEndian(uint64_t k) {
+    if constexpr (std::endian::native == std::endian::little) k = __builtin_bswap64(k);
+    return k;
+}
+
+uint64_t ChunkAt(const char* s, size_t len, size_t depth) {
+    uint64_t k = 0;
+    if (depth + 8 <= len)
+        std::memcpy(&k, s + depth, 8);
+    else if (depth < len)
+        for (size_t i = depth; i < len; ++i) reinterpret_cast<unsigned char*>(&k)[i - depth] = s[i];
+    return BigEndian(k);
+}
+
+// Sorts new names (Val: their place) in byte order by 8-byte integer keys:
+// only runs that agree in their first bytes are sorted again by the next
+// ones, and a run that agrees in all of them is not sorted at that depth at
+// all. recs are the records of the new names.
+void SortByHost(const DirTable& t, const NameRec* recs, const std::vector<uint32_t>& hostAt, SortRec* b,
+                SortRec* e, size_t depth) {
+    for (;; depth += 8) {
+        bool same = true;
+        for (SortRec* p = b; p != e; ++p) {
+            p->Hi = ChunkAt(t.Arena.data() + hostAt[p->Val], HostLenOf(t, recs[p->Val]), depth);
+            p->Lo = 0;
+            same = same && p->Hi == b->Hi;
+        }
+        if (!same) break;
+        if (e - b < 2 || !(b->Hi & 0xFF)) return;  // no two names left to tell apart
+    }
+    SortRecs(b, e);
+    for (SortRec* r = b; r != e;) {
+        SortRec* s = r + 1;
+        while (s != e && s->Hi == r->Hi) ++s;
+        if (s - r > 1 && (r->Hi & 0xFF))
+            SortByHost(t, recs, hostAt, r, s, depth + 8);  // all longer than depth + 8
+        r = s;
+    }
+}
+
+// A plain name as a key that orders its FCB form byte by byte: characters
+// 1-8 in Hi, 9-11 in the upper three bytes of Lo.
+SortRec KeyOf(const FcbName& f, uint32_t i) {
+    uint64_t hi, lo = 0;
+    std::memcpy(&hi, f.Ch, 8);
+    std::memcpy(&lo, f.Ch + 8, 3);
+    return SortRec{BigEndian(hi), static_cast<uint32_t>(BigEndian(lo) >> 32), i};
+}
+
+FcbName FcbOf(const SortRec& k) {
+    FcbName f;
+    uint64_t hi = BigEndian(k.Hi), lo = BigEndian(uint64_t{k.Lo} << 32);
+    std::memcpy(f.Ch, &hi, 8);
+    std::memcpy(f.Ch + 8, &lo, 3);
+    return f;
+}
+
+}  // namespace
+
+// Hands out names in an order that does not depend on the host's directory
+// order: names already in upper-case 8.3 form first, then other valid names,
+// then aliases, each group in byte order of the host names. A plain name
+// competes only with the names of the same plain form, so each such form
+// goes, when free, to the first of them in byte order: a name already in
+// that form is always the first, as the others differ from it only in
+// lower-case letters. The rest get aliases, strictly in byte order, as
+// their stems can meet once the numbers grow.
+void NameHosts(DirTable& t, const std::vector<uint32_t>& hostAt, std::vector<int32_t>& rec) {
+    size_t n = hostAt.size();
+    rec.assign(n, -1);
+    if (n == 0) return;
+    bool known = !t.Names.empty();  // older records may hold a plain form already
+    // The records in the order the names came (a directory's readdir order,
+    // which its scans then walk), named below in the order the rules give.
+    t.Names.reserve(t.Names.size() + n);
+    int32_t base = static_cast<int32_t>(t.Names.size());
+    for (uint32_t at : hostAt) AddRecord(t, at, std::strlen(t.Arena.data() + at));
+    const NameRec* recs = t.Names.data() + base;  // the vector no longer grows here
+    auto host = [&](uint32_t i) {
+        return std::string_view(t.Arena.data() + hostAt[i], HostLenOf(t, recs[i]));
+    };
+    auto give = [&](uint32_t i, const FcbName& f) {
+        Name(t, base + static_cast<int32_t>(i), f);
+        rec[i] = base + static_cast<int32_t>(i);
+    };
+    std::vector<SortRec> plain, alias;
+    plain.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        FcbName f;
+        bool exact;
+        if (PlainDosFcb(host(i), f, exact))
+            plain.push_back(KeyOf(f, i));
+        else
+            alias.push_back({0, 0, i});
+    }
+    // Plain names, each form to the first in byte order of the names that
+    // have it.
+    SortRecs(plain.data(), plain.data() + plain.size());
+    for (size_t g = 0; g < plain.size();) {
+        size_t end = g + 1;
+        while (end < plain.size() && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
+        if (end - g > 1)
+            std::sort(plain.begin() + g, plain.begin() + end,
+                      [&](const SortRec& a, const SortRec& b) { return host(a.Val) < host(b.Val); });
+        FcbName f = FcbOf(plain[g]);
+        bool free = !known || FindDos(t, f) < 0;
+        for (size_t k = g; k < end; ++k) {
+            if (free && k == g)
+                give(plain[k].Val, f);
+            else
+                alias.push_back({0, 0, plain[k].Val});
+        }
+        g = end;
+    }
+    std::vector<SortRec>().swap(plain);
+    // Aliases, which need the index of the names with a "~".
+    if (alias.empty()) return;
+    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
+    SortByHost(t, recs, hostAt, alias.data(), alias.data() + alias.size(), 0);
+    for (const SortRec& k : alias) {
+        FcbName f;
+        if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
+    }
+}
+
+std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts) {
+    std::vector<uint32_t> at;
+    at.reserve(hosts.size());
+    std::vector<size_t> which;
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        if (hosts[i].find('\0') != std::string::npos) continue;  // no host name holds one
+        at.push_back(StoreHost(t, hosts[i]));
+        which.push_back(i);
+    }
+    std::vector<int32_t> got, rec(hosts.size(), -1);
+    NameHosts(t, at, got);
+    for (size_t k = 0; k < which.size(); ++k) rec[which[k]] = got[k];
+    return rec;
+}
+
+// [SECTION] lookups and claims
+
+int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    FcbName f = ToFcb(dosName);
+    int32_t r = FindDos(t, f);
+    if (r < 0) {
+        RefreshNames(t, hostDir);
+        r = FindDos(t, f);
+        if (r < 0) return -1;
+    }
+    return IsDead(t, r) ? -1 : r;
+}
+
+bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    RefreshNames(t, hostDir);
+    FcbName f = ToFcb(dosName);
+    int32_t r = FindDos(t, f);
+    if (r < 0) return true;
+    if (IsDead(t, r)) return false;
+    std::string host(HostOf(t, r));
+    struct stat st;
+    if (lstat(JoinHost(hostDir, host).c_str(), &st) == 0) return false;
+    // A vanished entry's generated alias stays reserved; its plain name may
+    // go to a new entry made through DOS.
+    FcbName plain;
+    bool exact;
+    return PlainDosFcb(host, plain, exact) && std::memcmp(plain.Ch, f.Ch, sizeof f.Ch) == 0;
+}
+
+void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName) {
+    FcbName f = ToFcb(dosName);
+    if (int32_t r = FindDos(t, f); r >= 0) t.Names[r].HostAt |= DeadBit;
+    if (int32_t r = FindHost(t, hostName); r >= 0) t.Names[r].HostAt |= DeadBit;
+    Name(t, AddRecord(t, StoreHost(t, hostName), hostName.size()), f);
+    // Positions may name a record that is now dead.
+    t.LastOrder.clear();
+    t.LastSorted.clear();
+    t.OrderFresh = false;
+}
+
+}  // namespace dos
