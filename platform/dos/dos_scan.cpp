@@ -27,9 +27,6 @@ namespace dos {
 uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
 
 namespace {
-std::vector<uint32_t> FreshAt;   // arena offsets of the names new to the reading in progress
-std::vector<uint32_t> FreshPos;  // their positions
-std::vector<int32_t> FreshRec;   // their records once named
 
 // A change of a directory gives it a modification time at least this much
 // later than the last one it had (file systems keep times of a jiffy, or
@@ -87,15 +84,13 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
 // Reads the host order of an open directory into t.LastOrder, in place:
 // a position that shows the same entry as last time keeps its record and
 // packed time; another gets its record from the table, or, when the name
-// is new, stores it for naming (FreshAt, FreshPos). With status, each
-// entry's status is read too and an entry gone meanwhile is left out.
-// True when every position matched the last reading.
+// is new, a new record (named by NameFresh). With status, each entry's
+// status is read too and an entry gone meanwhile is left out. True when
+// every position matched the last reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
-    FreshAt.clear();
-    FreshPos.clear();
     ++DirectoryReads;
     while (dirent* de = readdir(d)) {
         const char* name = de->d_name;
@@ -116,10 +111,7 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
             same = false;
             continue;
         }
-        if (!fromLast && p.Rec < 0) {
-            FreshAt.push_back(StoreHost(t, std::string_view(name, len)));
-            FreshPos.push_back(static_cast<uint32_t>(at));
-        }
+        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
         if (at < pos.size())
             pos[at] = p;
         else
@@ -130,12 +122,13 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     return same && at == before;
 }
 
-// Gives the names new to a reading their DOS names and their positions
-// their records.
-void NameFresh(DirTable& t) {
-    if (FreshAt.empty()) return;
-    NameHosts(t, FreshAt, FreshRec);
-    for (size_t i = 0; i < FreshPos.size(); ++i) t.LastOrder[FreshPos[i]].Rec = FreshRec[i];
+// Gives the records a reading made (from first on) their DOS names; a
+// position whose name got none (its aliases used up) names no record.
+void NameFresh(DirTable& t, int32_t first) {
+    if (static_cast<size_t>(first) == t.Names.size()) return;
+    NameRecords(t, first);
+    for (ScanPos& p : t.LastOrder)
+        if (p.Rec >= first && IsUnnamed(t, p.Rec)) p.Rec = -1;
 }
 
 // Room for a directory of about the size its status gives (the arena and
@@ -144,6 +137,7 @@ void ReserveFor(DirTable& t, const struct stat& dirSt) {
     if (!t.Names.empty() || dirSt.st_size <= 0) return;
     size_t guess = static_cast<size_t>(std::min<off_t>(dirSt.st_size, off_t{64} << 20));
     t.Arena.reserve(guess);
+    t.Names.reserve(guess / 16);
     t.LastOrder.reserve(guess / 16);
 }
 
@@ -170,9 +164,10 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
         return false;
     }
     if (haveSt) ReserveFor(t, st);
+    int32_t first = static_cast<int32_t>(t.Names.size());
     bool same = ReadOrder(t, d, nullptr);
     closedir(d);
-    NameFresh(t);
+    NameFresh(t, first);
     if (!same) t.LastSorted.clear();
     // The next scan may take the names and positions just read instead of
     // reading the directory again, while its mtime shows no change since.
@@ -234,6 +229,7 @@ void SortPositions(DirTable& t, bool dots) {
     SortRecs(keys.data(), keys.data() + keys.size());  // names are distinct: no two keys are equal
     t.LastSorted.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) t.LastSorted[i] = keys[i].Val;
+    ReleaseSortSpace();  // before the scan's entries are made
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
@@ -285,9 +281,10 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
             return nullptr;
         }
         ReserveFor(t, dirSt);
+        int32_t first = static_cast<int32_t>(t.Names.size());
         same = ReadOrder(t, d, &s);
         closedir(d);
-        NameFresh(t);
+        NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
     if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);

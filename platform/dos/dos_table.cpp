@@ -269,6 +269,10 @@ void SortRecs(SortRec* b, SortRec* e) {
     if (src != b) std::memcpy(b, src, n * sizeof *b);
 }
 
+void ReleaseSortSpace() {
+    if (SortTemp.capacity() > 4096) std::vector<SortRec>().swap(SortTemp);
+}
+
 // [SECTION] tables
 
 void CompactTable(DirTable& t) {
@@ -322,6 +326,10 @@ std::string_view HostOf(const DirTable& t, int32_t rec) {
     return std::string_view(p, std::strlen(p));
 }
 
+bool IsUnnamed(const DirTable& t, int32_t rec) {
+    return Unnamed(t.Names[rec]);
+}
+
 bool IsDead(const DirTable& t, int32_t rec) {
     return (t.Names[rec].HostAt & DeadBit) != 0;
 }
@@ -331,11 +339,14 @@ std::string DosOf(const DirTable& t, int32_t rec) {
     return std::string(name, FcbToName(t.Names[rec].Dos, name));
 }
 
-uint32_t StoreHost(DirTable& t, std::string_view hostName) {
+int32_t AddHost(DirTable& t, std::string_view hostName) {
     uint32_t at = static_cast<uint32_t>(t.Arena.size());
     t.Arena.insert(t.Arena.end(), hostName.begin(), hostName.end());
     t.Arena.push_back(0);
-    return at;
+    NameRec r{at | DeadBit, {}, static_cast<uint8_t>(std::min<size_t>(hostName.size(), 255))};
+    std::memset(r.Dos.Ch, ' ', sizeof r.Dos.Ch);
+    t.Names.push_back(r);
+    return static_cast<int32_t>(t.Names.size() - 1);
 }
 
 int32_t FindHost(DirTable& t, std::string_view hostName) {
@@ -385,14 +396,6 @@ int32_t FindDos(DirTable& t, const FcbName& dosName) {
 // [SECTION] handing out names
 
 namespace {
-
-// A record for the host name stored at hostAt, dead until it is named.
-int32_t AddRecord(DirTable& t, uint32_t hostAt, size_t len) {
-    NameRec r{hostAt | DeadBit, {}, static_cast<uint8_t>(std::min<size_t>(len, 255))};
-    for (char& c : r.Dos.Ch) c = ' ';
-    t.Names.push_back(r);
-    return static_cast<int32_t>(t.Names.size() - 1);
-}
 
 // Gives record i its DOS name and enters it in the indexes that are built
 // (the others are built from the records when first needed).
@@ -455,12 +458,12 @@ uint64_t ChunkAt(const char* s, size_t len, size_t depth) {
 // only runs that agree in their first bytes are sorted again by the next
 // ones, and a run that agrees in all of them is not sorted at that depth at
 // all. recs are the records of the new names.
-void SortByHost(const DirTable& t, const NameRec* recs, const std::vector<uint32_t>& hostAt, SortRec* b,
-                SortRec* e, size_t depth) {
+void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, size_t depth) {
     for (;; depth += 8) {
         bool same = true;
         for (SortRec* p = b; p != e; ++p) {
-            p->Hi = ChunkAt(t.Arena.data() + hostAt[p->Val], HostLenOf(t, recs[p->Val]), depth);
+            const NameRec& r = recs[p->Val];
+            p->Hi = ChunkAt(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r), depth);
             p->Lo = 0;
             same = same && p->Hi == b->Hi;
         }
@@ -471,8 +474,7 @@ void SortByHost(const DirTable& t, const NameRec* recs, const std::vector<uint32
     for (SortRec* r = b; r != e;) {
         SortRec* s = r + 1;
         while (s != e && s->Hi == r->Hi) ++s;
-        if (s - r > 1 && (r->Hi & 0xFF))
-            SortByHost(t, recs, hostAt, r, s, depth + 8);  // all longer than depth + 8
+        if (s - r > 1 && (r->Hi & 0xFF)) SortByHost(t, recs, r, s, depth + 8);  // all longer than depth + 8
         r = s;
     }
 }
@@ -504,24 +506,15 @@ FcbName FcbOf(const SortRec& k) {
 // that form is always the first, as the others differ from it only in
 // lower-case letters. The rest get aliases, strictly in byte order, as
 // their stems can meet once the numbers grow.
-void NameHosts(DirTable& t, const std::vector<uint32_t>& hostAt, std::vector<int32_t>& rec) {
-    size_t n = hostAt.size();
-    rec.assign(n, -1);
+void NameRecords(DirTable& t, int32_t first) {
+    size_t n = t.Names.size() - static_cast<size_t>(first);
     if (n == 0) return;
-    bool known = !t.Names.empty();  // older records may hold a plain form already
-    // The records in the order the names came (a directory's readdir order,
-    // which its scans then walk), named below in the order the rules give.
-    t.Names.reserve(t.Names.size() + n);
-    int32_t base = static_cast<int32_t>(t.Names.size());
-    for (uint32_t at : hostAt) AddRecord(t, at, std::strlen(t.Arena.data() + at));
-    const NameRec* recs = t.Names.data() + base;  // the vector no longer grows here
+    bool known = first > 0;                        // older records may hold a plain form already
+    const NameRec* recs = t.Names.data() + first;  // the vector does not grow here
     auto host = [&](uint32_t i) {
-        return std::string_view(t.Arena.data() + hostAt[i], HostLenOf(t, recs[i]));
+        return std::string_view(t.Arena.data() + (recs[i].HostAt & ~DeadBit), HostLenOf(t, recs[i]));
     };
-    auto give = [&](uint32_t i, const FcbName& f) {
-        Name(t, base + static_cast<int32_t>(i), f);
-        rec[i] = base + static_cast<int32_t>(i);
-    };
+    auto give = [&](uint32_t i, const FcbName& f) { Name(t, first + static_cast<int32_t>(i), f); };
     std::vector<SortRec> plain, alias;
     plain.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
@@ -555,7 +548,7 @@ void NameHosts(DirTable& t, const std::vector<uint32_t>& hostAt, std::vector<int
     // Aliases, which need the index of the names with a "~".
     if (alias.empty()) return;
     if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
-    SortByHost(t, recs, hostAt, alias.data(), alias.data() + alias.size(), 0);
+    SortByHost(t, recs, alias.data(), alias.data() + alias.size(), 0);
     for (const SortRec& k : alias) {
         FcbName f;
         if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
@@ -563,17 +556,14 @@ void NameHosts(DirTable& t, const std::vector<uint32_t>& hostAt, std::vector<int
 }
 
 std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts) {
-    std::vector<uint32_t> at;
-    at.reserve(hosts.size());
-    std::vector<size_t> which;
-    for (size_t i = 0; i < hosts.size(); ++i) {
-        if (hosts[i].find('\0') != std::string::npos) continue;  // no host name holds one
-        at.push_back(StoreHost(t, hosts[i]));
-        which.push_back(i);
-    }
-    std::vector<int32_t> got, rec(hosts.size(), -1);
-    NameHosts(t, at, got);
-    for (size_t k = 0; k < which.size(); ++k) rec[which[k]] = got[k];
+    int32_t first = static_cast<int32_t>(t.Names.size());
+    std::vector<int32_t> rec(hosts.size(), -1);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (hosts[i].find('\0') == std::string::npos)
+            rec[i] = AddHost(t, hosts[i]);  // no host name holds one
+    NameRecords(t, first);
+    for (int32_t& r : rec)
+        if (r >= 0 && Unnamed(t.Names[r])) r = -1;
     return rec;
 }
 
@@ -610,7 +600,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     FcbName f = ToFcb(dosName);
     if (int32_t r = FindDos(t, f); r >= 0) t.Names[r].HostAt |= DeadBit;
     if (int32_t r = FindHost(t, hostName); r >= 0) t.Names[r].HostAt |= DeadBit;
-    Name(t, AddRecord(t, StoreHost(t, hostName), hostName.size()), f);
+    Name(t, AddHost(t, hostName), f);
     // Positions may name a record that is now dead.
     t.LastOrder.clear();
     t.LastSorted.clear();

@@ -170,6 +170,8 @@ struct SortRec {
 // Sorts by (Hi, Lo); equal keys keep their order. A radix sort: the names
 // of large directories are sorted in time linear in their count.
 void SortRecs(SortRec* b, SortRec* e);
+// Gives back the room SortRecs keeps between sorts when it is large.
+void ReleaseSortSpace();
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.
@@ -196,13 +198,17 @@ int32_t FindHost(DirTable& t, std::string_view hostName);
 int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t hash);  // hash: HashHost of it
 // The latest record carrying a DOS name (dead or alive), -1 when none does.
 int32_t FindDos(DirTable& t, const FcbName& dosName);
-// Appends a host name to the arena; its offset.
-uint32_t StoreHost(DirTable& t, std::string_view hostName);
-// Gives each new host name (stored in the arena at the offsets given, none
-// in t yet) its DOS name, whatever order the names come in; the record of
-// each into rec, -1 when its aliases are used up.
-void NameHosts(DirTable& t, const std::vector<uint32_t>& hostAt, std::vector<int32_t>& rec);
-// The same for host names given as strings.
+// A record for a host name new to t, stored in the arena: unnamed (dead,
+// in no index) until NameRecords names it.
+int32_t AddHost(DirTable& t, std::string_view hostName);
+// Gives every record from first on (all made by AddHost since the last
+// naming) its DOS name, whatever order they were made in; a record whose
+// aliases are used up stays unnamed.
+void NameRecords(DirTable& t, int32_t first);
+// True for a record that has no DOS name.
+bool IsUnnamed(const DirTable& t, int32_t rec);
+// Gives each new host name (none in t yet) its DOS name, whatever order the
+// names come in; the record of each, -1 when its aliases are used up.
 std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts);
 // Reads the directory's names and gives every new one its DOS name.
 bool RefreshNames(DirTable& t, const std::string& hostDir);
