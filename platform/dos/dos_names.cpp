@@ -26,6 +26,34 @@ uint8_t UpChar(uint8_t c) {
     return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
 }
 
+// Which bytes DOS takes in a name, and each one's upper case: 0 for one it
+// does not take.
+struct NameCharTable {
+    bool Ok[256] = {};
+    uint8_t Upper[256] = {};
+    constexpr NameCharTable() {
+        for (int c = 0; c < 256; ++c)
+            Ok[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                    (c >= 0x80 && c <= 0xFE);
+        for (char c : Punctuation) Ok[static_cast<uint8_t>(c)] = true;
+        for (int c = 0; c < 256; ++c) Upper[c] = Ok[c] ? (c >= 'a' && c <= 'z' ? c - 32 : c) : 0;
+    }
+};
+constexpr NameCharTable NameChars;
+
+// True when no byte of s is 80h or above.
+bool AllAscii(std::string_view s) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+    }
+    for (; i < s.size(); ++i) high |= static_cast<uint8_t>(s[i]);
+    return !(high & 0x8080808080808080ull);
+}
+
 // Decodes one UTF-8 sequence at s[i]; advances i. -1 for a byte that does
 // not start a well-formed, shortest-form sequence.
 long DecodeUtf8(std::string_view s, size_t& i) {
@@ -67,30 +95,30 @@ uint8_t NextCp437(std::string_view s, size_t& i, bool& ok) {
 // 437 form of s up to max.
 void AppendDosChars(char* out, uint8_t& len, std::string_view s, size_t max) {
     bool ok = true;
-    for (size_t i = 0; i < s.size() && len < max;) {
+    size_t n = len;
+    for (size_t i = 0; i < s.size() && n < max;) {
         uint8_t c = static_cast<uint8_t>(s[i]);
         if (c < 0x80)
             ++i;
         else
             c = NextCp437(s, i, ok);
-        c = UpChar(c);
-        if (IsDosNameChar(c)) out[len++] = static_cast<char>(c);
+        uint8_t u = NameChars.Upper[c];
+        out[n] = static_cast<char>(u);
+        n += u != 0;
     }
+    len = static_cast<uint8_t>(n);
 }
 
 // The name part of base~n: base cut so that the whole stays within 8
 // characters; its length, 0 when n cannot be written.
 size_t AliasNamePart(std::string_view base, uint32_t n, char (&out)[NameLen]) {
     if (n < 1 || n > 9999999) return 0;
-    char digits[8];
-    size_t d = 0;
-    for (uint32_t v = n; v; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
-    size_t keep = NameLen - 1 - d;
-    size_t k = 0;
-    for (; k < keep && k < base.size(); ++k) out[k] = base[k];
-    out[k++] = '~';
-    while (d) out[k++] = digits[--d];
-    return k;
+    size_t d = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : n < 1000000 ? 6 : 7;
+    size_t k = std::min(NameLen - 1 - d, base.size());
+    std::memcpy(out, base.data(), k);
+    out[k] = '~';
+    for (size_t at = k + d; at > k; n /= 10) out[at--] = static_cast<char>('0' + n % 10);
+    return k + 1 + d;
 }
 
 // Fills n template positions from part: "*" fills the rest with "?",
@@ -111,18 +139,7 @@ bool FillTemplatePart(std::string_view part, char* dst, int n) {
 
 }  // namespace
 
-namespace {
-struct NameCharTable {
-    bool Ok[256] = {};
-    constexpr NameCharTable() {
-        for (int c = 0; c < 256; ++c)
-            Ok[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    (c >= 0x80 && c <= 0xFE);
-        for (char c : Punctuation) Ok[static_cast<uint8_t>(c)] = true;
-    }
-};
-constexpr NameCharTable NameChars;
-}  // namespace
+namespace {}  // namespace
 
 bool IsDosNameChar(uint8_t c) {
     return NameChars.Ok[c];
@@ -200,14 +217,31 @@ bool PlainDosFcb(std::string_view hostName, FcbName& out, bool& exact) {
     // 8 + 1 + 3 characters of at most 3 UTF-8 bytes each.
     size_t n = hostName.size();
     if (n == 0 || n > 3 * (NameLen + 1 + ExtLen)) return false;
-    if (n > NameLen + 1 + ExtLen) {  // too long unless some characters take more than one byte
-        uint64_t high = 0;
-        for (size_t i = 0; i < n; i += 8) {
-            uint64_t w = 0;
-            std::memcpy(&w, hostName.data() + i, std::min<size_t>(8, n - i));
-            high |= w;
+    bool ascii = AllAscii(hostName);
+    if (ascii && n > NameLen + 1 + ExtLen) return false;
+    if (ascii) {
+        // One byte a character: each part up to a dot, 1 to max characters.
+        std::memset(out.Ch, ' ', sizeof out.Ch);
+        bool lower = false;
+        size_t i = 0, k = 0;
+        for (; i < n && hostName[i] != '.'; ++i) {
+            uint8_t c = static_cast<uint8_t>(hostName[i]), u = NameChars.Upper[c];
+            if (!u || k == NameLen) return false;
+            lower = lower || u != c;
+            out.Ch[k++] = static_cast<char>(u);
         }
-        if (!(high & 0x8080808080808080ull)) return false;
+        if (k == 0) return false;  // nothing, or a leading dot
+        if (i < n) {
+            if (++i == n) return false;  // a trailing dot
+            for (k = 0; i < n; ++i) {
+                uint8_t c = static_cast<uint8_t>(hostName[i]), u = NameChars.Upper[c];
+                if (!u || k == ExtLen) return false;  // a second dot, or too long
+                lower = lower || u != c;
+                out.Ch[NameLen + k++] = static_cast<char>(u);
+            }
+        }
+        exact = !lower;
+        return true;
     }
     for (char& c : out.Ch) c = ' ';
     bool ok = true, lower = false, wide = false;

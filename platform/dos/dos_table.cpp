@@ -221,52 +221,60 @@ uint64_t HashHost(const char* p, size_t n) {
 
 void SortRecs(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
+    auto less = [](const SortRec& x, const SortRec& y) { return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo; };
     if (n < 256) {
-        std::sort(b, e, [](const SortRec& x, const SortRec& y) {
-            return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo;
-        });
+        std::sort(b, e, less);
         return;
     }
-    // Least significant byte first: Lo's four, then Hi's eight; a byte that
-    // is the same in every key is skipped.
-    static uint32_t count[12][256];
+    // Hi by its six digits of 11 (the last two 10) bits, least significant
+    // first; a digit that is the same in every key is skipped.
+    constexpr int Digits = 6;
+    static constexpr int Shift[Digits] = {0, 10, 20, 31, 42, 53};
+    static constexpr int Bits[Digits] = {10, 10, 11, 11, 11, 11};
+    static uint32_t count[Digits][2048];
     std::memset(count, 0, sizeof count);
     for (const SortRec* p = b; p != e; ++p) {
-        uint32_t lo = p->Lo;
         uint64_t hi = p->Hi;
-        ++count[0][lo & 0xFF];
-        ++count[1][lo >> 8 & 0xFF];
-        ++count[2][lo >> 16 & 0xFF];
-        ++count[3][lo >> 24];
-        ++count[4][hi & 0xFF];
-        ++count[5][hi >> 8 & 0xFF];
-        ++count[6][hi >> 16 & 0xFF];
-        ++count[7][hi >> 24 & 0xFF];
-        ++count[8][hi >> 32 & 0xFF];
-        ++count[9][hi >> 40 & 0xFF];
-        ++count[10][hi >> 48 & 0xFF];
-        ++count[11][hi >> 56];
+        ++count[0][hi & 0x3FF];
+        ++count[1][hi >> 10 & 0x3FF];
+        ++count[2][hi >> 20 & 0x7FF];
+        ++count[3][hi >> 31 & 0x7FF];
+        ++count[4][hi >> 42 & 0x7FF];
+        ++count[5][hi >> 53];
     }
     if (SortTemp.size() < n) SortTemp.resize(n);
     SortRec* src = b;
     SortRec* dst = SortTemp.data();
-    for (int d = 0; d < 12; ++d) {
+    for (int d = 0; d < Digits; ++d) {
         uint32_t* c = count[d];
-        int shift = 8 * (d < 4 ? d : d - 4);
-        uint64_t first = d < 4 ? src->Lo : src->Hi;
-        if (c[first >> shift & 0xFF] == n) continue;
-        uint32_t at[256];
-        for (uint32_t k = 0, sum = 0; k < 256; ++k) {
+        int shift = Shift[d];
+        uint64_t mask = (uint64_t{1} << Bits[d]) - 1;
+        if (c[src->Hi >> shift & mask] == n) continue;
+        uint32_t at[2048];
+        for (uint32_t k = 0, sum = 0; k <= mask; ++k) {
             at[k] = sum;
             sum += c[k];
         }
-        if (d < 4)
-            for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Lo >> shift & 0xFF]++] = *p;
-        else
-            for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & 0xFF]++] = *p;
+        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & mask]++] = *p;
         std::swap(src, dst);
     }
     if (src != b) std::memcpy(b, src, n * sizeof *b);
+    // Then Lo within each run of one Hi (rare, and short but for names that
+    // differ only in their extension), keeping the order of equal keys.
+    for (SortRec* r = b; r != e;) {
+        SortRec* s = r + 1;
+        bool sorted = true;
+        for (; s != e && s->Hi == r->Hi; ++s) sorted = sorted && s[-1].Lo <= s->Lo;
+        if (!sorted) {
+            if (s - r > 32) {
+                std::stable_sort(r, s, less);
+            } else {
+                for (SortRec* p = r + 1; p != s; ++p)
+                    for (SortRec* q = p; q != r && q->Lo < q[-1].Lo; --q) std::swap(*q, q[-1]);
+            }
+        }
+        r = s;
+    }
 }
 
 void ReleaseSortSpace() {
@@ -459,18 +467,35 @@ uint64_t ChunkAt(const char* s, size_t len, size_t depth) {
 // ones, and a run that agrees in all of them is not sorted at that depth at
 // all. recs are the records of the new names.
 void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, size_t depth) {
+    uint64_t diff = 0;
     for (;; depth += 8) {
-        bool same = true;
         for (SortRec* p = b; p != e; ++p) {
             const NameRec& r = recs[p->Val];
             p->Hi = ChunkAt(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r), depth);
             p->Lo = 0;
-            same = same && p->Hi == b->Hi;
+            diff |= p->Hi ^ b->Hi;
         }
-        if (!same) break;
+        if (diff) break;
         if (e - b < 2 || !(b->Hi & 0xFF)) return;  // no two names left to tell apart
     }
-    SortRecs(b, e);
+    // Names that share a long start (a few stems among many names) are first
+    // split by the first byte in which the keys differ, in one pass.
+    size_t n = static_cast<size_t>(e - b);
+    int shift = 56 - 8 * (__builtin_clzll(diff) / 8);
+    if (n >= 256 && shift > 0) {
+        uint32_t at[257] = {};
+        for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
+        for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
+        if (SortTemp.size() < n) SortTemp.resize(n);
+        uint32_t put[256];
+        std::memcpy(put, at, sizeof put);
+        for (const SortRec* p = b; p != e; ++p) SortTemp[put[p->Hi >> shift & 0xFF]++] = *p;
+        std::memcpy(b, SortTemp.data(), n * sizeof *b);
+        for (int c = 0; c < 256; ++c)
+            if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
+    } else {
+        SortRecs(b, e);
+    }
     for (SortRec* r = b; r != e;) {
         SortRec* s = r + 1;
         while (s != e && s->Hi == r->Hi) ++s;
