@@ -279,33 +279,37 @@ void SetTemplate(SearchSlot& s, const FcbName& tmpl) {
 bool Wanted(const ScanEntry& e, const SearchSlot& s) {
     uint8_t extra = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
     if ((extra & ~s.Mask) != 0) return false;
+    if (!s.KeepLo && !s.KeepHi) return true;  // "*.*" and the like: every name
+    FcbName f = ToFcb(std::string_view(e.Name, e.NameLen));
     uint64_t lo;
     uint32_t hi = 0;
-    std::memcpy(&lo, e.Fcb.Ch, 8);
-    std::memcpy(&hi, e.Fcb.Ch + 8, 3);
+    std::memcpy(&lo, f.Ch, 8);
+    std::memcpy(&hi, f.Ch + 8, 3);
     return (lo & s.KeepLo) == s.WantLo && (hi & s.KeepHi) == s.WantHi;
 }
 
 void FillRec(const ScanEntry& e, SearchRec& sr) {
-    static_assert(decltype(sr.Name)::Capacity == 12, "names copied whole");
+    static_assert(sizeof e.Name == 12 && decltype(sr.Name)::Capacity == 12, "names copied whole");
     sr.Attr = e.Attr;
     sr.Time = e.Time;
     sr.Size = e.Size;
-    char name[12];
-    sr.Name.Len = static_cast<uint8_t>(FcbToName(e.Fcb, name));
-    std::memcpy(sr.Name.Ch, name, sizeof name);  // zero padded beyond the name
+    std::memcpy(sr.Name.Ch, e.Name, sizeof e.Name);  // zero padded beyond NameLen
+    sr.Name.Len = e.NameLen;
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
 bool Advance(SearchSlot& s, SearchRec& sr) {
-    const auto& v = s.Scan->Entries;
-    while (s.Pos < v.size()) {
-        const ScanEntry& e = v[s.Pos++];
+    const ScanEntry* v = s.Scan->Entries.data();
+    size_t n = s.Scan->Entries.size(), pos = s.Pos;
+    while (pos < n) {
+        const ScanEntry& e = v[pos++];
         if (Wanted(e, s)) {
+            s.Pos = pos;
             FillRec(e, sr);
             return true;
         }
     }
+    s.Pos = pos;
     return false;
 }
 

@@ -247,12 +247,19 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
     int32_t dirTime = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t at = t.LastSorted[i];
+        ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
-            out[i] = ScanEntry{t.Names[p.Rec].Dos, p.Attr, p.Time, p.Size};
+            e.NameLen = static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.Attr = p.Attr;
+            e.Time = p.Time;
+            e.Size = p.Size;
         } else {
             if (!dirTime) dirTime = PackTime(dirSt.st_mtime);
-            out[i] = ScanEntry{at == n ? DotFcb : DotDotFcb, AttrDirectory, dirTime, 0};
+            e.NameLen = static_cast<uint8_t>(FcbToName(at == n ? DotFcb : DotDotFcb, e.Name));
+            e.Attr = AttrDirectory;
+            e.Time = dirTime;
+            e.Size = 0;
         }
     }
     return scan;

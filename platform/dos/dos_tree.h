@@ -125,7 +125,8 @@ struct ScanPos {
 
 // One entry of a directory scan, in the form the searches return.
 struct ScanEntry {
-    FcbName Fcb;  // the DOS name
+    char Name[12];  // the DOS name, zero padded
+    uint8_t NameLen;
     uint8_t Attr;
     int32_t Time;
     int32_t Size;
