@@ -3,6 +3,8 @@
 // NAME~N.EXT aliases. Relies on the code page 437 tables of the platform.
 #include "platform/dos/dos_names.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -115,7 +117,7 @@ size_t AliasNamePart(std::string_view base, uint32_t n, char (&out)[NameLen]) {
     if (n < 1 || n > 9999999) return 0;
     size_t d = n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : n < 1000000 ? 6 : 7;
     size_t k = std::min(NameLen - 1 - d, base.size());
-    std::memcpy(out, base.data(), k);
+    for (size_t i = 0; i < k; ++i) out[i] = base[i];
     out[k] = '~';
     for (size_t at = k + d; at > k; n /= 10) out[at--] = static_cast<char>('0' + n % 10);
     return k + 1 + d;
@@ -289,9 +291,11 @@ bool PlainDosName(std::string_view hostName, std::string& out) {
 void AliasStemOf(std::string_view hostName, StemRec& out) {
     size_t start = hostName.find_first_not_of('.');
     std::string_view body = start == std::string_view::npos ? std::string_view() : hostName.substr(start);
-    size_t dot = body.rfind('.');  // a dot is never part of a longer UTF-8 sequence
-    std::string_view namePart = dot == std::string_view::npos ? body : body.substr(0, dot);
-    std::string_view extPart = dot == std::string_view::npos ? std::string_view() : body.substr(dot + 1);
+    // The last dot; a dot is never part of a longer UTF-8 sequence.
+    const void* dot = body.empty() ? nullptr : memrchr(body.data(), '.', body.size());
+    size_t at = dot ? static_cast<size_t>(static_cast<const char*>(dot) - body.data()) : body.size();
+    std::string_view namePart = body.substr(0, at);
+    std::string_view extPart = dot ? body.substr(at + 1) : std::string_view();
     out.BaseLen = 0;
     out.ExtLen = 0;
     AppendDosChars(out.Base, out.BaseLen, namePart, AliasBaseLen);
@@ -319,9 +323,8 @@ bool MakeAliasFcb(const StemRec& stem, uint32_t n, FcbName& out) {
     char name[NameLen];
     size_t len = AliasNamePart(std::string_view(stem.Base, stem.BaseLen), n, name);
     if (len == 0) return false;
-    std::memset(out.Ch, ' ', sizeof out.Ch);
-    std::memcpy(out.Ch, name, len);
-    std::memcpy(out.Ch + NameLen, stem.Ext, stem.ExtLen);
+    for (size_t i = 0; i < NameLen; ++i) out.Ch[i] = i < len ? name[i] : ' ';
+    for (size_t i = 0; i < ExtLen; ++i) out.Ch[NameLen + i] = i < stem.ExtLen ? stem.Ext[i] : ' ';
     return true;
 }
 

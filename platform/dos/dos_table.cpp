@@ -523,6 +523,90 @@ FcbName FcbOf(const SortRec& k) {
 
 }  // namespace
 
+namespace {
+
+// The aliases of a table's first naming (alias: new records in byte order
+// of their host names), when no name holding a "~" exists yet and no two
+// stems can ever make the same alias: then each stem takes 1, 2, 3 ... in
+// that order, which is what looking every candidate up would give, and no
+// lookup is needed. Two stems (of one extension) can make the same alias
+// only at a number both reach, where their bases cut for that number
+// agree; bases that differ cut short differ cut longer too, so the cut for
+// the largest count of any stem is the test. False, with nothing named,
+// when it fails.
+bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& alias) {
+    const NameRec* recs = t.Names.data() + first;
+    struct Stem {
+        StemRec Rec;
+        uint32_t Count;
+    };
+    std::vector<Stem> stems;
+    std::vector<uint32_t> stemOf(alias.size());
+    std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
+    for (size_t i = 0; i < alias.size(); ++i) {
+        const NameRec& r = recs[alias[i].Val];
+        StemRec stem;
+        AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
+        uint32_t key2;
+        uint64_t key = StemKey(stem, key2);
+        if (stems.size() + 1 > ids.size() / 5 * 4) {
+            std::vector<TildeRec> old(ids.size() * 2, TildeRec{0, 0, 0});
+            old.swap(ids);
+            for (const TildeRec& o : old) {
+                if (!o.Key2) continue;
+                size_t j = Finish(o.Key ^ o.Key2) & (ids.size() - 1);
+                while (ids[j].Key2) j = (j + 1) & (ids.size() - 1);
+                ids[j] = o;
+            }
+        }
+        size_t j = Finish(key ^ key2) & (ids.size() - 1);
+        while (ids[j].Key2 && (ids[j].Key != key || ids[j].Key2 != key2)) j = (j + 1) & (ids.size() - 1);
+        if (!ids[j].Key2) {
+            ids[j] = TildeRec{key, key2, static_cast<uint32_t>(stems.size()) + 1};
+            stems.push_back(Stem{stem, 0});
+        }
+        stemOf[i] = ids[j].Next - 1;
+        ++stems[stemOf[i]].Count;
+    }
+    uint32_t most = 0;
+    for (const Stem& st : stems) most = std::max(most, st.Count);
+    if (most > 9999999) return false;
+    size_t digits = most < 10        ? 1
+                    : most < 100     ? 2
+                    : most < 1000    ? 3
+                    : most < 10000   ? 4
+                    : most < 100000  ? 5
+                    : most < 1000000 ? 6
+                                     : 7;
+    size_t keep = 7 - digits;  // the shortest cut any stem reaches
+    std::vector<SortRec> cuts(stems.size());
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const StemRec& st = stems[i].Rec;
+        unsigned char b[12] = {};
+        std::memcpy(b, st.Ext, st.ExtLen);
+        std::memcpy(b + 3, st.Base, std::min<size_t>(st.BaseLen, keep));
+        uint64_t hi;
+        uint32_t lo;
+        std::memcpy(&hi, b, 8);
+        std::memcpy(&lo, b + 8, 4);
+        cuts[i] = SortRec{hi, lo, static_cast<uint32_t>(i)};
+    }
+    SortRecs(cuts.data(), cuts.data() + cuts.size());
+    for (size_t i = 1; i < cuts.size(); ++i)
+        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
+    for (Stem& st : stems) st.Count = 0;
+    for (size_t i = 0; i < alias.size(); ++i) {
+        Stem& st = stems[stemOf[i]];
+        FcbName f;
+        MakeAliasFcb(st.Rec, ++st.Count, f);
+        Name(t, first + static_cast<int32_t>(alias[i].Val), f);
+    }
+    for (const Stem& st : stems) TildeOf(t, st.Rec) = st.Count + 1;
+    return true;
+}
+
+}  // namespace
+
 // Hands out names in an order that does not depend on the host's directory
 // order: names already in upper-case 8.3 form first, then other valid names,
 // then aliases, each group in byte order of the host names. A plain name
@@ -541,6 +625,7 @@ void NameRecords(DirTable& t, int32_t first) {
     };
     auto give = [&](uint32_t i, const FcbName& f) { Name(t, first + static_cast<int32_t>(i), f); };
     std::vector<SortRec> plain, alias;
+    bool plainTilde = false;  // a plain name given here holds a "~"
     plain.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
         FcbName f;
@@ -561,6 +646,7 @@ void NameRecords(DirTable& t, int32_t first) {
                       [&](const SortRec& a, const SortRec& b) { return host(a.Val) < host(b.Val); });
         FcbName f = FcbOf(plain[g]);
         bool free = !known || FindDos(t, f) < 0;
+        plainTilde = plainTilde || (free && HasTilde(f));
         for (size_t k = g; k < end; ++k) {
             if (free && k == g)
                 give(plain[k].Val, f);
@@ -570,10 +656,11 @@ void NameRecords(DirTable& t, int32_t first) {
         g = end;
     }
     std::vector<SortRec>().swap(plain);
-    // Aliases, which need the index of the names with a "~".
+    // Aliases, in byte order of their host names.
     if (alias.empty()) return;
-    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
     SortByHost(t, recs, alias.data(), alias.data() + alias.size(), 0);
+    if (!known && !plainTilde && NameAliasesApart(t, first, alias)) return;
+    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
     for (const SortRec& k : alias) {
         FcbName f;
         if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
