@@ -34,6 +34,7 @@ import time
 HEAP = "976"  # KiB, the largest heap: 10,000 entries fit the listing, 100,000 do not
 LONG_STEMS = ("quarterly report ", "Holiday photo ", "meeting-notes.", "LongFileName_")
 WALK_DIRS, WALK_ENTRIES = 40, 2000
+SETTLE_S = 3.5  # after the trees are made, before the first round
 
 
 def log(*a):
@@ -394,6 +395,9 @@ def main():
                     else:
                         os.mkdir(os.path.join(w, "W%02d" % i))
         log("(trees made in %.1f s)" % (time.monotonic() - t0))
+        # A directory changed in the last 3 seconds is read a second time by
+        # the first listing (docs/dos.md); a user's directory seldom is.
+        time.sleep(SETTLE_S)
         if "listing" in parts:
             report_listing(listing(b, places, a.reps), places, a.reps, b.programs)
         if "memory" in parts:

@@ -28,10 +28,10 @@ uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
 
 namespace {
 
-// A change of a directory gives it a modification time at least this much
-// later than the last one it had (file systems keep times of a jiffy, or
-// of one or two seconds); an mtime older than this before a reading cannot
-// come back after a change.
+// File systems keep a directory's modification time to a grain of a jiffy,
+// or of one or two seconds (FAT), so a change within the grain of the last
+// one may leave the time as it was; a time this much older than a reading
+// lies outside any grain, so a change after the reading must give another.
 constexpr int64_t MtimeGrainNsec = 3'000'000'000;
 
 bool IsDotName(const char* n) {

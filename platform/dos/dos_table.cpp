@@ -5,7 +5,7 @@
 // not used for a while keeps only its records and arena. POSIX only.
 //
 // [SECTION] state
-// [SECTION] hashes and indexes
+// [SECTION] hashes, indexes and sorting
 // [SECTION] tables
 // [SECTION] handing out names
 // [SECTION] lookups and claims
@@ -31,7 +31,7 @@ std::vector<SortRec> SortTemp;  // the other half of SortRecs's passes
 constexpr uint32_t MinSlots = 16;
 }  // namespace
 
-// [SECTION] hashes and indexes
+// [SECTION] hashes, indexes and sorting
 
 namespace {
 
@@ -97,8 +97,8 @@ size_t HostLenOf(const DirTable& t, const NameRec& r) {
 bool SameHost(const DirTable& t, int32_t r, std::string_view name) {
     const NameRec& n = t.Names[r];
     if ((n.HostAt & DeadBit) || n.HostLen != std::min<size_t>(name.size(), 255)) return false;
-    const char* p = t.Arena.data() + n.HostAt;
-    return std::memcmp(p, name.data(), name.size()) == 0 && p[name.size()] == 0;
+    if (n.HostLen == 255 && HostLenOf(t, n) != name.size()) return false;
+    return std::memcmp(t.Arena.data() + n.HostAt, name.data(), name.size()) == 0;
 }
 
 bool SameDos(const NameRec& r, const FcbName& dos) {
@@ -307,7 +307,7 @@ void SweepTables() {
     for (auto& [dir, t] : Tables)
         if (CallSerial - t->LastUse > TableKeepCalls &&
             (!t->ByHost.Slots.empty() || !t->ByDos.Slots.empty() || !t->ByTilde.Slots.empty() ||
-             !t->LastOrder.empty()))
+             !t->Tildes.empty() || !t->LastOrder.empty() || t->LastScan))
             CompactTable(*t);
 }
 
