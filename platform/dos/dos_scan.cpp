@@ -131,12 +131,15 @@ void NameFresh(DirTable& t, int32_t first) {
         if (p.Rec >= first && IsUnnamed(t, p.Rec)) p.Rec = -1;
 }
 
-// Room for a directory of about the size its status gives (the arena and
-// the positions of a first reading), so that they grow once.
+// Room for a directory of about the size its status gives, so that the
+// arena, the records and the positions of a first reading are not moved as
+// they grow: a directory's size is at least 20 bytes an entry (tmpfs counts
+// that much, ext4 its blocks), a host name takes about as much in the
+// arena. Room not used is never touched, so it costs no memory.
 void ReserveFor(DirTable& t, const struct stat& dirSt) {
     if (!t.Names.empty() || dirSt.st_size <= 0) return;
     size_t guess = static_cast<size_t>(std::min<off_t>(dirSt.st_size, off_t{64} << 20));
-    t.Arena.reserve(guess);
+    t.Arena.reserve(2 * guess);
     t.Names.reserve(guess / 16);
     t.LastOrder.reserve(guess / 16);
 }
