@@ -13,7 +13,11 @@
            picture, and the processor time of an idle window, beside
            zenity --file-selection
 
-Usage: fresh.py --build BUILD_DIR [--tmp DIR] [--reps N] [--parts listing,memory,window]
+Usage: fresh.py --build BUILD_DIR [--against OTHER_BUILD_DIR] [--tmp DIR] [--reps N]
+                [--parts listing,memory,window]
+--against also runs another build's fdialog (say, one made before a change)
+in the same rounds, interleaved with the first, and prints its listing and
+memory figures beside; both must draw the same views.
 Set FDIALOG_BENCH_KEEP=DIR to keep the views the runs saved.
 """
 import argparse
@@ -30,6 +34,7 @@ import time
 HEAP = "976"  # KiB, the largest heap: 10,000 entries fit the listing, 100,000 do not
 LONG_STEMS = ("quarterly report ", "Holiday photo ", "meeting-notes.", "LongFileName_")
 WALK_DIRS, WALK_ENTRIES = 40, 2000
+SETTLE_S = 3.5  # after the trees are made, before the first round
 
 
 def log(*a):
@@ -73,9 +78,12 @@ def parse_pairs(text):
 
 
 class Bench:
-    def __init__(self, build, tmp):
+    def __init__(self, build, tmp, against=None):
         self.build = build
         self.fdialog = os.path.join(build, "fdialog")
+        self.programs = {"fd": self.fdialog}  # kind -> the fdialog it runs
+        if against:
+            self.programs["fd2"] = os.path.join(against, "fdialog")
         self.tmp = tmp
         self.run = os.path.join(tmp, "run")
         os.makedirs(self.run, exist_ok=True)
@@ -89,13 +97,13 @@ class Bench:
             f.write("\n".join(lines) + "\n")
         return p
 
-    def headless(self, cwd, script, view, case):
+    def headless(self, cwd, script, view, case, kind="fd"):
         """One headless run started in cwd: bench_firstframe's figures. The
         view each case saves must be the same in every run (the clock, and
         with it the background, is fixed), so a run that listed otherwise
         is noticed."""
         out = subprocess.run([os.path.join(self.build, "bench", "bench_firstframe"), view, "--",
-                              self.fdialog, "--headless", "--heap", HEAP, "--script", script],
+                              self.programs[kind], "--headless", "--heap", HEAP, "--script", script],
                              cwd=cwd, capture_output=True, text=True, stdin=subprocess.DEVNULL)
         if out.returncode != 0:
             sys.exit("fdialog run in %s failed: %s" % (cwd, out.stderr.strip()))
@@ -131,8 +139,9 @@ def big_reps(reps):
 def listing(b, places, reps):
     view = os.path.join(b.run, "first.png")
     script = b.script("first", ["clock 12:00:00", "wait 1", "view " + view, "key alt+c", "wait 5"])
+    fds = tuple(b.programs)
     jobs = [(fs, kind, case) for fs in places for case, _, _ in CASES
-            for kind in (("fd",) if case == "empty" else ("fd", "bare"))]
+            for kind in (fds if case == "empty" else fds + ("bare",))]
     res = {j: [] for j in jobs}
     for rep in range(reps):
         # The 100k runs take ten times as long; half as many of them suffice.
@@ -141,8 +150,8 @@ def listing(b, places, reps):
         for j in order:
             fs, kind, case = j
             d = os.path.join(places[fs], case)
-            if kind == "fd":
-                res[j].append(b.headless(d, script, view, "%s-%s" % (os.path.basename(fs), case)))
+            if kind != "bare":
+                res[j].append(b.headless(d, script, view, "%s-%s" % (os.path.basename(fs), case), kind))
             else:
                 res[j].append(b.bare(d))
     return res
@@ -152,13 +161,15 @@ def med(runs, key):
     return statistics.median(r[key] for r in runs)
 
 
-def report_listing(res, places, reps):
-    """Per place: the table of the four directories, the growth per entry
-    from 10k to 100k and the memory per entry."""
+def report_listing(res, places, reps, programs):
+    """Per place (and per build, with --against): the table of the four
+    directories, the growth per entry from 10k to 100k and the memory per
+    entry."""
     figures = {}
-    for fs in places:
-        log("== First listing in a fresh process, %s (%s): medians of %d runs (100k: %d), interleaved at random"
-            % (fs, fs_type(places[fs]), reps, big_reps(reps)))
+    for fs, prog in ((fs, prog) for fs in places for prog in programs):
+        log("== First listing in a fresh process, %s (%s): medians of %d runs (100k: %d), interleaved at random%s"
+            % (fs, fs_type(places[fs]), reps, big_reps(reps),
+               "" if len(programs) == 1 else "; fdialog of " + os.path.dirname(programs[prog])))
         log("   fdialog --headless --heap %s started in the directory (drive C:, the one it lists): launch to the"
             " first frame, less the empty directory's run;" % HEAP)
         log("   bare: opendir, readdir, fstatat in a process of its own. ratio = less_empty / bare (of the medians),"
@@ -167,13 +178,13 @@ def report_listing(res, places, reps):
         log("%-24s %7s %8s %8s %7s %7s %11s %7s %7s %7s %9s" % (
             "directory", "entries", "fdlg_ms", "less_e", "bare_ms", "ratio", "quartiles", "cpu_ms", "bare", "ratio",
             "peak_KiB"))
-        e_runs = res[(fs, "fd", "empty")]
+        e_runs = res[(fs, prog, "empty")]
         empty, empty_cpu, empty_rss = med(e_runs, "first_frame_ms"), med(e_runs, "first_cpu_ms"), med(e_runs, "maxrss_kib")
         log("%-24s %7d %8.1f %8s %7s %7s %11s %7.1f %7s %7s %9.0f" % (
             CASE_TEXT["empty"], 0, empty, "", "", "", "", empty_cpu, "", "", empty_rss))
         per = {}
         for case, n, _ in CASES[1:]:
-            f_runs, b_runs = res[(fs, "fd", case)], res[(fs, "bare", case)]
+            f_runs, b_runs = res[(fs, prog, case)], res[(fs, "bare", case)]
             fd, rss = med(f_runs, "first_frame_ms") - empty, med(f_runs, "maxrss_kib") - empty_rss
             cpu = med(f_runs, "first_cpu_ms") - empty_cpu
             bare, bare_cpu = med(b_runs, "bare_us") / 1000, med(b_runs, "cpu_us") / 1000
@@ -182,7 +193,7 @@ def report_listing(res, places, reps):
             q = statistics.quantiles(paired, n=4) if len(paired) > 1 else paired * 3
             per[case] = {"wall": fd / n * 1000, "bare": bare / n * 1000, "cpu": cpu / n * 1000,
                          "bare_cpu": bare_cpu / n * 1000, "rss": rss * 1024 / n}
-            figures[(fs, case)] = {"ratio": fd / bare, "cpu_ratio": cpu / bare_cpu, **per[case]}
+            figures[(fs, prog, case)] = {"ratio": fd / bare, "cpu_ratio": cpu / bare_cpu, **per[case]}
             log("%-24s %7d %8.1f %8.1f %7.1f %6.2fx %4.2f-%.2fx %7.1f %7.1f %6.2fx %9.0f" % (
                 CASE_TEXT[case], n, fd + empty, fd, bare, fd / bare, q[0], q[2], cpu + empty_cpu, bare_cpu,
                 cpu / bare_cpu, rss + empty_rss))
@@ -212,18 +223,21 @@ def walk_script(b, name, view):
 def walk(b, root, reps):
     view = os.path.join(b.run, "walk.png")
     script = walk_script(b, "walk", view)
-    res = {"full": [], "empty": []}
+    res = {(fd, kind): [] for fd in b.programs for kind in ("full", "empty")}
     for _ in range(reps):
-        for kind in ("full", "empty"):
-            res[kind].append(b.headless(os.path.join(root, "walk-" + kind), script, view, "walk-" + kind))
-    full = statistics.median(r["maxrss_kib"] for r in res["full"])
-    empty = statistics.median(r["maxrss_kib"] for r in res["empty"])
+        for fd, kind in res:
+            res[(fd, kind)].append(b.headless(os.path.join(root, "walk-" + kind), script, view, "walk-" + kind, fd))
     seen = WALK_DIRS * WALK_ENTRIES
     log("== Resident memory of a walk: %d directories of %d entries (half long names) entered in one run,"
         " medians of %d runs" % (WALK_DIRS, WALK_ENTRIES, reps))
-    log("peak RSS %.0f KiB, the same walk over empty directories %.0f KiB: %.0f bytes per entry seen"
-        % (full, empty, (full - empty) * 1024 / seen))
-    return (full - empty) * 1024 / seen
+    per = {}
+    for fd in b.programs:
+        full = statistics.median(r["maxrss_kib"] for r in res[(fd, "full")])
+        empty = statistics.median(r["maxrss_kib"] for r in res[(fd, "empty")])
+        per[fd] = (full - empty) * 1024 / seen
+        log("%speak RSS %.0f KiB, the same walk over empty directories %.0f KiB: %.0f bytes per entry seen"
+            % ("" if len(b.programs) == 1 else os.path.dirname(b.programs[fd]) + ": ", full, empty, per[fd]))
+    return per
 
 
 # [SECTION] The window
@@ -350,6 +364,7 @@ def window(b, places, reps):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", required=True)
+    ap.add_argument("--against", help="another build whose fdialog runs in the same rounds")
     ap.add_argument("--tmp", help="scratch directory on /tmp (made and removed when not given)")
     ap.add_argument("--reps", type=int, default=21)
     ap.add_argument("--parts", default="listing,memory,window")
@@ -358,7 +373,7 @@ def main():
     build = os.path.abspath(a.build)
     own_tmp = a.tmp is None
     tmp = tempfile.mkdtemp(prefix="fdlg-fresh-", dir="/tmp") if own_tmp else os.path.abspath(a.tmp)
-    b = Bench(build, tmp)
+    b = Bench(build, tmp, os.path.abspath(a.against) if a.against else None)
     places = {"/tmp": os.path.join(tmp, "trees")}
     shm = None
     if "listing" in parts and os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
@@ -380,8 +395,11 @@ def main():
                     else:
                         os.mkdir(os.path.join(w, "W%02d" % i))
         log("(trees made in %.1f s)" % (time.monotonic() - t0))
+        # A directory changed in the last 3 seconds is read a second time by
+        # the first listing (docs/dos.md); a user's directory seldom is.
+        time.sleep(SETTLE_S)
         if "listing" in parts:
-            report_listing(listing(b, places, a.reps), places, a.reps)
+            report_listing(listing(b, places, a.reps), places, a.reps, b.programs)
         if "memory" in parts:
             walk(b, places["/tmp"], 3)
         if "window" in parts:

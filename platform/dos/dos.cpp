@@ -52,6 +52,7 @@ struct SearchSlot {
 };
 
 SearchSlot Searches[MaxSearches];  // find-first / find-next in progress
+int LastSlot = 0;                  // the slot find-next found last
 uint32_t NextSearchId = 1;         // never 0
 uint64_t SearchClock = 0;          // counts search calls, for dropping the oldest
 int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // host fd or -1
@@ -141,7 +142,7 @@ uint16_t FindTarget(const PString& path, bool allowWild, Target& t) {
     DirTable& tab = TableOf(t.ParentHost);
     t.Rec = LookupDos(tab, t.ParentHost, last);
     if (t.Rec < 0) return ErrNone;
-    t.HostName = tab.Names[t.Rec].Host;
+    t.HostName = HostOf(tab, t.Rec);
     t.Info = ExamineEntry(JoinHost(t.ParentHost, t.HostName), Drives[t.P.Drive].Root);
     if (t.Info.K == Kind::Missing) t.Rec = -1;
     return ErrNone;
@@ -278,10 +279,12 @@ void SetTemplate(SearchSlot& s, const FcbName& tmpl) {
 bool Wanted(const ScanEntry& e, const SearchSlot& s) {
     uint8_t extra = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
     if ((extra & ~s.Mask) != 0) return false;
+    if (!s.KeepLo && !s.KeepHi) return true;  // "*.*" and the like: every name
+    FcbName f = ToFcb(std::string_view(e.Name, e.NameLen));
     uint64_t lo;
     uint32_t hi = 0;
-    std::memcpy(&lo, e.Fcb.Ch, 8);
-    std::memcpy(&hi, e.Fcb.Ch + 8, 3);
+    std::memcpy(&lo, f.Ch, 8);
+    std::memcpy(&hi, f.Ch + 8, 3);
     return (lo & s.KeepLo) == s.WantLo && (hi & s.KeepHi) == s.WantHi;
 }
 
@@ -296,14 +299,17 @@ void FillRec(const ScanEntry& e, SearchRec& sr) {
 
 // Moves s to its next wanted entry and fills sr; false at the end.
 bool Advance(SearchSlot& s, SearchRec& sr) {
-    const auto& v = s.Scan->Entries;
-    while (s.Pos < v.size()) {
-        const ScanEntry& e = v[s.Pos++];
+    const ScanEntry* v = s.Scan->Entries.data();
+    size_t n = s.Scan->Entries.size(), pos = s.Pos;
+    while (pos < n) {
+        const ScanEntry& e = v[pos++];
         if (Wanted(e, s)) {
+            s.Pos = pos;
             FillRec(e, sr);
             return true;
         }
     }
+    s.Pos = pos;
     return false;
 }
 
@@ -323,17 +329,20 @@ uint32_t NewSearchId() {
 }
 
 // The volume label as a search result, when this search asks for it.
-bool LabelEntry(int drive, const FcbName& tmpl, ScanEntry& e) {
+bool LabelEntry(int drive, const FcbName& tmpl, SearchRec& sr) {
     const std::string& label = Drives[drive].Label;
     if (label.empty()) return false;
+    FcbName fcb;
+    for (int i = 0; i < 11; ++i) fcb.Ch[i] = i < static_cast<int>(label.size()) ? label[i] : ' ';
+    if (!MatchTemplate(tmpl, fcb)) return false;
     std::string name = LabelName(label);
-    e = ScanEntry{};
-    std::memcpy(e.Name, name.data(), name.size());
-    e.NameLen = static_cast<uint8_t>(name.size());
-    for (int i = 0; i < 11; ++i) e.Fcb.Ch[i] = i < static_cast<int>(label.size()) ? label[i] : ' ';
-    e.Attr = AttrVolumeId;
-    e.Time = Drives[drive].LabelTime;
-    return MatchTemplate(tmpl, e.Fcb);
+    sr.Attr = AttrVolumeId;
+    sr.Time = Drives[drive].LabelTime;
+    sr.Size = 0;
+    std::memset(sr.Name.Ch, 0, 12);
+    std::memcpy(sr.Name.Ch, name.data(), name.size());  // at most 12: 11 characters and the dot
+    sr.Name.Len = static_cast<uint8_t>(name.size());
+    return true;
 }
 
 }  // namespace
@@ -357,13 +366,8 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     std::string host;
     if (uint16_t e = WalkDirs(p.Drive, p.Comps, dirCount, host)) return e;
     bool isRoot = dirCount == 0;
-    ScanEntry label;
-    bool hasLabel = isRoot && (attrMask & AttrVolumeId) && LabelEntry(p.Drive, tmpl, label);
-    if (attrMask == AttrVolumeId) {
-        if (!hasLabel) return ErrNoMoreFiles;
-        FillRec(label, sr);
-        return ErrNone;
-    }
+    bool hasLabel = isRoot && (attrMask & AttrVolumeId) && LabelEntry(p.Drive, tmpl, sr);
+    if (attrMask == AttrVolumeId) return hasLabel ? ErrNone : ErrNoMoreFiles;
     uint16_t err;
     auto scan = GetScan(host, isRoot, Drives[p.Drive].Root, err);
     if (!scan) return err;
@@ -372,10 +376,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
-    if (hasLabel)
-        FillRec(label, sr);
-    else if (!Advance(s, sr))
-        return ErrNoMoreFiles;
+    if (!hasLabel && !Advance(s, sr)) return ErrNoMoreFiles;
     s.Id = NewSearchId();
     sr.Search = s.Id;
     FreeSlot() = s;
@@ -384,8 +385,11 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
 
 uint16_t FindNext(SearchRec& sr) {
     ++SearchClock;
-    for (SearchSlot& s : Searches) {
+    for (int k = 0; k < MaxSearches; ++k) {
+        int i = (LastSlot + k) % MaxSearches;  // a listing asks for the same search again and again
+        SearchSlot& s = Searches[i];
         if (s.Id == 0 || s.Id != sr.Search) continue;
+        LastSlot = i;
         s.LastUse = SearchClock;
         if (Advance(s, sr)) return ErrNone;
         s = SearchSlot{};
@@ -740,10 +744,10 @@ std::string DosPathOnDrive(int d, const std::string& real) {
         size_t end = std::min(rel.find('/', at), rel.size());
         std::string part = rel.substr(at, end - at);
         DirTable& t = TableOf(dir);
-        if (!t.ByHost.count(part)) RefreshNames(t, dir);
-        auto it = t.ByHost.find(part);
-        if (it == t.ByHost.end()) return "";
-        dosPath += "\\" + t.Names[it->second].Dos;
+        int32_t rec = FindHost(t, part);
+        if (rec < 0 && RefreshNames(t, dir)) rec = FindHost(t, part);
+        if (rec < 0) return "";
+        dosPath += "\\" + DosOf(t, rec);
         dir = JoinHost(dir, part);
         at = end + 1;
     }

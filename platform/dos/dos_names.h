@@ -47,6 +47,9 @@ bool MatchTemplate(const FcbName& tmpl, const FcbName& name);
 // The DOS name of a host name when its upper-case form is a valid 8.3 name
 // (code page 437 characters, no leading dot); false when it needs an alias.
 bool PlainDosName(std::string_view hostName, std::string& out);
+// The same in FCB form, without allocating; exact is true when the host
+// name is already that DOS name (upper case, nothing but ASCII).
+bool PlainDosFcb(std::string_view hostName, FcbName& out, bool& exact);
 
 // The parts an alias is built from: up to 6 name characters and up to 3
 // extension characters, in DOS characters, upper case ("long file.text"
@@ -56,6 +59,21 @@ void AliasStem(std::string_view hostName, std::string& base, std::string& ext);
 // base~n.ext with base cut so that the name part stays within 8 characters;
 // empty when n cannot be written (n < 1 or n > 9,999,999).
 std::string MakeAliasName(const std::string& base, const std::string& ext, uint32_t n);
+
+// An alias stem in fixed buffers: what AliasStem gives, without allocating.
+struct StemRec {
+    char Base[6];
+    uint8_t BaseLen;
+    char Ext[3];
+    uint8_t ExtLen;
+};
+void AliasStemOf(std::string_view hostName, StemRec& out);
+// MakeAliasName in FCB form; false when n cannot be written.
+bool MakeAliasFcb(const StemRec& stem, uint32_t n, FcbName& out);
+
+// The canonical name of an FCB name ("README  TXT" is README.TXT, ".  " is
+// "."), zero padded to 12 bytes; its length.
+size_t FcbToName(const FcbName& fcb, char (&out)[12]);
 
 // The host name of a canonical DOS name made through DOS: letters in lower
 // case, codes 128..254 as UTF-8.

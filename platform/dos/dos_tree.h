@@ -3,6 +3,12 @@
 // directory (host name <-> DOS name, kept for the whole run), directory
 // scans, and the walk from DOS path components to host paths. Only
 // platform/dos*.cpp include it.
+//
+// [SECTION] drives
+// [SECTION] entries and attributes
+// [SECTION] name tables
+// [SECTION] scans
+// [SECTION] paths
 #pragma once
 
 #include <sys/stat.h>
@@ -10,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos_names.h"
@@ -19,6 +25,8 @@ namespace dos {
 
 constexpr int DriveCount = 26;
 constexpr size_t MaxDirChars = 64;  // directory part of a path after "X:"
+
+// [SECTION] drives
 
 struct DriveRec {
     bool Mounted = false;
@@ -30,13 +38,17 @@ struct DriveRec {
     int32_t LabelTime = 0;            // packed time the drive was mounted
 };
 
-// One host entry under its DOS name. A dead record names nothing but keeps
-// its DOS name reserved.
-struct NameRec {
-    std::string Host;
-    std::string Dos;
-    bool Dead = false;
-};
+extern DriveRec Drives[DriveCount];  // index 0 = A:
+extern int CurrentDrive;             // 0..25
+extern uint64_t CallSerial;          // counts every DOS call but find-first/next
+extern bool RenameFallbackOnly;      // tests: behave as if the host had no no-replace rename
+
+// The current drive, moved to the lowest mounted drive when it is gone.
+int CurDriveIndex();
+// True when the drive is mounted and its directory can be read; refreshes Root.
+bool DriveReady(int d);
+
+// [SECTION] entries and attributes
 
 enum class Kind : uint8_t { Missing, File, Dir, Other };
 
@@ -49,71 +61,158 @@ struct EntryInfo {
     struct stat St {};
 };
 
-// One entry of a directory scan, in the form the searches return.
-struct ScanEntry {
-    char Name[12];  // DOS name, zero padded
-    uint8_t NameLen;
-    uint8_t Attr;
-    FcbName Fcb;
-    int32_t Time;
-    int32_t Size;
+// Who we are, for the read-only bit: what access(W_OK) would decide.
+struct Credentials {
+    uid_t Uid;
+    gid_t Gid;
+    std::vector<gid_t> Groups;
 };
 
-// What the last scan found at one readdir position, to recognise the same
-// entry there next time without touching the name table.
+Credentials CurrentCredentials();
+Kind KindOfMode(mode_t m);
+// The entry's kind, following a symlink only when its target lies in root.
+EntryInfo ExamineEntry(const std::string& path, const std::string& root);
+// Completes e for a symlink at path: followed when its target resolves
+// inside root, otherwise an entry of its own (04h).
+void FollowLink(const std::string& path, const std::string& root, EntryInfo& e);
+// The attribute byte of a host entry.
+uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly);
+// The same from a status already at hand.
+uint8_t AttrWith(const char* hostName, Kind k, const struct stat& st, bool fsReadOnly, const Credentials& c);
+// Packed DOS date and time of a host time, clamped to 1980..2107.
+int32_t PackTime(time_t t);
+// A size as DOS holds it: 0..2,147,483,647.
+int32_t ClampSize(off_t n);
+
+// [SECTION] name tables
+
+// One host entry under its DOS name: the host name in its table's arena,
+// the DOS name in FCB form. A dead record names nothing but keeps its DOS
+// name reserved. Records are never removed, so a record number stays valid.
+struct NameRec {
+    uint32_t HostAt;  // offset of the host name in the arena; DeadBit marks a dead record
+    FcbName Dos;
+    uint8_t HostLen;  // bytes of the host name, 255 for 255 or more
+};
+constexpr uint32_t DeadBit = 0x80000000u;
+
+// An open-addressing index of records (linear probing): each slot holds
+// the upper half of the key's 64-bit hash and the record number plus one;
+// 0 is a free slot. Empty until built.
+struct IndexRec {
+    std::vector<uint64_t> Slots;  // a power of two of them
+    uint32_t Used = 0;
+};
+
+// The next number to try for one alias stem ("LONGFI" and "TXT").
+struct TildeRec {
+    uint64_t Key;   // the stem's six base characters and two of the extension, zero padded
+    uint32_t Key2;  // the third extension character, with 100h marking a slot in use
+    uint32_t Next;
+};
+
+// What the last scan (or name reading) found at one readdir position, to
+// recognise the same entry there next time without a lookup.
 struct ScanPos {
-    uint64_t Hash;  // of the host name
-    uint64_t Ino;
-    int32_t Rec;  // name record
+    uint64_t Check;  // hash of the host name and inode number
+    int64_t Mtime;   // host modification time the packed time was made from
+    int32_t Rec;     // name record, -1 when the entry has no DOS name
+    int32_t Time;    // packed DOS time of Mtime, when HasTime
+    int32_t Size;    // of the last scan
+    uint8_t Attr;    // of the last scan
+    bool HasTime;
+};
+
+// One entry of a directory scan, in the form the searches return.
+struct ScanEntry {
+    char Name[12];  // the DOS name, zero padded
     uint8_t NameLen;
-    char Name[12];
-    FcbName Fcb;
-    bool HasTime;   // Time is the packed form of Mtime
-    int64_t Mtime;  // host modification time, seconds
-    int32_t Time;   // packed DOS time of Mtime
+    uint8_t Attr;
+    int32_t Time;
+    int32_t Size;
 };
 
 struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
 
+// The names of one host directory, and the cache of its last scan. Only the
+// records and the arena are kept for the whole run; the indexes and the
+// scan cache are rebuilt on demand once the table has not been used for a
+// while, so memory follows the directories in use, not every one seen.
 struct DirTable {
-    std::vector<NameRec> Names;
-    std::unordered_map<std::string, int32_t> ByHost;      // host name -> record
-    std::unordered_map<std::string, int32_t> ByDos;       // DOS name -> record
-    std::unordered_map<std::string, uint32_t> NextTilde;  // alias stem -> next n to try
-    std::shared_ptr<ScanRec> LastScan;                    // the last scan, for reuse; refilled once unheld
-    uint64_t ScanSerial = 0;                              // CallSerial when it was made
-    int ScanUses = 0;                                     // find-first calls it served
-    bool ScanAsRoot = false;                              // read as a drive's root (no dot entries)
-    int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;         // directory mtime at the scan
-    std::vector<ScanPos> LastOrder;                       // each readdir position of the last scan
-    std::vector<uint32_t> LastSorted;                     // those positions (dots last) in DOS-name order
+    std::vector<NameRec> Names;    // every record ever made
+    std::vector<char> Arena;       // the host names, each followed by a zero byte
+    IndexRec ByHost;               // host name -> its live record; built when first needed
+    IndexRec ByDos;                // DOS name without "~" -> the latest record carrying it; likewise
+    IndexRec ByTilde;              // DOS name with "~" (every alias) -> the latest record carrying it
+    uint64_t ScanWork = 0;         // records compared by lookups while an index was not built
+    std::vector<TildeRec> Tildes;  // alias stem -> next n to try; a power of two of slots, or none
+    uint32_t TildesUsed = 0;
+    uint64_t LastUse = 0;  // CallSerial when last used
+
+    std::shared_ptr<ScanRec> LastScan;              // the last scan, for reuse; refilled once unheld
+    uint64_t ScanSerial = 0;                        // CallSerial when it was made
+    int ScanUses = 0;                               // find-first calls it served
+    bool ScanAsRoot = false;                        // read as a drive's root (no dot entries)
+    int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;   // directory mtime at the scan
+    std::vector<ScanPos> LastOrder;                 // each readdir position of the last reading
+    std::vector<uint32_t> LastSorted;               // those positions (dots last) in DOS-name order
+    bool OrderFresh = false;                        // LastOrder read by a name reading the next scan may use
+    int64_t OrderMtimeSec = 0, OrderMtimeNsec = 0;  // directory mtime when it was read
 };
 
-// [SECTION] state shared by the DOS pieces
-extern DriveRec Drives[DriveCount];  // index 0 = A:
-extern int CurrentDrive;             // 0..25
-extern uint64_t CallSerial;          // counts every DOS call but find-first/next
-extern bool RenameFallbackOnly;      // tests: behave as if the host had no no-replace rename
+// A 12-byte key (Hi, then Lo) and what it stands for.
+struct SortRec {
+    uint64_t Hi;
+    uint32_t Lo;
+    uint32_t Val;
+};
+// Sorts by (Hi, Lo); equal keys keep their order. A radix sort: the names
+// of large directories are sorted in time linear in their count.
+void SortRecs(SortRec* b, SortRec* e);
+// Gives back the room SortRecs keeps between sorts when it is large.
+void ReleaseSortSpace();
 
-// [SECTION] drives
-// The current drive, moved to the lowest mounted drive when it is gone.
-int CurDriveIndex();
-// True when the drive is mounted and its directory can be read; refreshes Root.
-bool DriveReady(int d);
-// Drops every table, scan, search and handle.
-void ForgetTables();
-
-// [SECTION] names and scans
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.
 DirTable& TableOf(const std::string& hostDir);
-// Reads the directory's names and gives every new one its DOS name.
-bool RefreshNames(DirTable& t, const std::string& hostDir);
-// Gives each new host name (not yet in t) its DOS name, whatever order the
+// Drops every table, scan, search and handle.
+void ForgetTables();
+// Drops the indexes and scan caches of a table but keeps its names, as
+// happens by itself to tables unused for a while; CompactTables does it to
+// every table (tests: the names must come out the same after).
+void CompactTable(DirTable& t);
+void CompactTables();
+// Tables are compacted once unused for this many DOS calls.
+constexpr uint64_t TableKeepCalls = 256;
+
+// The 64-bit hash of a host name the tables use (seeded once per run).
+uint64_t HashHost(const char* name, size_t len);
+// The host name of a record.
+std::string_view HostOf(const DirTable& t, int32_t rec);
+bool IsDead(const DirTable& t, int32_t rec);
+// The DOS name of a record ("README.TXT").
+std::string DosOf(const DirTable& t, int32_t rec);
+// The live record of a host name, -1 when there is none.
+int32_t FindHost(DirTable& t, std::string_view hostName);
+int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t hash);  // hash: HashHost of it
+// The latest record carrying a DOS name (dead or alive), -1 when none does.
+int32_t FindDos(DirTable& t, const FcbName& dosName);
+// A record for a host name new to t, stored in the arena: unnamed (dead,
+// in no index) until NameRecords names it.
+int32_t AddHost(DirTable& t, std::string_view hostName);
+// Gives every record from first on (all made by AddHost since the last
+// naming) its DOS name, whatever order they were made in; a record whose
+// aliases are used up stays unnamed.
+void NameRecords(DirTable& t, int32_t first);
+// True for a record that has no DOS name.
+bool IsUnnamed(const DirTable& t, int32_t rec);
+// Gives each new host name (none in t yet) its DOS name, whatever order the
 // names come in; the record of each, -1 when its aliases are used up.
 std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts);
+// Reads the directory's names and gives every new one its DOS name.
+bool RefreshNames(DirTable& t, const std::string& hostDir);
 // The record carrying dosName, looking at the host again when it is unknown;
 // -1 when no record carries it.
 int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& dosName);
@@ -121,18 +220,23 @@ int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& do
 bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dosName);
 // Records that hostName now carries dosName (after a create or rename).
 void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName);
-// The entry's kind, following a symlink only when its target lies in root.
-EntryInfo ExamineEntry(const std::string& path, const std::string& root);
+
+// [SECTION] scans
+
+extern uint64_t DirectoryReads;  // readdir passes over a directory so far (tests)
+
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.
 std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
                                        uint16_t& err);
-// Packed DOS date and time of a host time, clamped to 1980..2107.
-int32_t PackTime(time_t t);
-// The attribute byte of a host entry.
-uint8_t AttrOf(const std::string& hostName, const EntryInfo& e, bool fsReadOnly);
+// Whether positions read at readStart (host time) with the directory's
+// mtime at mtimeSec.mtimeNsec may stand for a later reading while that
+// mtime stays: only when the mtime is old enough that any later change
+// must give another one.
+bool OrderMayBeKept(int64_t mtimeSec, int64_t mtimeNsec, const struct timespec& readStart);
 
 // [SECTION] paths
+
 // A DOS path taken apart: drive, then absolute components resolved in DOS
 // terms against the drive's current directory.
 struct DosPath {

@@ -44,13 +44,12 @@ std::map<std::string, std::string> Assign(dos::DirTable& t, const std::vector<st
     std::map<std::string, std::string> m;
     for (size_t i = 0; i < hosts.size(); ++i) {
         if (rec[i] < 0) Fail("no name given", hosts[i], "");
-        const dos::NameRec& r = t.Names[static_cast<size_t>(rec[i])];
-        if (r.Host != hosts[i] || r.Dead) Fail("the record is another name's", hosts[i], r.Dos);
-        auto h = t.ByHost.find(hosts[i]);
-        auto d = t.ByDos.find(r.Dos);
-        if (h == t.ByHost.end() || h->second != rec[i] || d == t.ByDos.end() || d->second != rec[i])
-            Fail("the lookups disagree with the record", hosts[i], r.Dos);
-        m[hosts[i]] = r.Dos;
+        std::string dos = dos::DosOf(t, rec[i]);
+        if (dos::HostOf(t, rec[i]) != hosts[i] || dos::IsDead(t, rec[i]))
+            Fail("the record is another name's", hosts[i], dos);
+        if (dos::FindHost(t, hosts[i]) != rec[i] || dos::FindDos(t, dos::ToFcb(dos)) != rec[i])
+            Fail("the lookups disagree with the record", hosts[i], dos);
+        m[hosts[i]] = dos;
     }
     return m;
 }
@@ -102,17 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> hosts = HostNames(in);
     if (hosts.empty()) return 0;
 
-    // 1. One set at once.
+    // One set at once.
     dos::DirTable t1;
     auto m1 = Assign(t1, hosts);
     CheckNames(hosts, m1);
 
-    // 2. Host order does not matter.
+    // Host order does not matter.
     dos::DirTable t2;
     std::vector<std::string> reversed(hosts.rbegin(), hosts.rend());
     if (Assign(t2, reversed) != m1) Fail("the names depend on the host's order", hosts[0], m1[hosts[0]]);
 
-    // 3. Names arriving later leave the earlier ones as they were.
+    // Names arriving later leave the earlier ones as they were.
     dos::DirTable t3;
     size_t half = hosts.size() / 2;
     std::vector<std::string> first(hosts.begin(), hosts.begin() + half),
@@ -121,12 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto b = Assign(t3, second);
     std::set<std::string> all;
     for (const std::string& h : first)
-        if (t3.Names[static_cast<size_t>(t3.ByHost[h])].Dos != a[h]) Fail("an earlier name changed", h, a[h]);
+        if (dos::DosOf(t3, dos::FindHost(t3, h)) != a[h]) Fail("an earlier name changed", h, a[h]);
     for (auto* part : {&a, &b})
         for (auto& [h, d] : *part)
             if (!all.insert(d).second) Fail("a later name repeats an earlier one", h, d);
 
-    // 4. The alias form itself.
+    // The alias form itself.
     std::string base, ext;
     dos::AliasStem(hosts[0], base, ext);
     uint32_t n =

@@ -1,0 +1,343 @@
+// Directory scans and their cache: a scan reads a host directory's order
+// and each entry's status once and gives the entries in DOS-name order;
+// the readdir positions are kept per table, so that a directory read as
+// before costs little beyond the host calls, and so that the names one
+// reading of the table handed out serve the scan that follows. POSIX only.
+//
+// [SECTION] reading a directory's order
+// [SECTION] name readings
+// [SECTION] building a scan
+// [SECTION] the cache
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_tree.h"
+
+namespace dos {
+
+uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
+
+namespace {
+
+// File systems keep a directory's modification time to a grain of a jiffy,
+// or of one or two seconds (FAT), so a change within the grain of the last
+// one may leave the time as it was; a time this much older than a reading
+// lies outside any grain, so a change after the reading must give another.
+constexpr int64_t MtimeGrainNsec = 3'000'000'000;
+
+bool IsDotName(const char* n) {
+    return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
+}
+
+// What one scan needs to know for the status of every entry.
+struct StatusRec {
+    int DirFd;
+    const std::string* HostDir;
+    const std::string* Root;
+    bool FsReadOnly;
+    Credentials Cred;
+};
+
+}  // namespace
+
+// [SECTION] reading a directory's order
+
+namespace {
+
+uint64_t CheckOf(uint64_t hash, uint64_t ino) {
+    return hash ^ (ino * 0x9e3779b97f4a7c15ull);
+}
+
+// Fills p from the status of its entry (the target's, for a symlink the
+// drive follows); false when the entry is gone. The packed time is kept
+// while the modification time is the one it was packed from.
+bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
+    struct stat st;
+    if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    Kind k = KindOfMode(st.st_mode);
+    const struct stat* use = &st;
+    EntryInfo link;
+    if (k == Kind::Other && S_ISLNK(st.st_mode)) {
+        FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
+        k = link.K;
+        use = link.Followed ? &link.St : &st;
+    }
+    p.Attr = AttrWith(name, k, *use, s.FsReadOnly, s.Cred);
+    if (!p.HasTime || p.Mtime != use->st_mtime) {
+        p.Mtime = use->st_mtime;
+        p.Time = PackTime(use->st_mtime);
+        p.HasTime = true;
+    }
+    p.Size = k == Kind::File ? ClampSize(use->st_size) : 0;
+    return true;
+}
+
+// Reads the host order of an open directory into t.LastOrder, in place:
+// a position that shows the same entry as last time keeps its record and
+// packed time; another gets its record from the table, or, when the name
+// is new, a new record (named by NameFresh). With status, each entry's
+// status is read too and an entry gone meanwhile is left out. True when
+// every position matched the last reading.
+bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
+    std::vector<ScanPos>& pos = t.LastOrder;
+    size_t before = pos.size(), at = 0;
+    bool same = true, known = !t.Names.empty();
+    ++DirectoryReads;
+    while (dirent* de = readdir(d)) {
+        const char* name = de->d_name;
+        if (IsDotName(name)) continue;
+        size_t len = std::strlen(name);
+        uint64_t hash = HashHost(name, len);
+        uint64_t check = CheckOf(hash, de->d_ino);
+        bool fromLast = same && at < before && pos[at].Check == check;
+        ScanPos p;
+        if (fromLast) {
+            p = pos[at];
+        } else {
+            same = false;
+            p = ScanPos{check, 0, -1, 0, 0, 0, false};
+            if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
+        }
+        if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
+            same = false;
+            continue;
+        }
+        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
+        if (at < pos.size())
+            pos[at] = p;
+        else
+            pos.push_back(p);
+        ++at;
+    }
+    pos.resize(at);
+    return same && at == before;
+}
+
+// Gives the records a reading made (from first on) their DOS names; a
+// position whose name got none (its aliases used up) names no record.
+void NameFresh(DirTable& t, int32_t first) {
+    if (static_cast<size_t>(first) == t.Names.size()) return;
+    NameRecords(t, first);
+    for (ScanPos& p : t.LastOrder)
+        if (p.Rec >= first && IsUnnamed(t, p.Rec)) p.Rec = -1;
+}
+
+// Room for a directory of about the size its status gives, so that the
+// arena, the records and the positions of a first reading are not moved as
+// they grow: a directory's size is at least 20 bytes an entry (tmpfs counts
+// that much, ext4 its blocks), a host name takes about as much in the
+// arena. Room not used is never touched, so it costs no memory.
+void ReserveFor(DirTable& t, const struct stat& dirSt) {
+    if (!t.Names.empty() || dirSt.st_size <= 0) return;
+    size_t guess = static_cast<size_t>(std::min<off_t>(dirSt.st_size, off_t{64} << 20));
+    t.Arena.reserve(2 * guess);
+    t.Names.reserve(guess / 16);
+    t.LastOrder.reserve(guess / 16);
+}
+
+}  // namespace
+
+bool OrderMayBeKept(int64_t mtimeSec, int64_t mtimeNsec, const struct timespec& readStart) {
+    int64_t age = (static_cast<int64_t>(readStart.tv_sec) - mtimeSec) * 1'000'000'000 +
+                  (static_cast<int64_t>(readStart.tv_nsec) - mtimeNsec);
+    return age > MtimeGrainNsec;
+}
+
+// [SECTION] name readings
+
+bool RefreshNames(DirTable& t, const std::string& hostDir) {
+    struct timespec start;
+    clock_gettime(CLOCK_REALTIME, &start);
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool haveSt = fstat(fd, &st) == 0;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
+    }
+    if (haveSt) ReserveFor(t, st);
+    int32_t first = static_cast<int32_t>(t.Names.size());
+    bool same = ReadOrder(t, d, nullptr);
+    closedir(d);
+    NameFresh(t, first);
+    if (!same) t.LastSorted.clear();
+    // The next scan may take the names and positions just read instead of
+    // reading the directory again, while its mtime shows no change since.
+    t.OrderFresh = haveSt && OrderMayBeKept(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, start);
+    t.OrderMtimeSec = haveSt ? st.st_mtim.tv_sec : 0;
+    t.OrderMtimeNsec = haveSt ? st.st_mtim.tv_nsec : 0;
+    return true;
+}
+
+// [SECTION] building a scan
+
+namespace {
+
+// The status of every position a name reading left, without reading the
+// directory again; entries gone meanwhile are left out. True when none was.
+bool StatPositions(DirTable& t, const StatusRec& s) {
+    std::vector<ScanPos>& pos = t.LastOrder;
+    size_t kept = 0;
+    for (size_t i = 0; i < pos.size(); ++i) {
+        ScanPos p = pos[i];
+        if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
+        pos[kept++] = p;
+    }
+    bool all = kept == pos.size();
+    pos.resize(kept);
+    return all;
+}
+
+// A name as it sorts: the 12 bytes of its zero-padded canonical form as
+// two big-endian numbers, which order names as memcmp would.
+SortRec KeyOfName(const FcbName& f, uint32_t at) {
+    char name[12];
+    FcbToName(f, name);
+    SortRec k{0, 0, at};
+    std::memcpy(&k.Hi, name, 8);
+    std::memcpy(&k.Lo, name + 8, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        k.Hi = __builtin_bswap64(k.Hi);
+        k.Lo = __builtin_bswap32(k.Lo);
+    }
+    return k;
+}
+
+const FcbName DotFcb = ToFcb("."), DotDotFcb = ToFcb("..");
+
+// The positions (and the dot entries after them, when dots) in DOS-name
+// order into t.LastSorted; positions without a name are left out.
+void SortPositions(DirTable& t, bool dots) {
+    const std::vector<ScanPos>& pos = t.LastOrder;
+    uint32_t n = static_cast<uint32_t>(pos.size());
+    std::vector<SortRec> keys;
+    keys.reserve(n + 2);
+    for (uint32_t i = 0; i < n; ++i)
+        if (pos[i].Rec >= 0) keys.push_back(KeyOfName(t.Names[pos[i].Rec].Dos, i));
+    if (dots) {
+        keys.push_back(KeyOfName(DotFcb, n));
+        keys.push_back(KeyOfName(DotDotFcb, n + 1));
+    }
+    SortRecs(keys.data(), keys.data() + keys.size());  // names are distinct: no two keys are equal
+    t.LastSorted.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) t.LastSorted[i] = keys[i].Val;
+    ReleaseSortSpace();  // before the scan's entries are made
+}
+
+// The entries in DOS-name order; the last scan's record is filled again
+// when no search holds it any more.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
+    std::shared_ptr<ScanRec> scan;
+    if (t.LastScan && t.LastScan.use_count() == 1)
+        scan = std::move(t.LastScan);
+    else
+        scan = std::make_shared<ScanRec>();
+    const std::vector<ScanPos>& pos = t.LastOrder;
+    size_t n = pos.size();
+    std::vector<ScanEntry>& out = scan->Entries;
+    out.resize(t.LastSorted.size());
+    int32_t dirTime = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint32_t at = t.LastSorted[i];
+        ScanEntry& e = out[i];
+        if (at < n) {
+            const ScanPos& p = pos[at];
+            e.NameLen = static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.Attr = p.Attr;
+            e.Time = p.Time;
+            e.Size = p.Size;
+        } else {
+            if (!dirTime) dirTime = PackTime(dirSt.st_mtime);
+            e.NameLen = static_cast<uint8_t>(FcbToName(at == n ? DotFcb : DotDotFcb, e.Name));
+            e.Attr = AttrDirectory;
+            e.Time = dirTime;
+            e.Size = 0;
+        }
+    }
+    return scan;
+}
+
+// Reads the directory with one status call per entry, or, right after a
+// name reading that found it as it still is, the status of the positions
+// that reading left. A directory read in the same order as last time, with
+// no new names, keeps its last sort.
+std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
+                                   bool isRoot, const std::string& root) {
+    struct statvfs vfs;
+    StatusRec s{fd, &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
+                CurrentCredentials()};
+    bool kept =
+        t.OrderFresh && t.OrderMtimeSec == dirSt.st_mtim.tv_sec && t.OrderMtimeNsec == dirSt.st_mtim.tv_nsec;
+    t.OrderFresh = false;
+    bool same;
+    if (kept) {
+        same = StatPositions(t, s);
+        close(fd);
+    } else {
+        DIR* d = fdopendir(fd);
+        if (!d) {
+            close(fd);
+            return nullptr;
+        }
+        ReserveFor(t, dirSt);
+        int32_t first = static_cast<int32_t>(t.Names.size());
+        same = ReadOrder(t, d, &s);
+        closedir(d);
+        NameFresh(t, first);
+    }
+    size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
+    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);
+    return FillScan(t, dirSt);
+}
+
+}  // namespace
+
+// [SECTION] the cache
+
+std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
+                                       uint16_t& err) {
+    err = ErrNone;
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        err = ErrorOfErrno(errno, ErrPathNotFound);
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        err = ErrPathNotFound;
+        return nullptr;
+    }
+    DirTable& t = TableOf(hostDir);
+    bool sameDir = t.ScanMtimeSec == st.st_mtim.tv_sec && t.ScanMtimeNsec == st.st_mtim.tv_nsec;
+    if (t.LastScan && t.ScanSerial == CallSerial && t.ScanUses < 2 && sameDir && t.ScanAsRoot == isRoot) {
+        close(fd);
+        ++t.ScanUses;
+        return t.LastScan;
+    }
+    auto scan = BuildScan(t, fd, st, hostDir, isRoot, root);
+    if (!scan) {
+        err = ErrAccessDenied;
+        return nullptr;
+    }
+    t.LastScan = scan;
+    t.ScanSerial = CallSerial;
+    t.ScanUses = 1;
+    t.ScanAsRoot = isRoot;
+    t.ScanMtimeSec = st.st_mtim.tv_sec;
+    t.ScanMtimeNsec = st.st_mtim.tv_nsec;
+    return scan;
+}
+
+}  // namespace dos

@@ -1,0 +1,722 @@
+// The name tables: for each host directory, every host entry seen under its
+// one DOS name for the whole run. Host names are stored once, in an arena;
+// records are 16 bytes; the lookups by host name and by DOS name are flat
+// open-addressing indexes of record numbers keyed by 64-bit hashes. A table
+// not used for a while keeps only its records and arena. POSIX only.
+//
+// [SECTION] state
+// [SECTION] hashes, indexes and sorting
+// [SECTION] tables
+// [SECTION] handing out names
+// [SECTION] lookups and claims
+#include <sys/auxv.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/dos/dos_tree.h"
+
+namespace dos {
+
+// [SECTION] state
+
+namespace {
+std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
+uint64_t LastSweep = 0;         // CallSerial at the last look for unused tables
+uint64_t HashSeed = 0;          // per run, so that no set of names is slow by design; 0 until first used
+std::vector<SortRec> SortTemp;  // the other half of SortRecs's passes
+constexpr uint32_t MinSlots = 16;
+}  // namespace
+
+// [SECTION] hashes, indexes and sorting
+
+namespace {
+
+constexpr uint64_t MulA = 0xbf58476d1ce4e5b9ull, MulB = 0x94d049bb133111ebull;
+
+uint64_t Finish(uint64_t x) {
+    x ^= x >> 30;
+    x *= MulA;
+    x ^= x >> 27;
+    x *= MulB;
+    return x ^ (x >> 31);
+}
+
+uint64_t Seed() {
+    if (HashSeed == 0) {
+        uint64_t s = 0x9e3779b97f4a7c15ull;
+        if (auto* random = reinterpret_cast<const unsigned char*>(getauxval(AT_RANDOM)))
+            std::memcpy(&s, random, sizeof s);
+        HashSeed = s | 1;
+    }
+    return HashSeed;
+}
+
+uint64_t HashFcb(const FcbName& f) {
+    uint64_t lo = 0, hi = 0;
+    std::memcpy(&lo, f.Ch, 8);
+    std::memcpy(&hi, f.Ch + 8, 3);
+    return Finish((lo ^ Seed()) * MulB + hi);
+}
+
+// The smallest power of two of slots that holds n keys at most 4/5 full.
+uint32_t SlotsFor(size_t n) {
+    uint32_t cap = MinSlots;
+    while (cap / 5 * 4 < n + 1) cap *= 2;
+    return cap;
+}
+
+uint64_t SlotOf(uint64_t h, int32_t rec) {
+    return (h & 0xFFFFFFFF00000000ull) | (static_cast<uint64_t>(rec) + 1);
+}
+
+int32_t RecOf(uint64_t slot) {
+    return static_cast<int32_t>(slot & 0xFFFFFFFF) - 1;
+}
+
+// Places rec under hash h in the first free slot of its probe sequence.
+void Put(IndexRec& ix, uint64_t h, int32_t rec) {
+    size_t mask = ix.Slots.size() - 1;
+    size_t i = h & mask;
+    while (ix.Slots[i]) i = (i + 1) & mask;
+    ix.Slots[i] = SlotOf(h, rec);
+    ++ix.Used;
+}
+
+bool Full(const IndexRec& ix) {
+    return ix.Used + 1 > ix.Slots.size() / 5 * 4;
+}
+
+size_t HostLenOf(const DirTable& t, const NameRec& r) {
+    return r.HostLen < 255 ? r.HostLen : std::strlen(t.Arena.data() + (r.HostAt & ~DeadBit));
+}
+
+bool SameHost(const DirTable& t, int32_t r, std::string_view name) {
+    const NameRec& n = t.Names[r];
+    if ((n.HostAt & DeadBit) || n.HostLen != std::min<size_t>(name.size(), 255)) return false;
+    if (n.HostLen == 255 && HostLenOf(t, n) != name.size()) return false;
+    return std::memcmp(t.Arena.data() + n.HostAt, name.data(), name.size()) == 0;
+}
+
+bool SameDos(const NameRec& r, const FcbName& dos) {
+    return std::memcmp(r.Dos.Ch, dos.Ch, sizeof dos.Ch) == 0;
+}
+
+// A record made for a host name that has no DOS name (yet, or for good when
+// its aliases are used up): dead, and in no index.
+bool Unnamed(const NameRec& r) {
+    return r.Dos.Ch[0] == ' ';
+}
+
+// Aliases, and the few plain names that hold a "~", are kept apart from the
+// other DOS names: an alias can only meet those, so handing out aliases
+// needs no index of the rest.
+bool HasTilde(const FcbName& f) {
+    uint64_t w;
+    std::memcpy(&w, f.Ch, 8);
+    uint64_t x = w ^ 0x7E7E7E7E7E7E7E7Eull;  // a zero byte where a "~" was
+    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+IndexRec& DosIndexOf(DirTable& t, bool tilde) {
+    return tilde ? t.ByTilde : t.ByDos;
+}
+
+// The index of host names, built from the live records, with room for more.
+void BuildHostIndex(DirTable& t, size_t more) {
+    size_t live = 0;
+    for (const NameRec& r : t.Names) live += !(r.HostAt & DeadBit);
+    IndexRec& ix = t.ByHost;
+    ix.Slots.assign(SlotsFor(live + more), 0);
+    ix.Used = 0;
+    for (size_t r = 0; r < t.Names.size(); ++r) {
+        const NameRec& rec = t.Names[r];
+        if (rec.HostAt & DeadBit) continue;
+        Put(ix, HashHost(t.Arena.data() + rec.HostAt, HostLenOf(t, rec)), static_cast<int32_t>(r));
+    }
+}
+
+// Places rec in its index of DOS names, over the slot of an earlier record
+// with the same name: the latest record carrying a name is the one found.
+void PutDos(DirTable& t, IndexRec& ix, int32_t rec) {
+    const FcbName& dos = t.Names[rec].Dos;
+    uint64_t h = HashFcb(dos);
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) break;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameDos(t.Names[RecOf(s)], dos)) {
+            ix.Slots[i] = SlotOf(h, rec);
+            return;
+        }
+    }
+    Put(ix, h, rec);
+}
+
+// One index of DOS names, built from the records of its kind, with room
+// for more.
+void BuildDosIndex(DirTable& t, bool tilde, size_t more) {
+    size_t count = 0;
+    for (const NameRec& r : t.Names) count += !Unnamed(r) && HasTilde(r.Dos) == tilde;
+    IndexRec& ix = DosIndexOf(t, tilde);
+    ix.Slots.assign(SlotsFor(count + more), 0);
+    ix.Used = 0;
+    for (size_t r = 0; r < t.Names.size(); ++r)
+        if (!Unnamed(t.Names[r]) && HasTilde(t.Names[r].Dos) == tilde) PutDos(t, ix, static_cast<int32_t>(r));
+}
+
+uint64_t StemKey(const StemRec& s, uint32_t& key2) {
+    unsigned char b[8] = {};
+    std::memcpy(b, s.Base, s.BaseLen);
+    for (int i = 0; i < 2 && i < s.ExtLen; ++i) b[6 + i] = static_cast<unsigned char>(s.Ext[i]);
+    key2 = 0x100u | (s.ExtLen > 2 ? static_cast<unsigned char>(s.Ext[2]) : 0u);
+    uint64_t k;
+    std::memcpy(&k, b, 8);
+    return k;
+}
+
+// The counter of an alias stem, made at 0 when new.
+uint32_t& TildeOf(DirTable& t, const StemRec& stem) {
+    uint32_t key2;
+    uint64_t key = StemKey(stem, key2);
+    if (t.Tildes.empty() || t.TildesUsed + 1 > t.Tildes.size() / 5 * 4) {
+        std::vector<TildeRec> old;
+        old.swap(t.Tildes);
+        t.Tildes.assign(old.empty() ? MinSlots : old.size() * 2, TildeRec{0, 0, 0});
+        size_t mask = t.Tildes.size() - 1;
+        for (const TildeRec& r : old) {
+            if (!r.Key2) continue;
+            size_t i = Finish(r.Key ^ Seed() ^ r.Key2) & mask;
+            while (t.Tildes[i].Key2) i = (i + 1) & mask;
+            t.Tildes[i] = r;
+        }
+    }
+    size_t mask = t.Tildes.size() - 1;
+    size_t i = Finish(key ^ Seed() ^ key2) & mask;
+    for (; t.Tildes[i].Key2; i = (i + 1) & mask)
+        if (t.Tildes[i].Key == key && t.Tildes[i].Key2 == key2) return t.Tildes[i].Next;
+    t.Tildes[i] = TildeRec{key, key2, 0};
+    ++t.TildesUsed;
+    return t.Tildes[i].Next;
+}
+
+}  // namespace
+
+uint64_t HashHost(const char* p, size_t n) {
+    uint64_t h = Seed() ^ (n * MulB);
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * MulA;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    return Finish(h ^ w);
+}
+
+void SortRecs(SortRec* b, SortRec* e) {
+    size_t n = static_cast<size_t>(e - b);
+    auto less = [](const SortRec& x, const SortRec& y) { return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo; };
+    if (n < 256) {
+        std::sort(b, e, less);
+        return;
+    }
+    // Hi by its six digits of 11 (the last two 10) bits, least significant
+    // first; a digit that is the same in every key is skipped.
+    constexpr int Digits = 6;
+    static constexpr int Shift[Digits] = {0, 10, 20, 31, 42, 53};
+    static constexpr int Bits[Digits] = {10, 10, 11, 11, 11, 11};
+    static uint32_t count[Digits][2048];
+    std::memset(count, 0, sizeof count);
+    for (const SortRec* p = b; p != e; ++p) {
+        uint64_t hi = p->Hi;
+        ++count[0][hi & 0x3FF];
+        ++count[1][hi >> 10 & 0x3FF];
+        ++count[2][hi >> 20 & 0x7FF];
+        ++count[3][hi >> 31 & 0x7FF];
+        ++count[4][hi >> 42 & 0x7FF];
+        ++count[5][hi >> 53];
+    }
+    if (SortTemp.size() < n) SortTemp.resize(n);
+    SortRec* src = b;
+    SortRec* dst = SortTemp.data();
+    for (int d = 0; d < Digits; ++d) {
+        uint32_t* c = count[d];
+        int shift = Shift[d];
+        uint64_t mask = (uint64_t{1} << Bits[d]) - 1;
+        if (c[src->Hi >> shift & mask] == n) continue;
+        uint32_t at[2048];
+        for (uint32_t k = 0, sum = 0; k <= mask; ++k) {
+            at[k] = sum;
+            sum += c[k];
+        }
+        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & mask]++] = *p;
+        std::swap(src, dst);
+    }
+    if (src != b) std::memcpy(b, src, n * sizeof *b);
+    // Then Lo within each run of one Hi (rare, and short but for names that
+    // differ only in their extension), keeping the order of equal keys.
+    for (SortRec* r = b; r != e;) {
+        SortRec* s = r + 1;
+        bool sorted = true;
+        for (; s != e && s->Hi == r->Hi; ++s) sorted = sorted && s[-1].Lo <= s->Lo;
+        if (!sorted) {
+            if (s - r > 32) {
+                std::stable_sort(r, s, less);
+            } else {
+                for (SortRec* p = r + 1; p != s; ++p)
+                    for (SortRec* q = p; q != r && q->Lo < q[-1].Lo; --q) std::swap(*q, q[-1]);
+            }
+        }
+        r = s;
+    }
+}
+
+void ReleaseSortSpace() {
+    if (SortTemp.capacity() > 4096) std::vector<SortRec>().swap(SortTemp);
+}
+
+// [SECTION] tables
+
+void CompactTable(DirTable& t) {
+    t.ByHost = IndexRec{};
+    t.ByDos = IndexRec{};
+    t.ByTilde = IndexRec{};
+    t.ScanWork = 0;
+    std::vector<TildeRec>().swap(t.Tildes);
+    t.TildesUsed = 0;
+    t.LastScan.reset();
+    t.ScanSerial = 0;
+    std::vector<ScanPos>().swap(t.LastOrder);
+    std::vector<uint32_t>().swap(t.LastSorted);
+    t.OrderFresh = false;
+    t.Names.shrink_to_fit();
+    t.Arena.shrink_to_fit();
+}
+
+namespace {
+
+// Compacts the tables nobody has used for TableKeepCalls DOS calls.
+void SweepTables() {
+    LastSweep = CallSerial;
+    for (auto& [dir, t] : Tables)
+        if (CallSerial - t->LastUse > TableKeepCalls &&
+            (!t->ByHost.Slots.empty() || !t->ByDos.Slots.empty() || !t->ByTilde.Slots.empty() ||
+             !t->Tildes.empty() || !t->LastOrder.empty() || t->LastScan))
+            CompactTable(*t);
+}
+
+}  // namespace
+
+DirTable& TableOf(const std::string& hostDir) {
+    if (CallSerial - LastSweep > TableKeepCalls / 4) SweepTables();
+    auto& slot = Tables[hostDir];
+    if (!slot) slot = std::make_unique<DirTable>();
+    slot->LastUse = CallSerial;
+    return *slot;
+}
+
+void ForgetTables() {
+    Tables.clear();
+}
+
+void CompactTables() {
+    for (auto& [dir, t] : Tables) CompactTable(*t);
+}
+
+std::string_view HostOf(const DirTable& t, int32_t rec) {
+    const char* p = t.Arena.data() + (t.Names[rec].HostAt & ~DeadBit);
+    return std::string_view(p, std::strlen(p));
+}
+
+bool IsUnnamed(const DirTable& t, int32_t rec) {
+    return Unnamed(t.Names[rec]);
+}
+
+bool IsDead(const DirTable& t, int32_t rec) {
+    return (t.Names[rec].HostAt & DeadBit) != 0;
+}
+
+std::string DosOf(const DirTable& t, int32_t rec) {
+    char name[12];
+    return std::string(name, FcbToName(t.Names[rec].Dos, name));
+}
+
+int32_t AddHost(DirTable& t, std::string_view hostName) {
+    uint32_t at = static_cast<uint32_t>(t.Arena.size());
+    t.Arena.insert(t.Arena.end(), hostName.begin(), hostName.end());
+    t.Arena.push_back(0);
+    NameRec r{at | DeadBit, {}, static_cast<uint8_t>(std::min<size_t>(hostName.size(), 255))};
+    std::memset(r.Dos.Ch, ' ', sizeof r.Dos.Ch);
+    t.Names.push_back(r);
+    return static_cast<int32_t>(t.Names.size() - 1);
+}
+
+int32_t FindHost(DirTable& t, std::string_view hostName) {
+    return FindHost(t, hostName, HashHost(hostName.data(), hostName.size()));
+}
+
+int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t h) {
+    if (t.Names.empty()) return -1;
+    if (t.ByHost.Slots.empty()) BuildHostIndex(t, 0);
+    const IndexRec& ix = t.ByHost;
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) return -1;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameHost(t, RecOf(s), hostName)) return RecOf(s);
+    }
+}
+
+// A lookup in a table whose index of that kind is not built compares the
+// records one by one, newest first; only once such lookups have compared a
+// few times the records there are is the index built. A directory's first
+// listing needs one lookup (the name asked for that made it read).
+int32_t FindDos(DirTable& t, const FcbName& dosName) {
+    if (t.Names.empty()) return -1;
+    bool tilde = HasTilde(dosName);
+    IndexRec& ix = DosIndexOf(t, tilde);
+    if (ix.Slots.empty()) {
+        if (t.ScanWork < 4 * t.Names.size() + 1024) {
+            t.ScanWork += t.Names.size();
+            for (size_t r = t.Names.size(); r-- > 0;)
+                if (SameDos(t.Names[r], dosName) && !Unnamed(t.Names[r])) return static_cast<int32_t>(r);
+            return -1;
+        }
+        BuildDosIndex(t, tilde, 0);
+    }
+    uint64_t h = HashFcb(dosName);
+    size_t mask = ix.Slots.size() - 1;
+    uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        uint64_t s = ix.Slots[i];
+        if (!s) return -1;
+        if (static_cast<uint32_t>(s >> 32) == tag && SameDos(t.Names[RecOf(s)], dosName)) return RecOf(s);
+    }
+}
+
+// [SECTION] handing out names
+
+namespace {
+
+// Gives record i its DOS name and enters it in the indexes that are built
+// (the others are built from the records when first needed).
+void Name(DirTable& t, int32_t i, const FcbName& dos) {
+    NameRec& r = t.Names[i];
+    r.Dos = dos;
+    r.HostAt &= ~DeadBit;
+    if (!t.ByHost.Slots.empty()) {
+        if (Full(t.ByHost))
+            BuildHostIndex(t, t.ByHost.Used);
+        else
+            Put(t.ByHost, HashHost(t.Arena.data() + r.HostAt, HostLenOf(t, r)), i);
+    }
+    bool tilde = HasTilde(dos);
+    IndexRec& ix = DosIndexOf(t, tilde);
+    if (!ix.Slots.empty()) {
+        if (Full(ix))
+            BuildDosIndex(t, tilde, ix.Used);
+        else
+            PutDos(t, ix, i);
+    }
+}
+
+// The next free NAME~N.EXT for a host name; false when the numbers are
+// used up. Each stem keeps the number to try next, so that thousands of
+// aliases of one stem cost constant time each. A table that lost its
+// counters starts again at 1: every number below a stem's counter names a
+// record already, so the first free one is the same.
+bool NewAlias(DirTable& t, std::string_view host, FcbName& out) {
+    StemRec stem;
+    AliasStemOf(host, stem);
+    uint32_t& next = TildeOf(t, stem);
+    if (next == 0) next = 1;
+    for (;; ++next) {
+        if (!MakeAliasFcb(stem, next, out)) return false;
+        if (FindDos(t, out) < 0) {
+            ++next;
+            return true;
+        }
+    }
+}
+
+// 8 bytes of a name of len bytes from depth on, as a big-endian number
+// (zero beyond its end): comparing these compares the bytes.
+uint64_t BigEndian(uint64_t k) {
+    if constexpr (std::endian::native == std::endian::little) k = __builtin_bswap64(k);
+    return k;
+}
+
+uint64_t ChunkAt(const char* s, size_t len, size_t depth) {
+    uint64_t k = 0;
+    if (depth + 8 <= len)
+        std::memcpy(&k, s + depth, 8);
+    else if (depth < len)
+        for (size_t i = depth; i < len; ++i) reinterpret_cast<unsigned char*>(&k)[i - depth] = s[i];
+    return BigEndian(k);
+}
+
+// Sorts new names (Val: their place) in byte order by 8-byte integer keys:
+// only runs that agree in their first bytes are sorted again by the next
+// ones, and a run that agrees in all of them is not sorted at that depth at
+// all. recs are the records of the new names.
+void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, size_t depth) {
+    uint64_t diff = 0;
+    for (;; depth += 8) {
+        for (SortRec* p = b; p != e; ++p) {
+            const NameRec& r = recs[p->Val];
+            p->Hi = ChunkAt(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r), depth);
+            p->Lo = 0;
+            diff |= p->Hi ^ b->Hi;
+        }
+        if (diff) break;
+        if (e - b < 2 || !(b->Hi & 0xFF)) return;  // no two names left to tell apart
+    }
+    // Names that share a long start (a few stems among many names) are first
+    // split by the first byte in which the keys differ, in one pass.
+    size_t n = static_cast<size_t>(e - b);
+    int shift = 56 - 8 * (__builtin_clzll(diff) / 8);
+    if (n >= 256 && shift > 0) {
+        uint32_t at[257] = {};
+        for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
+        for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
+        if (SortTemp.size() < n) SortTemp.resize(n);
+        uint32_t put[256];
+        std::memcpy(put, at, sizeof put);
+        for (const SortRec* p = b; p != e; ++p) SortTemp[put[p->Hi >> shift & 0xFF]++] = *p;
+        std::memcpy(b, SortTemp.data(), n * sizeof *b);
+        for (int c = 0; c < 256; ++c)
+            if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
+    } else {
+        SortRecs(b, e);
+    }
+    for (SortRec* r = b; r != e;) {
+        SortRec* s = r + 1;
+        while (s != e && s->Hi == r->Hi) ++s;
+        if (s - r > 1 && (r->Hi & 0xFF)) SortByHost(t, recs, r, s, depth + 8);  // all longer than depth + 8
+        r = s;
+    }
+}
+
+// A plain name as a key that orders its FCB form byte by byte: characters
+// 1-8 in Hi, 9-11 in the upper three bytes of Lo.
+SortRec KeyOf(const FcbName& f, uint32_t i) {
+    uint64_t hi, lo = 0;
+    std::memcpy(&hi, f.Ch, 8);
+    std::memcpy(&lo, f.Ch + 8, 3);
+    return SortRec{BigEndian(hi), static_cast<uint32_t>(BigEndian(lo) >> 32), i};
+}
+
+FcbName FcbOf(const SortRec& k) {
+    FcbName f;
+    uint64_t hi = BigEndian(k.Hi), lo = BigEndian(uint64_t{k.Lo} << 32);
+    std::memcpy(f.Ch, &hi, 8);
+    std::memcpy(f.Ch + 8, &lo, 3);
+    return f;
+}
+
+}  // namespace
+
+namespace {
+
+// The aliases of a table's first naming (alias: new records in byte order
+// of their host names), when no name holding a "~" exists yet and no two
+// stems can ever make the same alias: then each stem takes 1, 2, 3 ... in
+// that order, which is what looking every candidate up would give, and no
+// lookup is needed. Two stems (of one extension) can make the same alias
+// only at a number both reach, where their bases cut for that number
+// agree; bases that differ cut short differ cut longer too, so the cut for
+// the largest count of any stem is the test. False, with nothing named,
+// when it fails.
+bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& alias) {
+    const NameRec* recs = t.Names.data() + first;
+    struct Stem {
+        StemRec Rec;
+        uint32_t Count;
+    };
+    std::vector<Stem> stems;
+    std::vector<uint32_t> stemOf(alias.size());
+    std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
+    for (size_t i = 0; i < alias.size(); ++i) {
+        const NameRec& r = recs[alias[i].Val];
+        StemRec stem;
+        AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
+        uint32_t key2;
+        uint64_t key = StemKey(stem, key2);
+        if (stems.size() + 1 > ids.size() / 5 * 4) {
+            std::vector<TildeRec> old(ids.size() * 2, TildeRec{0, 0, 0});
+            old.swap(ids);
+            for (const TildeRec& o : old) {
+                if (!o.Key2) continue;
+                size_t j = Finish(o.Key ^ o.Key2) & (ids.size() - 1);
+                while (ids[j].Key2) j = (j + 1) & (ids.size() - 1);
+                ids[j] = o;
+            }
+        }
+        size_t j = Finish(key ^ key2) & (ids.size() - 1);
+        while (ids[j].Key2 && (ids[j].Key != key || ids[j].Key2 != key2)) j = (j + 1) & (ids.size() - 1);
+        if (!ids[j].Key2) {
+            ids[j] = TildeRec{key, key2, static_cast<uint32_t>(stems.size()) + 1};
+            stems.push_back(Stem{stem, 0});
+        }
+        stemOf[i] = ids[j].Next - 1;
+        ++stems[stemOf[i]].Count;
+    }
+    uint32_t most = 0;
+    for (const Stem& st : stems) most = std::max(most, st.Count);
+    if (most > 9999999) return false;
+    size_t digits = most < 10        ? 1
+                    : most < 100     ? 2
+                    : most < 1000    ? 3
+                    : most < 10000   ? 4
+                    : most < 100000  ? 5
+                    : most < 1000000 ? 6
+                                     : 7;
+    size_t keep = 7 - digits;  // the shortest cut any stem reaches
+    std::vector<SortRec> cuts(stems.size());
+    for (size_t i = 0; i < stems.size(); ++i) {
+        const StemRec& st = stems[i].Rec;
+        unsigned char b[12] = {};
+        std::memcpy(b, st.Ext, st.ExtLen);
+        std::memcpy(b + 3, st.Base, std::min<size_t>(st.BaseLen, keep));
+        uint64_t hi;
+        uint32_t lo;
+        std::memcpy(&hi, b, 8);
+        std::memcpy(&lo, b + 8, 4);
+        cuts[i] = SortRec{hi, lo, static_cast<uint32_t>(i)};
+    }
+    SortRecs(cuts.data(), cuts.data() + cuts.size());
+    for (size_t i = 1; i < cuts.size(); ++i)
+        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
+    for (Stem& st : stems) st.Count = 0;
+    for (size_t i = 0; i < alias.size(); ++i) {
+        Stem& st = stems[stemOf[i]];
+        FcbName f;
+        MakeAliasFcb(st.Rec, ++st.Count, f);
+        Name(t, first + static_cast<int32_t>(alias[i].Val), f);
+    }
+    for (const Stem& st : stems) TildeOf(t, st.Rec) = st.Count + 1;
+    return true;
+}
+
+}  // namespace
+
+// Hands out names in an order that does not depend on the host's directory
+// order: names already in upper-case 8.3 form first, then other valid names,
+// then aliases, each group in byte order of the host names. A plain name
+// competes only with the names of the same plain form, so each such form
+// goes, when free, to the first of them in byte order: a name already in
+// that form is always the first, as the others differ from it only in
+// lower-case letters. The rest get aliases, strictly in byte order, as
+// their stems can meet once the numbers grow.
+void NameRecords(DirTable& t, int32_t first) {
+    size_t n = t.Names.size() - static_cast<size_t>(first);
+    if (n == 0) return;
+    bool known = first > 0;                        // older records may hold a plain form already
+    const NameRec* recs = t.Names.data() + first;  // the vector does not grow here
+    auto host = [&](uint32_t i) {
+        return std::string_view(t.Arena.data() + (recs[i].HostAt & ~DeadBit), HostLenOf(t, recs[i]));
+    };
+    auto give = [&](uint32_t i, const FcbName& f) { Name(t, first + static_cast<int32_t>(i), f); };
+    std::vector<SortRec> plain, alias;
+    bool plainTilde = false;  // a plain name given here holds a "~"
+    plain.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        FcbName f;
+        bool exact;
+        if (PlainDosFcb(host(i), f, exact))
+            plain.push_back(KeyOf(f, i));
+        else
+            alias.push_back({0, 0, i});
+    }
+    // Plain names, each form to the first in byte order of the names that
+    // have it.
+    SortRecs(plain.data(), plain.data() + plain.size());
+    for (size_t g = 0; g < plain.size();) {
+        size_t end = g + 1;
+        while (end < plain.size() && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
+        if (end - g > 1)
+            std::sort(plain.begin() + g, plain.begin() + end,
+                      [&](const SortRec& a, const SortRec& b) { return host(a.Val) < host(b.Val); });
+        FcbName f = FcbOf(plain[g]);
+        bool free = !known || FindDos(t, f) < 0;
+        plainTilde = plainTilde || (free && HasTilde(f));
+        for (size_t k = g; k < end; ++k) {
+            if (free && k == g)
+                give(plain[k].Val, f);
+            else
+                alias.push_back({0, 0, plain[k].Val});
+        }
+        g = end;
+    }
+    std::vector<SortRec>().swap(plain);
+    // Aliases, in byte order of their host names.
+    if (alias.empty()) return;
+    SortByHost(t, recs, alias.data(), alias.data() + alias.size(), 0);
+    if (!known && !plainTilde && NameAliasesApart(t, first, alias)) return;
+    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
+    for (const SortRec& k : alias) {
+        FcbName f;
+        if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
+    }
+}
+
+std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts) {
+    int32_t first = static_cast<int32_t>(t.Names.size());
+    std::vector<int32_t> rec(hosts.size(), -1);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        if (hosts[i].find('\0') == std::string::npos)
+            rec[i] = AddHost(t, hosts[i]);  // no host name holds one
+    NameRecords(t, first);
+    for (int32_t& r : rec)
+        if (r >= 0 && Unnamed(t.Names[r])) r = -1;
+    return rec;
+}
+
+// [SECTION] lookups and claims
+
+int32_t LookupDos(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    FcbName f = ToFcb(dosName);
+    int32_t r = FindDos(t, f);
+    if (r < 0) {
+        RefreshNames(t, hostDir);
+        r = FindDos(t, f);
+        if (r < 0) return -1;
+    }
+    return IsDead(t, r) ? -1 : r;
+}
+
+bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dosName) {
+    RefreshNames(t, hostDir);
+    FcbName f = ToFcb(dosName);
+    int32_t r = FindDos(t, f);
+    if (r < 0) return true;
+    if (IsDead(t, r)) return false;
+    std::string host(HostOf(t, r));
+    struct stat st;
+    if (lstat(JoinHost(hostDir, host).c_str(), &st) == 0) return false;
+    // A vanished entry's generated alias stays reserved; its plain name may
+    // go to a new entry made through DOS.
+    FcbName plain;
+    bool exact;
+    return PlainDosFcb(host, plain, exact) && std::memcmp(plain.Ch, f.Ch, sizeof f.Ch) == 0;
+}
+
+void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName) {
+    FcbName f = ToFcb(dosName);
+    if (int32_t r = FindDos(t, f); r >= 0) t.Names[r].HostAt |= DeadBit;
+    if (int32_t r = FindHost(t, hostName); r >= 0) t.Names[r].HostAt |= DeadBit;
+    Name(t, AddHost(t, hostName), f);
+    // Positions may name a record that is now dead.
+    t.LastOrder.clear();
+    t.LastSorted.clear();
+    t.OrderFresh = false;
+}
+
+}  // namespace dos
