@@ -436,15 +436,18 @@ void TakeEvents(int waitMs) {
     if (!Window) return;
     if (XConnection < 0) {
         SDL_Event e;
+        ++Count.pumps;
         if (waitMs > 0) {
             if (!SDL_WaitEventTimeout(&e, waitMs)) return;
             OnEvent(e);
+            InputCame = true;
         } else {
             SDL_PumpEvents();
         }
-        ++Count.pumps;
-        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) OnEvent(e);
-        InputCame = true;  // SDL's own wait tells nothing apart: never sleep through frames
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            OnEvent(e);
+            InputCame = true;
+        }
         return;
     }
     if (PumpOwed) PumpSdl();

@@ -33,7 +33,9 @@ trap cleanup EXIT
 
 # [SECTION] The X server, on a display number it picks itself
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: a window opened right after another closed never meets a server
+# starting afresh (it resets when its last client leaves).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xpid=$!
 for _ in $(seq 100); do   # at most ten seconds
   grep -q . "$tmp/display" 2>/dev/null && break

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,11 +64,17 @@ struct XServer {
         if (pid == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
+            // It ends with the test, and holds none of its output open, so
+            // that a test that dies leaves no server behind for CTest to wait on.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
             dup2(null, 2);
-            // Room for a 1600 x 1200 window (4:3 at scale 5).
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1280x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            // Room for a 1600 x 1200 window (4:3 at scale 5); no reset when the
+            // last client leaves, so a window opened right after another closed
+            // never meets a server that is starting afresh.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1280x24", "-noreset",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -679,6 +686,41 @@ TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
     std::remove((dir + "/v.png").c_str());
     std::remove((dir + "/s.txt").c_str());
     rmdir(dir.c_str());
+}
+
+// Where the window's server connection is not X's (here SDL's off-screen
+// driver, standing in for Wayland), SDL's own wait serves: the window still
+// composes nothing while nothing changes and sleeps through still frames.
+TEST(WindowOnSdlsOwnWait, StillFramesComposeNothingAndAreSleptThrough) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string err;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    bool opened = display::OpenDisplay({}, err);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(opened) << err;
+    if (display::CurrentBackend() != display::Backend::Window) {
+        display::CloseDisplay();
+        GTEST_SKIP() << "SDL has no off-screen driver here";
+    }
+    vga::SetVideoMode(vga::ModeGraphics);
+    DrawTestPicture();
+    using display::window::GetCounts;
+    for (int i = 0; i < 5; ++i) display::EndFrame();
+    EXPECT_GE(GetCounts().uploaded, 1u);
+    const display::window::Counts idle = GetCounts();
+    for (int i = 0; i < 70; ++i) display::EndFrame();
+    EXPECT_EQ(GetCounts().composed, idle.composed);
+    EXPECT_EQ(GetCounts().uploaded, idle.uploaded);
+    EXPECT_GT(GetCounts().sleptThrough, idle.sleptThrough);
+    vga::VideoByte(0) ^= 1;
+    display::EndFrame();
+    EXPECT_EQ(GetCounts().uploaded, idle.uploaded + 1);
+    display::CloseDisplay();
 }
 
 using WindowUnderXDeath = WindowUnderX;
