@@ -98,7 +98,7 @@ void MoveToScreen(const void* src, uint16_t dstOfs, uint16_t count) {
 void MoveFromScreen(uint16_t srcOfs, void* dst, uint16_t count) {
     CheckPointerHidden("MoveFromScreen");
     uint8_t* d = static_cast<uint8_t*>(dst);
-    for (uint16_t i = 0; i < count; ++i) d[i] = vga::VideoByte(static_cast<uint16_t>(srcOfs + i));
+    for (uint16_t i = 0; i < count; ++i) d[i] = vga::VideoMem[static_cast<uint16_t>(srcOfs + i)];
 }
 
 void FillScreen(uint16_t dstOfs, uint16_t count, uint8_t value) {

@@ -9,13 +9,14 @@ namespace {
 Backend Current = Backend::Closed;  // the back end in use
 }  // namespace
 
-Backend Open(bool headless, int scale) {
+Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {
     Close();
     pacing::Start();
-    if (headless) {
+    whyNoWindow.clear();
+    if (s.headless) {
         headless::Open(true);
         Current = Backend::Headless;
-    } else if (window::Open(scale)) {
+    } else if (window::Open(s, whyNoWindow)) {
         Current = Backend::Window;
     } else {
         headless::Open(false);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/host/display.h"
 
@@ -19,8 +20,10 @@ namespace display {
 namespace backend {
 
 // Opens a back end: headless when asked, else a window, or the invisible
-// display when no window can be opened here. The pacing starts afresh.
-Backend Open(bool headless, int scale);
+// display when no window can be opened here (whyNoWindow then says why:
+// which variable is unset, or which display could not be opened and SDL's
+// reason). The pacing starts afresh.
+Backend Open(const DisplaySettings& s, std::string& whyNoWindow);
 // Closes it; Active() is Closed afterwards. Safe when closed.
 void Close();
 Backend Active();
@@ -46,19 +49,32 @@ bool Interactive();
 // [SECTION] The window (window.cpp)
 
 namespace window {
-// SDL video and a hidden window of 320 * scale by 240 * scale; false when
-// no window can be opened here.
-bool Open(int scale);
+// SDL video and a hidden window of --scale times 320 x 240 (4:3) or
+// 320 x 200 (square), titled s.title; false with why set when no window
+// can be opened here.
+bool Open(const DisplaySettings& s, std::string& why);
 void Close();
-// Presents the frame buffer with the pointer through the colour registers;
-// an unchanged picture is not uploaded again unless the window needs it.
+// Presents the frame buffer with the pointer through the colour registers.
+// Nothing is composed while the segment, the colour registers and the
+// pointer stay as they were, and an unchanged picture is not uploaded again
+// unless the window needs it. The first present after Show(true) draws the
+// picture and then maps the window, so that it never stands blank.
 void Present();
 void Pump();
 // Takes the window's events (and the terminal's keys in text mode) while it
 // sleeps until the frame is due.
 void WaitUntilDue();
+// Graphics mode: the window is to be shown (by the next present); text
+// mode: it is hidden.
 void Show(bool on);
 bool Shown();
+// What the window did since it opened, for tests: pictures composed,
+// uploads to the server, times SDL was asked for events, frames waited
+// for, and frames slept through by a still window.
+struct Counts {
+    uint64_t composed = 0, uploaded = 0, pumps = 0, frames = 0, sleptThrough = 0;
+};
+Counts GetCounts();
 }  // namespace window
 
 // Modifier bits as the window's key translation takes them.
@@ -90,11 +106,19 @@ bool Available();
 namespace pacing {
 // The next frame is due one period from now.
 void Start();
-// Milliseconds until the next frame is due, rounded up; 0 once it is.
-int MillisUntilDue();
-// The due frame was taken: the next is one period later (or one period from
-// now, when the program fell behind: no burst to catch up).
-void FrameTaken();
+// Milliseconds until the next frame is due (or the one that many frames
+// later), rounded up; 0 once it is.
+int MillisUntilDue(int later = 0);
+// While the window stands still: how many frames after the next one the
+// display may sleep through, so that it wakes at the first frame due at or
+// after the next BIOS tick (the program's timers change only then); at
+// most most, and 0 while frames slept through are still to be taken.
+int FramesUntilNextTick(int most);
+// The due frame was taken: the next is one period later. sleptThrough: the
+// display slept that many frames past it by choice; those are then due at
+// once, one a wait, and not lost. A program that fell behind by itself
+// gets no burst: the next frame is one period from now.
+void FrameTaken(int sleptThrough = 0);
 // True once a frame is due for a pump (a present between frames); the next
 // pump is due one period later.
 bool PumpDue();

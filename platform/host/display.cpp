@@ -23,8 +23,10 @@ namespace display {
 
 namespace {
 
-bool Opened = false;  // a back end is open and the frame entries are installed
-bool Ending = false;  // the display is ending the program; frames do nothing
+bool Opened = false;          // a back end is open and the frame entries are installed
+bool Ending = false;          // the display is ending the program; frames do nothing
+std::string WhyNoWindow;      // why no window could be opened ("" when one was, or headless)
+bool NoDisplayNoted = false;  // the missing display was reported
 
 // Ends the program through the run-time end, so that text mode, the hooks
 // and the terminal are all put back.
@@ -45,6 +47,21 @@ void FrameBoundary() {
     ApplyButtonChanges();
 }
 
+// The video BIOS asks whether a display is attached. Without one (the
+// invisible display stands for it) the system refuses to start; standard
+// error says once why no window could be opened and how to run without one.
+bool AnswerDisplayQuery() {
+    if (backend::Available()) return true;
+    if (!NoDisplayNoted && !WhyNoWindow.empty()) {
+        std::fprintf(stderr,
+                     "fdialog: no display found: %s\n"
+                     "fdialog: without a display, run it with --headless --script FILE\n",
+                     WhyNoWindow.c_str());
+        NoDisplayNoted = true;
+    }
+    return false;
+}
+
 // A key wait in text mode: the window is hidden, so keys can come only from
 // the terminal, unless it is the script's or no terminal at all.
 void TakeKeysFromTerminal() {
@@ -60,9 +77,12 @@ void TakeKeysFromTerminal() {
 bool OpenDisplay(const DisplaySettings& s, std::string& err) {
     CloseDisplay();
     if (!player::Load(s.scriptPath, err)) return false;
-    backend::Open(s.headless, s.scale < 1 ? 1 : s.scale);
+    DisplaySettings opened = s;
+    opened.scale = s.scale < 1 ? 1 : s.scale;
+    backend::Open(opened, WhyNoWindow);
     Opened = true;
-    frame::InstallHost({EndFrame, Pump, WaitForKey, VideoModeChanged, CloseDisplay, backend::Available()});
+    NoDisplayNoted = false;
+    frame::InstallHost({EndFrame, Pump, WaitForKey, VideoModeChanged, CloseDisplay, AnswerDisplayQuery});
     player::RunSteps();  // the commands before the first frame
     return true;
 }

@@ -126,6 +126,15 @@ void GoToStart(const Settings& s) {
     }
 }
 
+// The program's own name, for its window's title: the last part of the
+// name it was started by (fdialog, guidemo), control bytes escaped.
+std::string ProgramName(int argc, char** argv) {
+    std::string name = argc > 0 && argv[0] ? argv[0] : "";
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    if (size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    return name.empty() ? std::string("fdialog") : cp437::EscapeControls(name);
+}
+
 enum class Answer : uint8_t { None, Line, Nul };
 Answer AnswerForm = Answer::None;  // --print: path and LF; --print0: path and NUL
 
@@ -215,6 +224,8 @@ void StartPlatform(int argc, char** argv) {
     ds.headless = s.headless;
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
+    ds.aspect = s.squarePixels ? display::Aspect::Square : display::Aspect::Monitor;
+    ds.title = ProgramName(argc, argv);
     if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
     // The arguments the system sees.
     std::error_code ec;

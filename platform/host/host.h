@@ -9,9 +9,9 @@ namespace host {
 
 // Reads and removes the platform settings (--headless, --script FILE,
 // --mount X:=DIR[,label=NAME][,ro][,removable], --heap KIB, --no-mouse,
-// --scale N, --title WORD, --pattern PAT, --start PATH, --print, --print0,
-// -h, --help, --version), sets up the drives, heap, display and clock, and the
-// current drive and directory. Returns normally when the system may start;
+// --scale N, --aspect SHAPE, --title WORD, --pattern PAT, --start PATH,
+// --print, --print0, -h, --help, --version), sets up the drives, heap,
+// display and clock, and the current drive and directory. Returns normally when the system may start;
 // otherwise ends the program (a bad setting: exit code 2; --help, --version).
 void StartPlatform(int argc, char** argv);
 

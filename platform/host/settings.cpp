@@ -164,6 +164,7 @@ enum class Id : uint8_t {
     Heap,
     NoMouse,
     Scale,
+    Aspect,
     Title,
     Pattern,
     Start,
@@ -196,7 +197,13 @@ constexpr Option Options[] = {
      "Default: C: = start directory, Z: = / read-only"},
     {Id::Heap, "--heap", "KIB", "heap size in KiB, {least} to {most} (default 640)"},
     {Id::NoMouse, "--no-mouse", "", "a PC without a mouse driver"},
-    {Id::Scale, "--scale", "N", "window size, N times 320 x 240 (default 3)"},
+    {Id::Scale, "--scale", "N",
+     "window size, N times 320 x 240, or 320 x 200 with\n"
+     "--aspect square (default 3)"},
+    {Id::Aspect, "--aspect", "SHAPE",
+     "the picture's shape: 4:3, a VGA monitor's (each pixel\n"
+     "1.2 times as high as wide, drawn sharp; the default),\n"
+     "or square (each pixel an exact N x N block)"},
     {Id::Title, "--title", "WORD",
      "the accept button's caption, its first 6 characters;\n"
      "its first letter (not C, D, I, M or R) is the Alt\n"
@@ -280,6 +287,11 @@ bool ApplySetting(const Option& o, const std::string& value, Settings& s, bool& 
                 return Refuse(err, name + " wants a whole number from 1 to " + std::to_string(MaxScale) +
                                        ", not " + Quoted(value));
             s.scale = static_cast<int>(n);
+            break;
+        case Id::Aspect:
+            if (value != "4:3" && value != "square")
+                return Refuse(err, name + " wants 4:3 or square, not " + Quoted(value));
+            s.squarePixels = value == "square";
             break;
         case Id::Title:
             return ParseTitle(value, s.title, err);

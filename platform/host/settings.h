@@ -25,7 +25,8 @@ struct Settings {
     std::vector<MountSetting> mounts;
     uint32_t heapKib = 640;  // MinHeapKib..heap::MaxKib
     bool noMouse = false;
-    int scale = 3;  // 1..MaxScale
+    int scale = 3;              // 1..MaxScale
+    bool squarePixels = false;  // --aspect square; else 4:3
     bool print = false;
     bool print0 = false;          // --print0: the answer ends in NUL, any path
     bool help = false;            // --help, -h

@@ -1,10 +1,14 @@
 // The window back end, the one file that knows SDL: an SDL2 window that
-// shows the 320 x 200 picture through the colour registers, sharp and at
-// the 4:3 shape of a VGA monitor, letterboxed in a resizable window; F11
-// toggles full screen. The picture, with the driver's pointer composed over
-// it, is scaled here into the window's own framebuffer (no GL, exact
-// pixels). Its events become the display's input and BIOS keys through
-// SDL's key table below; in text mode the terminal gives the keys.
+// shows the 320 x 200 picture through the colour registers, at the 4:3
+// shape of a VGA monitor (sharp: a whole scale, then a linear finish) or
+// with square pixels (exact N x N blocks), centred in a resizable window;
+// F11 toggles full screen. The picture, with the driver's pointer composed
+// over it, is scaled here into the window's own framebuffer (no GL). It is
+// composed only when the segment, the colour registers or the pointer may
+// have changed, and between frames the back end sleeps on the X server's
+// connection itself, asking SDL for events only when some may wait. Its
+// events become the display's input and BIOS keys through SDL's key table
+// below; in text mode the terminal gives the keys.
 //
 // [SECTION] Key table
 // [SECTION] State
@@ -12,17 +16,22 @@
 // [SECTION] Drawing
 // [SECTION] The contract
 #include <SDL.h>
+#include <SDL_syswm.h>  // after it, X11's macros (Bool, Status, None) are defined
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/host/backend.h"
 #include "platform/host/display.h"
+#include "platform/host/player.h"
 #include "platform/host/terminal.h"
 #include "platform/pc/host_side.h"
+#include "platform/pc/internal.h"
 #include "platform/pc/scancodes.h"
 #include "platform/pc/vga.h"
 
@@ -119,18 +128,36 @@ namespace {
 // [SECTION] State
 
 constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
+// Every so many frames SDL is asked for events even when the connection is
+// quiet, for what it keeps on timers of its own (a focus change it delays).
+constexpr int FramesBetweenPumps = 16;
+// A still window sleeps through at most this many frames after the due one
+// (to the next BIOS tick, 3.84 frames away).
+constexpr int MostFramesSlept = 3;
 
 SDL_Window* Window = nullptr;       // null while closed
-bool IsShown = false;               // graphics mode: the window is on screen
+Aspect Shape = Aspect::Monitor;     // --aspect
+bool WantShown = false;             // graphics mode: the window is to be on screen
+bool Mapped = false;                // it is: shown with its first picture
 bool FullScreen = false;            // F11 state
 bool NeedRepaint = true;            // the window lost its picture (exposed, resized, shown)
-bool HaveLast = false;              // LastPicture and LastDac hold the picture on screen
+bool HaveLast = false;              // LastPicture, LastDac and LastLook hold the picture on screen
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on screen
 uint8_t LastDac[256][3];            // colour registers of the picture on screen
+mousedrv::PointerLook LastLook{};   // the pointer composed into it
 uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
-std::vector<int> ColumnOf;          // screen column of each column of the picture rectangle
+Rect TapsFor{0, 0, 0, 0};           // the picture rectangle the taps were made for
+std::vector<Tap> ColumnTaps;        // screen columns of each column of the picture rectangle
+std::vector<Tap> RowTaps;           // screen rows of each row of it
+std::vector<uint32_t> Line;         // one scaled window row, 0x00RRGGBB
 bool SwallowText = false;           // drop the text event of the last key press (Alt combinations)
 bool CursorOff = false;             // the host pointer is hidden (it is over the picture)
+int XConnection = -1;               // the X server's connection; -1: SDL's own wait (Wayland)
+bool PumpOwed = true;               // SDL talked to the server: events may wait in its queues
+int FramesSincePump = 0;            // frames since SDL was last asked for events
+bool Still = false;                 // the last present found nothing changed
+bool InputCame = false;             // SDL gave events during this frame's wait
+Counts Count{};                     // what the window did, for tests
 
 // [SECTION] Events
 
@@ -148,12 +175,13 @@ uint16_t Mods(uint16_t sdl) {
 void PointerAt(int wx, int wy, int& x640, int& y200) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(Window, &ww, &wh);
-    Rect r = LetterboxRect(ww, wh);
+    Rect r = PictureRect(ww, wh, Shape);
     AreaToDriver(r, wx, wy, x640, y200);
     bool over = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
     if (over != CursorOff) {
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
         CursorOff = over;
+        PumpOwed = true;
     }
 }
 
@@ -174,6 +202,7 @@ void ToggleFullScreen() {
     FullScreen = !FullScreen;
     SDL_SetWindowFullscreen(Window, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     NeedRepaint = true;
+    PumpOwed = true;
 }
 
 void OnKey(const SDL_KeyboardEvent& k) {
@@ -245,104 +274,250 @@ void OnEvent(const SDL_Event& e) {
 
 // [SECTION] Drawing
 
-// Screen rows first..last of the picture scaled into r of the surface,
-// nearest neighbour: window column x shows screen column (x - r.x) * 320 /
-// r.w and window row y screen row (y - r.y) * 200 / r.h, the same rule that
-// maps the pointer back. Returns the window area drawn.
-SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, int first, int last) {
-    SDL_Rect drawn{r.x, 0, r.w, 0};
+// The colour registers as 0x00RRGGBB, by the rule of the screenshots.
+void ColoursOf(const uint8_t (&dac)[256][3], uint32_t* colour) {
+    for (int i = 0; i < 256; ++i)
+        colour[i] = uint32_t{Dac6To8(dac[i][0] & 63)} << 16 | uint32_t{Dac6To8(dac[i][1] & 63)} << 8 |
+                    Dac6To8(dac[i][2] & 63);
+}
+
+// One scaled row into the surface's own pixel format.
+void StoreLine(const SDL_PixelFormat* f, const uint32_t* rgb, int w, uint8_t* line) {
+    const int bpp = f->BytesPerPixel;
+    if (bpp == 4 && f->Rmask == 0xFF0000u && f->Gmask == 0x00FF00u && f->Bmask == 0x0000FFu) {
+        uint32_t alpha = f->Amask;  // opaque, where the format has alpha at all
+        if (!alpha) {
+            std::memcpy(line, rgb, static_cast<size_t>(w) * 4);
+            return;
+        }
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = rgb[x] | alpha;
+            std::memcpy(line + x * 4, &c, 4);
+        }
+        return;
+    }
+    for (int x = 0; x < w; ++x) {
+        uint32_t c = SDL_MapRGB(f, static_cast<uint8_t>(rgb[x] >> 16), static_cast<uint8_t>(rgb[x] >> 8),
+                                static_cast<uint8_t>(rgb[x]));
+        for (int b = 0; b < bpp; ++b) line[x * bpp + b] = static_cast<uint8_t>(c >> (8 * b));
+    }
+}
+
+// Screen pixels that changed: rows first..last, columns left..right.
+struct Changed {
+    int first, last, left, right;
+};
+
+// True when window pixel t (a tap) shows one of screen pixels lo..hi.
+bool Touches(const Tap& t, int lo, int hi) {
+    return (t.first >= lo && t.first <= hi) || (t.share && t.second >= lo && t.second <= hi);
+}
+
+// The changed screen pixels of the picture scaled into r of the surface, by
+// the taps of picture.cpp (each window pixel that shows or blends one of
+// them). Returns the window area drawn.
+SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, const Changed& c) {
+    SDL_Rect drawn{0, 0, 0, 0};
     if (r.w <= 0 || r.h <= 0) return drawn;
     uint32_t colour[256];
-    for (int i = 0; i < 256; ++i)
-        colour[i] = SDL_MapRGB(surface->format, Dac6To8(LastDac[i][0] & 63), Dac6To8(LastDac[i][1] & 63),
-                               Dac6To8(LastDac[i][2] & 63));
-    if (static_cast<int>(ColumnOf.size()) != r.w) {
-        ColumnOf.resize(static_cast<size_t>(r.w));
-        for (int x = 0; x < r.w; ++x) ColumnOf[x] = static_cast<int>(static_cast<int64_t>(x) * ScreenW / r.w);
+    ColoursOf(LastDac, colour);
+    if (r.w != TapsFor.w || r.h != TapsFor.h) {
+        ColumnTaps = ScaleTaps(ScreenW, r.w);
+        RowTaps = ScaleTaps(ScreenH, r.h);
+        Line.resize(static_cast<size_t>(r.w));
+        TapsFor = r;
     }
-    auto* base = static_cast<uint8_t*>(surface->pixels);
+    // The window columns that show the changed ones: one run, as the taps rise.
+    int x0 = 0, x1 = r.w - 1;
+    while (x0 < r.w && !Touches(ColumnTaps[static_cast<size_t>(x0)], c.left, c.right)) ++x0;
+    while (x1 >= x0 && !Touches(ColumnTaps[static_cast<size_t>(x1)], c.left, c.right)) --x1;
+    if (x0 > x1) return drawn;
     const int bpp = surface->format->BytesPerPixel;
-    const size_t lineBytes = static_cast<size_t>(r.w) * bpp;
-    int lastRow = -1, y0 = -1, y1 = -1;
-    uint8_t* lastLine = nullptr;
+    const int w = x1 - x0 + 1;
+    auto* base = static_cast<uint8_t*>(surface->pixels);
+    int y0 = -1, y1 = -1;
+    const uint8_t* lastLine = nullptr;
+    Tap lastTap{};
     for (int y = 0; y < r.h; ++y) {
-        int row = static_cast<int>(static_cast<int64_t>(y) * ScreenH / r.h);
-        if (row < first || row > last) continue;
-        if (y0 < 0) y0 = y;
-        y1 = y;
-        uint8_t* line = base + static_cast<size_t>(r.y + y) * surface->pitch + static_cast<size_t>(r.x) * bpp;
-        if (row == lastRow) {  // the same screen row again: copy the line above
-            std::memcpy(line, lastLine, lineBytes);
+        const Tap t = RowTaps[static_cast<size_t>(y)];
+        if (!Touches(t, c.first, c.last)) {
+            lastLine = nullptr;
             continue;
         }
-        const uint8_t* src = LastPicture + row * ScreenW;
-        for (int x = 0; x < r.w; ++x) {
-            uint32_t c = colour[src[ColumnOf[x]]];
-            if (bpp == 4) {
-                std::memcpy(line + x * 4, &c, 4);
-            } else {
-                for (int b = 0; b < bpp; ++b) line[x * bpp + b] = static_cast<uint8_t>(c >> (8 * b));
-            }
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        uint8_t* line =
+            base + static_cast<size_t>(r.y + y) * surface->pitch + static_cast<size_t>(r.x + x0) * bpp;
+        if (lastLine && t.first == lastTap.first && t.second == lastTap.second && t.share == lastTap.share) {
+            std::memcpy(line, lastLine, static_cast<size_t>(w) * bpp);  // the same screen rows again
+            continue;
         }
-        lastRow = row;
+        ScaleRow(LastPicture, colour, ColumnTaps.data() + x0, w, t, Line.data());
+        StoreLine(surface->format, Line.data(), w, line);
         lastLine = line;
+        lastTap = t;
     }
-    if (y0 >= 0) {
-        drawn.y = r.y + y0;
-        drawn.h = y1 - y0 + 1;
-    }
+    if (y0 >= 0) drawn = SDL_Rect{r.x + x0, r.y + y0, w, y1 - y0 + 1};
     return drawn;
 }
 
-bool CanReachDisplay() {
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+// The screen pixels where the composed picture differs from the one on
+// screen; first > last when none do.
+Changed Compare() {
+    Changed c{ScreenH, -1, ScreenW, -1};
+    for (int row = 0; row < ScreenH; ++row) {
+        const uint8_t* now = Composed + row * ScreenW;
+        const uint8_t* was = LastPicture + row * ScreenW;
+        if (std::memcmp(now, was, ScreenW) == 0) continue;
+        c.first = std::min(c.first, row);
+        c.last = row;
+        int l = 0, r = ScreenW - 1;
+        while (now[l] == was[l]) ++l;
+        while (now[r] == was[r]) --r;
+        c.left = std::min(c.left, l);
+        c.right = std::max(c.right, r);
+    }
+    return c;
+}
+
+// [SECTION] Waiting for events
+
+// A variable's setting as a message shows it: NAME="value", escaped.
+std::string Setting(const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(name) + "=\"" + cp437::EscapeControls(v ? v : "") + "\"";
+}
+
+// The desktops named by the environment, as SDL's video drivers: only those
+// are tried (never a console, framebuffer or off-screen driver).
+std::string DesktopDrivers() {
+    std::string drivers;
+    if (std::getenv("DISPLAY")) drivers = "x11";
+    if (std::getenv("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+    return drivers;
+}
+
+// Why no window can be opened here, for the note the display gives: the
+// displays tried, then SDL's reason.
+std::string WhyNoWindow(bool made) {
+    std::string tried;
+    const bool x = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("SDL_VIDEODRIVER"))
+        tried = "SDL's video driver " + Setting("SDL_VIDEODRIVER");
+    else if (x && wayland)
+        tried = "the displays " + Setting("DISPLAY") + " and " + Setting("WAYLAND_DISPLAY");
+    else
+        tried = "the display " + Setting(x ? "DISPLAY" : "WAYLAND_DISPLAY");
+    const std::string sdl = " (SDL: " + cp437::EscapeControls(SDL_GetError()) + ")";
+    if (made) return "no window could be made on " + tried + sdl;
+    return tried + " could not be opened" + sdl;
+}
+
+// The X server's connection of SDL's window, to sleep on; -1 elsewhere.
+int XConnectionOf(SDL_Window* w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display)
+        return ConnectionNumber(info.info.x11.display);
+#else
+    (void)w;
+#endif
+    return -1;
+}
+
+// SDL reads what the server sent (and what waits in the client's queues)
+// and its events are taken.
+void PumpSdl() {
+    SDL_PumpEvents();
+    ++Count.pumps;
+    PumpOwed = false;
+    FramesSincePump = 0;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        OnEvent(e);
+        PumpOwed = true;  // what an event did may have talked to the server
+        InputCame = true;
+    }
 }
 
 // Takes the window's events until the deadline (milliseconds from now; 0:
-// only what waits), sleeping in between. The X server is asked once (by the
-// wait, or by the pump); then the queue is drained without asking again.
-void TakeEvents(uint32_t waitMs) {
+// only what waits). On X the back end sleeps on the server's connection
+// and asks SDL only when something came, or when SDL talked to the server
+// since its queues were last emptied (a present, a mode change, an event
+// handled): an idle frame is one poll, and a frame that is due at once
+// one look at the connection. Elsewhere SDL's own wait serves.
+void TakeEvents(int waitMs) {
     if (!Window) return;
-    SDL_Event e;
-    if (waitMs > 0) {
-        if (!SDL_WaitEventTimeout(&e, static_cast<int>(waitMs))) return;
-        OnEvent(e);
-    } else {
-        SDL_PumpEvents();
+    if (XConnection < 0) {
+        SDL_Event e;
+        ++Count.pumps;
+        if (waitMs > 0) {
+            if (!SDL_WaitEventTimeout(&e, waitMs)) return;
+            OnEvent(e);
+            InputCame = true;
+        } else {
+            SDL_PumpEvents();
+        }
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            OnEvent(e);
+            InputCame = true;
+        }
+        return;
     }
-    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) OnEvent(e);
+    if (PumpOwed) PumpSdl();
+    pollfd p{XConnection, POLLIN, 0};
+    if (poll(&p, 1, waitMs) > 0) PumpSdl();
 }
 
 }  // namespace
 
 // [SECTION] The contract
 
-bool Open(int scale) {
+bool Open(const DisplaySettings& s, std::string& why) {
     if (Window) return true;
-    if (!CanReachDisplay()) return false;           // no X or Wayland: no window, and no console takeover
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the run-time handles Ctrl-C and SIGTERM
+    const std::string drivers = DesktopDrivers();
+    const bool ownDriver = std::getenv("SDL_VIDEODRIVER");  // the user chose SDL's driver
+    if (drivers.empty() && !ownDriver) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";  // no window, and no console takeover
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");        // the run-time handles Ctrl-C and SIGTERM
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the X server's own framebuffer, no GL
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click into the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // Only a desktop's window: never a console, framebuffer or off-screen driver.
-    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = WhyNoWindow(false);
+        return false;
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!std::getenv("SDL_VIDEODRIVER") &&
-        (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
+    if (!ownDriver && (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
+        SDL_SetError("its video driver is %s, no desktop's", driver ? driver : "none");
+        why = WhyNoWindow(false);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    Window = SDL_CreateWindow("fdialog", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ScreenW * scale,
-                              ScreenH * 6 / 5 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    Shape = s.aspect;
+    int w = 0, h = 0, minW = 0, minH = 0;
+    WindowSize(s.scale, Shape, w, h);
+    WindowSize(1, Shape, minW, minH);
+    // Hidden until its first picture is drawn, so that it never stands blank.
+    Window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!Window) {
+        why = WhyNoWindow(true);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_SetWindowMinimumSize(Window, ScreenW, ScreenH * 6 / 5);
+    SDL_SetWindowMinimumSize(Window, minW, minH);
     SDL_StartTextInput();
-    IsShown = FullScreen = HaveLast = SwallowText = CursorOff = false;
-    NeedRepaint = true;
+    XConnection = XConnectionOf(Window);
+    WantShown = Mapped = FullScreen = HaveLast = SwallowText = CursorOff = false;
+    NeedRepaint = PumpOwed = true;
+    FramesSincePump = 0;
+    TapsFor = Rect{0, 0, 0, 0};
+    Count = Counts{};
     return true;
 }
 
@@ -352,51 +527,66 @@ void Close() {
         SDL_Quit();  // all of SDL, so that nothing it started stays behind
     }
     Window = nullptr;
-    ColumnOf.clear();
-    IsShown = false;
+    ColumnTaps.clear();
+    RowTaps.clear();
+    Line.clear();
+    TapsFor = Rect{0, 0, 0, 0};
+    WantShown = Mapped = false;
+    XConnection = -1;
 }
 
 void Show(bool on) {
-    if (!Window || on == IsShown) return;
-    IsShown = on;
-    if (on) {
-        SDL_ShowWindow(Window);
-        SDL_RaiseWindow(Window);
-        NeedRepaint = true;
-    } else {
+    if (!Window || on == WantShown) return;
+    WantShown = on;
+    NeedRepaint = true;
+    if (!on && Mapped) {
         SDL_HideWindow(Window);
+        Mapped = false;
+        PumpOwed = true;
     }
+    // Shown by the next present, with its picture.
 }
 
 bool Shown() {
-    return Window && IsShown;
+    return Window && WantShown;
 }
 
 void Present() {
     if (!Shown()) return;
+    // Nothing that the picture is made of changed: no composing, no comparing.
+    const bool segment = vga::TakeSegmentTouched();
+    const mousedrv::PointerLook look = mousedrv::GetPointerLook();
+    const bool dac = std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
+    const bool all = NeedRepaint || !HaveLast || !Mapped || dac;
+    Still = !all && !segment && look == LastLook;
+    if (Still) return;
+    ++Count.composed;
     mousedrv::ComposePointer(vga::VideoMem, Composed);
-    // What changed: everything (palette, lost window), some rows, or nothing.
-    bool all = NeedRepaint || !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
-    int first = all ? 0 : ScreenH, last = all ? ScreenH - 1 : -1;
-    if (!all)
-        for (int row = 0; row < ScreenH; ++row)
-            if (std::memcmp(Composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
-                first = std::min(first, row);
-                last = row;
-            }
-    if (first > last) return;  // an idle screen costs nothing
-    std::memcpy(LastPicture, Composed, ScreenPixels);
+    // What changed: everything (palette, lost window), a rectangle, or nothing.
+    const Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : Compare();
+    LastLook = look;
+    if (c.first > c.last) return;  // touched, but the same picture
+    std::memcpy(LastPicture + c.first * ScreenW, Composed + c.first * ScreenW,
+                static_cast<size_t>(c.last - c.first + 1) * ScreenW);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
     // Draw those rows into the window's framebuffer (a new one after a resize).
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    PumpOwed = true;
     if (!surface) return;
-    Rect r = LetterboxRect(surface->w, surface->h);
+    Rect r = PictureRect(surface->w, surface->h, Shape);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (NeedRepaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_Rect dst = DrawPicture(surface, r, first, last);
+    SDL_Rect dst = DrawPicture(surface, r, c);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    // Show them.
+    // The first picture is ready: now the window may appear, and show it at once.
+    if (!Mapped) {
+        SDL_ShowWindow(Window);  // returns once the server has mapped it
+        SDL_RaiseWindow(Window);
+        Mapped = true;
+        NeedRepaint = true;
+    }
+    ++Count.uploaded;
     if (NeedRepaint)
         SDL_UpdateWindowSurface(Window);
     else if (dst.h > 0)
@@ -411,15 +601,32 @@ void Pump() {
 }
 
 void WaitUntilDue() {
-    for (int ms; (ms = pacing::MillisUntilDue()) > 0;) {
+    if (++FramesSincePump >= FramesBetweenPumps) PumpOwed = true;
+    // A still picture, no input and no script to play: nothing the program
+    // does can change the picture before its timers move at the next BIOS
+    // tick, so the back end sleeps to the frame due then (or until input
+    // comes), and pacing lets the frames slept through pass at once.
+    int later = 0;
+    if (Mapped && Still && !InputCame && !terminal::IsRaw() && player::RunOut())
+        later = pacing::FramesUntilNextTick(MostFramesSlept);
+    InputCame = false;
+    int ms = pacing::MillisUntilDue(later);
+    if (ms == 0) TakeEvents(0);  // due already (a frame slept through): what waits, at least
+    for (; ms > 0; ms = pacing::MillisUntilDue(InputCame ? 0 : later)) {
         if (terminal::IsRaw()) {  // text mode: the terminal gives the keys
             TakeEvents(0);
             terminal::ReadKeys(ms);
         } else {
-            TakeEvents(static_cast<uint32_t>(ms));
+            TakeEvents(ms);
         }
     }
-    pacing::FrameTaken();
+    pacing::FrameTaken(later);
+    ++Count.frames;
+    if (later > 0) Count.sleptThrough += static_cast<uint64_t>(later);
+}
+
+Counts GetCounts() {
+    return Count;
 }
 
 }  // namespace window

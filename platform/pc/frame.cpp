@@ -51,7 +51,7 @@ void VideoModeChanged(uint8_t mode) {
 }
 
 bool DisplayAvailable() {
-    return Installed && Host.displayAvailable;
+    return Installed && Host.displayAvailable();
 }
 
 void CloseDisplay() {

@@ -17,7 +17,7 @@ struct HostEntries {
     void (*waitForKey)();  // a key read waits: frames pass until a key is in the buffer
     void (*videoModeChanged)(uint8_t mode);  // the BIOS video mode byte changed
     void (*close)();                         // the program's end: the display closes
-    bool displayAvailable;                   // a display exists (headless, or a window can be opened)
+    bool (*displayAvailable)();              // the video BIOS asks: a display exists (headless, or a window)
 };
 
 // The display installs its entries when it opens and removes them when it

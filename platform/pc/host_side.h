@@ -21,6 +21,14 @@ bool PushKey(uint8_t ch, uint8_t scan);
 
 }  // namespace bios
 
+namespace vga {
+
+// True when the segment was touched (through VideoByte, or by a mode switch)
+// since the last call: only then may the picture differ. Clears the mark.
+bool TakeSegmentTouched();
+
+}  // namespace vga
+
 namespace mousedrv {
 
 // The mouse and its buttons, fed by the display back end.
@@ -33,6 +41,15 @@ uint16_t HostY();
 // The picture a person sees: screen (64,000 palette indices) with the
 // pointer composed over it while visible. out holds 64,000 bytes.
 void ComposePointer(const uint8_t* screen, uint8_t* out);
+// What the composed pointer depends on: composing again gives the same
+// picture as long as this stays equal (all zero while the pointer is hidden).
+struct PointerLook {
+    bool visible;
+    int16_t left, top;  // the cell's top left corner on the 320 x 200 screen
+    uint16_t screenMask[16], cursorMask[16];
+    bool operator==(const PointerLook&) const = default;
+};
+PointerLook GetPointerLook();
 // Driver state as the last services set it, for tests.
 struct DriverState {
     bool present;

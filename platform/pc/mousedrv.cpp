@@ -199,23 +199,32 @@ uint16_t HostY() {
     return PosY;
 }
 
+PointerLook GetPointerLook() {
+    PointerLook look{};
+    if (!PointerVisible()) return look;
+    look.visible = true;
+    // The hot spot's column is in driver units, two to a pixel.
+    look.left = static_cast<int16_t>(PosX / 2 - static_cast<int16_t>(HotX) / 2);
+    look.top = static_cast<int16_t>(PosY - static_cast<int16_t>(HotY));
+    std::memcpy(look.screenMask, ScreenMask, sizeof look.screenMask);
+    std::memcpy(look.cursorMask, CursorMask, sizeof look.cursorMask);
+    return look;
+}
+
 void ComposePointer(const uint8_t* screen, uint8_t* out) {
     std::memcpy(out, screen, 320 * 200);
-    if (!PointerVisible()) return;
-    // The cell's top left corner on the 320 x 200 screen; the hot spot's
-    // column is in driver units, two to a pixel.
-    int left = PosX / 2 - static_cast<int16_t>(HotX) / 2;
-    int top = PosY - static_cast<int16_t>(HotY);
+    const PointerLook look = GetPointerLook();
+    if (!look.visible) return;
     for (int row = 0; row < 16; ++row) {
-        int y = top + row;
+        int y = look.top + row;
         if (y < 0 || y >= 200) continue;
         for (int col = 0; col < 16; ++col) {
-            int x = left + col;
+            int x = look.left + col;
             if (x < 0 || x >= 320) continue;
             uint16_t bit = static_cast<uint16_t>(0x8000u >> col);
             uint8_t& px = out[y * 320 + x];
-            uint8_t v = (ScreenMask[row] & bit) ? px : 0;
-            if (CursorMask[row] & bit) v ^= PointerColour;
+            uint8_t v = (look.screenMask[row] & bit) ? px : 0;
+            if (look.cursorMask[row] & bit) v ^= PointerColour;
             px = v;
         }
     }

@@ -13,8 +13,9 @@
 
 namespace vga {
 
-uint8_t VideoMem[SegmentSize];  // segment A000h
-uint8_t Dac[256][3];            // colour registers, 0..63 each
+uint8_t card::Segment[SegmentSize];  // segment A000h
+bool card::SegmentTouched = true;    // nothing taken yet
+uint8_t Dac[256][3];                 // colour registers, 0..63 each
 
 namespace {
 
@@ -88,7 +89,8 @@ constexpr std::array<uint8_t, RomSize> Rom = MakeRom();
 void SetVideoMode(uint8_t mode) {
     if (mode != ModeText && mode != ModeGraphics) return;  // no other mode exists here
     if (mode == ModeGraphics) {
-        std::memset(VideoMem, 0, sizeof VideoMem);
+        std::memset(card::Segment, 0, sizeof card::Segment);
+        card::SegmentTouched = true;
         for (int i = 0; i < 256; ++i)
             for (int c = 0; c < 3; ++c) Dac[i][c] = DefaultPalette[i][c];
     }
@@ -96,6 +98,12 @@ void SetVideoMode(uint8_t mode) {
     DacComponent = 0;
     BiosMode = mode;
     frame::VideoModeChanged(mode);
+}
+
+bool TakeSegmentTouched() {
+    bool touched = card::SegmentTouched;
+    card::SegmentTouched = false;
+    return touched;
 }
 
 uint8_t BiosVideoMode() {

@@ -12,11 +12,23 @@ constexpr uint16_t ScreenBytes = 64000;  // visible bytes of mode 13h
 constexpr uint8_t ModeText = 0x03;
 constexpr uint8_t ModeGraphics = 0x13;
 
-// Segment A000h. Index it only with a 16-bit offset (VideoByte), so that no
+namespace card {
+// The bytes of segment A000h; reached through VideoMem and VideoByte only.
+extern uint8_t Segment[SegmentSize];
+// Set by every VideoByte and mode switch: the segment may differ from what
+// the display last took (host side: TakeSegmentTouched).
+extern bool SegmentTouched;
+}  // namespace card
+
+// Segment A000h, to read. Index it only with a 16-bit offset, so that no
 // computed offset can reach outside the segment.
-extern uint8_t VideoMem[SegmentSize];
+inline constexpr const uint8_t (&VideoMem)[SegmentSize] = card::Segment;
+// A byte of segment A000h to write (or to read and write, as XOR does). The
+// display notes the access, so it draws again only a picture that may have
+// changed: keep the reference for the statement at hand, never past a frame.
 inline uint8_t& VideoByte(uint16_t offset) {
-    return VideoMem[offset];
+    card::SegmentTouched = true;
+    return card::Segment[offset];
 }
 
 // Colour registers, 6 bits per component (0..63), red, green, blue.

@@ -1,7 +1,10 @@
 # Compares a screenshot of the fdialog window (an xwd dump) with a view PNG
 # that the same run saved: the window's picture, sampled at the centre of
-# each screen pixel, must equal the 320 x 200 view exactly. Standard library
-# only. Usage: python3 window_compare.py WINDOW.xwd VIEW.png [OUT.png]
+# each screen pixel, must equal the 320 x 200 view exactly. With --square
+# (the window of --aspect square) every window pixel is held against the
+# view: each screen pixel an exact N x N block, black around the picture.
+# Standard library only.
+# Usage: python3 window_compare.py [--square] WINDOW.xwd VIEW.png [OUT.png]
 # Exit 0 when equal; 1 with the first differing pixels otherwise. OUT, when
 # given, receives the window scaled back to 320 x 200 (to look at).
 import struct
@@ -92,9 +95,40 @@ def write_png_rgb(path, w, h, rows):
     open(path, "wb").write(png)
 
 
+def square_place(w, h):
+    # The picture's place with square pixels: the largest whole multiple of
+    # 320 x 200 that fits, centred.
+    n = min(w // 320, h // 200)
+    return (w - 320 * n) // 2, (h - 200 * n) // 2, 320 * n, 200 * n
+
+
+def compare_blocks(ww, wh, pixel, view):
+    # Every window pixel: its screen pixel's colour inside, black outside.
+    rx, ry, rw, rh = square_place(ww, wh)
+    n, wrong = rw // 320, []
+    for wy in range(wh):
+        for wx in range(ww):
+            inside = rx <= wx < rx + rw and ry <= wy < ry + rh
+            want = tuple(view[(wy - ry) // n][(wx - rx) // n * 3:(wx - rx) // n * 3 + 3]) if inside else (0, 0, 0)
+            got = pixel(wx, wy)
+            if got != want:
+                wrong.append((wx, wy, got, want))
+    print("window %dx%d, square picture %dx%d at %d,%d (blocks of %d x %d); %d of %d window pixels differ"
+          % (ww, wh, rw, rh, rx, ry, n, n, len(wrong), ww * wh))
+    for x, y, got, want in wrong[:5]:
+        print("  window pixel %d,%d: window %s, view %s" % (x, y, got, want))
+    return 1 if wrong or n == 0 else 0
+
+
 def main():
-    ww, wh, pixel = read_xwd(sys.argv[1])
-    vw, vh, view = read_png_rgb(sys.argv[2])
+    args = sys.argv[1:]
+    square = "--square" in args
+    args = [a for a in args if a != "--square"]
+    ww, wh, pixel = read_xwd(args[0])
+    vw, vh, view = read_png_rgb(args[1])
+    sys.argv[1:] = args
+    if square:
+        return compare_blocks(ww, wh, pixel, view)
     rx, ry, rw, rh = letterbox(ww, wh)
     shown, wrong = [], []
     for y in range(vh):

@@ -5,8 +5,11 @@
 # happens) and ends with a double click on a file; on a longer list the wheel (buttons 4 and 5),
 # PgDn and Ctrl+End scroll before a double click. The files on disk and the --print results must
 # follow. While the picture is still, a dump of the window scaled back to
-# 320 x 200 must equal the view the same run saved. Skipped only where no X
-# server can be started. Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
+# 320 x 200 must equal the view the same run saved; with --aspect square
+# every window pixel must be its screen pixel of the view. The window's
+# title is the name of the program that opened it (fdialog, guidemo).
+# Skipped only where no X server can be started.
+# Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -31,7 +34,9 @@ trap cleanup EXIT
 
 # [SECTION] The X server, on a display number it picks itself
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# -noreset: a window opened right after another closed never meets a server
+# starting afresh (it resets when its last client leaves).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xpid=$!
 for _ in $(seq 100); do   # at most ten seconds
   grep -q . "$tmp/display" 2>/dev/null && break
@@ -65,16 +70,18 @@ waitfor() {
 
 # start_dialog SCRIPT-LINES...: fdialog in its window with only drive D: (and
 # its own directory, read-only, for the font); waits for the window and sets
-# wid, X, Y, WIDTH, HEIGHT.
+# wid, X, Y, WIDTH, HEIGHT. $settings holds more settings, $size the
+# window's size (default 960x720).
+settings=() size=960x720
 start_dialog() {
   printf '%s\n' "$@" >"$tmp/run/script"
   (cd "$tmp/run" && exec timeout 60 "$build/fdialog" --mount C:=none --mount Z:=none --mount "D:=$d" \
-      --mount "Y:=$build,ro" --script "$tmp/run/script" --print </dev/null >"$tmp/out" 2>"$tmp/err") &
+      --mount "Y:=$build,ro" --script "$tmp/run/script" --print "${settings[@]}" </dev/null >"$tmp/out" 2>"$tmp/err") &
   fpid=$!
   wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^fdialog$' | head -n1) ||
     fail "the window did not appear"
   eval "$(xdotool getwindowgeometry --shell "$wid")"   # X Y WIDTH HEIGHT
-  [ "$WIDTH" = 960 ] && [ "$HEIGHT" = 720 ] || fail "window is ${WIDTH}x$HEIGHT, not 960x720"
+  [ "${WIDTH}x$HEIGHT" = "$size" ] || fail "window is ${WIDTH}x$HEIGHT, not $size"
 }
 
 # end_dialog PATH: the dialog ends with exit code 0 and prints PATH.
@@ -164,4 +171,35 @@ xdotool key ctrl+End
 sleep 0.5
 xdotool mousemove $(at $(row 23)) sleep 0.3 click --repeat 2 --delay 100 1
 end_dialog "$d/renamed.txt"
+
+# [SECTION] Square pixels: every window pixel against the view
+
+# --aspect square at scale 2: a 640 x 400 window, each screen pixel a 2 x 2
+# block. A click on a file takes the focus from the prompt (no caret
+# blinks); the pointer then rests over the list, part of the picture.
+settings=(--aspect square --scale 2) size=640x400
+start_dialog "wait 210" "view $tmp/square1.png" "wait 70" "view $tmp/square2.png" "wait 35" "key alt+c" "wait 5"
+xdotool mousemove $(( X + 2 * 120 + 1 )) $(( Y + 2 * $(row 3 | cut -d' ' -f2) + 1 )) sleep 0.3 click 1
+xdotool mousemove $(( X + 2 * 150 + 1 )) $(( Y + 2 * 60 + 1 ))
+waitfor 20 test -s "$tmp/square2.png" || fail "the square run's views were not saved"
+xwd -silent -id "$wid" >"$tmp/square.xwd"
+cmp -s "$tmp/square1.png" "$tmp/square2.png" || fail "the square picture was not still between the two views"
+python3 "$src/tests/e2e/window_compare.py" --square "$tmp/square.xwd" "$tmp/square2.png" ||
+  fail "the square window does not show the view pixel for pixel"
+waitfor 10 bash -c "! kill -0 $fpid 2>/dev/null" || fail "the square dialog did not end"
+wait "$fpid" || true
+fpid=
+
+# [SECTION] The title names the program
+
+if [ -x "$build/guidemo" ]; then
+  (cd "$tmp/run" && exec timeout 30 "$build/guidemo" --mount C:=none --mount Z:=none \
+      --mount "Y:=$build,ro" </dev/null >/dev/null 2>"$tmp/err") &
+  fpid=$!
+  timeout 15 xdotool search --sync --onlyvisible --name '^guidemo$' >/dev/null ||
+    fail "no window called guidemo: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null)"
+  kill "$fpid" 2>/dev/null
+  wait "$fpid" 2>/dev/null || true
+  fpid=
+fi
 echo "window ok"

@@ -25,7 +25,7 @@ protected:
         mousedrv::EnableDriver(true);
         SetGraphicsMode();
         for (uint32_t i = 0; i < vga::ScreenBytes; ++i)
-            vga::VideoMem[i] = static_cast<uint8_t>(i * 13 + i / 320);
+            vga::VideoByte(static_cast<uint16_t>(i)) = static_cast<uint8_t>(i * 13 + i / 320);
     }
     void TearDown() override { heap::InitHeap(heap::DefaultKib); }
 };

@@ -114,7 +114,8 @@ TEST_F(ScreenTest, LineSpansAndClipping) {
 }
 
 TEST_F(ScreenTest, HLineXorTwiceRestoresTheScreen) {
-    for (uint32_t i = 0; i < vga::SegmentSize; ++i) vga::VideoMem[i] = static_cast<uint8_t>(i * 7);
+    for (uint32_t i = 0; i < vga::SegmentSize; ++i)
+        vga::VideoByte(static_cast<uint16_t>(i)) = static_cast<uint8_t>(i * 7);
     Screen s;
     HLineXor(3, 300, 77, 0x5A);
     const std::vector<uint32_t> once = s.Changed();
@@ -203,7 +204,7 @@ TEST_F(ScreenTest, DacColourIsShiftedToSixBits) {
 
 TEST_F(ScreenTest, ModesAndTheBiosModeByte) {
     EXPECT_EQ(GetVideoMode(), 0x13);
-    vga::VideoMem[5] = 1;
+    vga::VideoByte(5) = 1;
     SetTextMode();
     EXPECT_EQ(GetVideoMode(), 3);
     SetGraphicsMode();

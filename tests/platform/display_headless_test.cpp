@@ -215,7 +215,8 @@ TEST_F(Headless, ScriptedClicksShowPressThenReleaseInSuccessiveFrames) {
 void DrawPicture() {
     vga::SetVideoMode(vga::ModeGraphics);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x / 4 + y) & 0xFF);
+        for (int x = 0; x < 320; ++x)
+            vga::VideoByte(static_cast<uint16_t>(y * 320 + x)) = static_cast<uint8_t>((x / 4 + y) & 0xFF);
     vga::Dac[1][0] = 63;  // colour 1 becomes bright red
     vga::Dac[1][1] = 0;
     vga::Dac[1][2] = 0;

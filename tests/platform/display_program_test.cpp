@@ -35,19 +35,24 @@ protected:
 
     // Runs the program in sub (made in dir) with the host root not mounted
     // (its own directory is, read-only, for the font); returns the exit
-    // code, and its standard error in err.
+    // code, and its standard error in err (and its standard output in out).
     int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "",
-              const std::string& input = "/dev/null") {
+              const std::string& input = "/dev/null", std::string* out = nullptr) {
         fs::create_directories(sub);
         std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
                           "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args + " <'" +
-                          input + "' >/dev/null 2>'" + (dir / "stderr").string() + "'";
+                          input + "' >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() +
+                          "'";
         int status = std::system(cmd.c_str());
-        std::ifstream f(dir / "stderr");
+        err = Read(dir / "stderr");
+        if (out) *out = Read(dir / "stdout");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Read(const fs::path& p) {
+        std::ifstream f(p);
         std::stringstream ss;
         ss << f.rdbuf();
-        err = ss.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return ss.str();
     }
 };
 
@@ -137,6 +142,43 @@ TEST_F(Program, WithoutAnyDisplayVgaRunsInvisiblyAndEndsAsAUsedUpScript) {
     EXPECT_EQ(RunIn(dir, "/VGA", err, noDisplay), 3) << err;
     EXPECT_NE(err.find("no more commands"), std::string::npos) << err;
     EXPECT_EQ(RunIn(dir, "", err, noDisplay), 1) << "the VGA check passed without a display: " << err;
+}
+
+// Without a display the system's VGA check fails as on a PC without a VGA,
+// and standard error says why: which variable is unset, or which display
+// could not be opened and SDL's reason, and how to run without one. With
+// "/VGA" nobody asks, and nothing is said.
+TEST_F(Program, WithoutADisplayStandardErrorSaysWhy) {
+    struct Case {
+        const char* what;
+        std::string env;
+        std::string said;  // a piece of standard error
+    };
+    const std::string clean =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=/nonexistent";
+    const Case cases[] = {
+        {"no variable", clean, "fdialog: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {"a display that is not there", clean + " DISPLAY=:59999",
+         "fdialog: no display found: the display DISPLAY=\":59999\" could not be opened (SDL: "},
+        {"a Wayland display that is not there", clean + " WAYLAND_DISPLAY=fd-none-here",
+         "the display WAYLAND_DISPLAY=\"fd-none-here\" could not be opened (SDL: "},
+        {"a display name with a control byte", clean + " DISPLAY=$(printf ':5\\033[2J')",
+         "DISPLAY=\":5\\x1b[2J\" could not be opened"},
+    };
+    for (const Case& c : cases) {
+        std::string err, out;
+        EXPECT_EQ(RunIn(dir, "", err, c.env, "/dev/null", &out), 1) << c.what << ": " << err;
+        EXPECT_EQ(out, "VGA compatible required.\n") << c.what;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.what << ": " << testing::PrintToString(err);
+        EXPECT_NE(err.find("fdialog: without a display, run it with --headless --script FILE\n"),
+                  std::string::npos)
+            << c.what << ": " << err;
+        EXPECT_EQ(err.find('\x1b'), std::string::npos) << c.what << ": a raw escape reached standard error";
+    }
+    std::string err;
+    std::ofstream(dir / "s.txt") << "wait 1\n";
+    EXPECT_EQ(RunIn(dir, "/VGA --script s.txt", err, clean), 3) << err;
+    EXPECT_EQ(err.find("no display found"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // The real window under a private Xvfb server: what it shows, scaled back to
 // 320 x 200, is exactly the view (picture, colour registers and pointer);
-// xdotool's pointer, clicks and keys reach the driver and the BIOS; closing
-// it ends the program with its exit code. Skipped where Xvfb or xdotool is
-// missing. libX11 is opened at run time (it comes with SDL) to read the
-// screen back and to send the close request as a window manager would.
+// with square pixels every window pixel is; at 4:3 it is the sharp scaler's
+// picture, at any size; it appears only with its first picture, bears the
+// title it was given, and composes and uploads nothing while nothing
+// changes; xdotool's pointer, clicks and keys reach the driver and the BIOS;
+// closing it ends the program with its exit code. Skipped where Xvfb or
+// xdotool is missing. libX11 is opened at run time (it comes with SDL) to
+// read the screen back and to send the close request as a window manager
+// would.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/backend.h"
 #include "platform/host/display.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/host_side.h"
@@ -58,10 +64,17 @@ struct XServer {
         if (pid == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
+            // It ends with the test, and holds none of its output open, so
+            // that a test that dies leaves no server behind for CTest to wait on.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
             dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            // Room for a 1600 x 1200 window (4:3 at scale 5); no reset when the
+            // last client leaves, so a window opened right after another closed
+            // never meets a server that is starting afresh.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1280x24", "-noreset",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -103,9 +116,9 @@ struct WindowPlace {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The fdialog window as xdotool finds it.
-bool FindWindow(WindowPlace& place) {
-    std::string out = Shell("xdotool search --name '^fdialog$' getwindowgeometry 2>/dev/null");
+// The window of that title as xdotool finds it.
+bool FindWindow(WindowPlace& place, const std::string& title = "fdialog") {
+    std::string out = Shell("xdotool search --name '^" + title + "$' getwindowgeometry 2>/dev/null");
     return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id,
                        &place.x, &place.y, &place.w, &place.h) == 5;
 }
@@ -205,7 +218,7 @@ protected:
         __lsan_disable();
 #endif
         bool opened = display::OpenDisplay(s, err);
-        ShowAndFind(opened, place);
+        ShowAndFind(opened, place, s.title);
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif
@@ -214,7 +227,7 @@ protected:
     }
 
     // Graphics mode shows the window; frames pass until it is mapped.
-    static void ShowAndFind(bool opened, WindowPlace& place) {
+    static void ShowAndFind(bool opened, WindowPlace& place, const std::string& title) {
         if (!opened) return;
         ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
         EXPECT_TRUE(display::DisplayAvailable());
@@ -225,7 +238,7 @@ protected:
         bool found = false;
         for (int i = 0; i < 140 && !found; ++i) {  // at most two seconds for the window to map
             display::EndFrame();
-            found = FindWindow(place);
+            found = FindWindow(place, title);
         }
         if (!found) place.id = 0;
     }
@@ -267,7 +280,8 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     EXPECT_EQ(place.h, 720);
     for (int y = 0; y < 200; ++y)  // every colour, and edges one pixel wide
         for (int x = 0; x < 320; ++x)
-            vga::VideoMem[y * 320 + x] = static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
+            vga::VideoByte(static_cast<uint16_t>(y * 320 + x)) =
+                static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
     vga::Dac[7][0] = 33;  // a colour register changed from the default
     display::HostMove(200, 60);
     Service(1);
@@ -291,28 +305,218 @@ TEST_F(WindowUnderX, ShowsExactlyTheViewScaledWithTheMonitorShape) {
     EXPECT_EQ(wrong, 0);
 }
 
-// Every pixel of the window against the view: the picture by the
-// nearest-neighbour rule (window pixel w shows screen pixel w * 320 / width),
-// black around it. Reports the first few wrong pixels; returns their count.
-int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const std::string& what) {
+// What the window must show, every pixel: the composed picture through the
+// colour registers, scaled into the picture's place by the sharp scaler
+// (square pixels, or 4:3 at a whole multiple: exact blocks), black around it.
+std::vector<uint32_t> WantedWindow(const WindowPlace& p, display::Aspect aspect) {
+    std::vector<uint8_t> composed(320 * 200);
+    mousedrv::ComposePointer(vga::VideoMem, composed.data());
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i)
+        colours[i] = uint32_t{display::Dac6To8(vga::Dac[i][0] & 63)} << 16 |
+                     uint32_t{display::Dac6To8(vga::Dac[i][1] & 63)} << 8 |
+                     display::Dac6To8(vga::Dac[i][2] & 63);
+    display::Rect r = display::PictureRect(p.w, p.h, aspect);
+    std::vector<display::Tap> columns = display::ScaleTaps(320, r.w), rows = display::ScaleTaps(200, r.h);
+    std::vector<uint32_t> want(static_cast<size_t>(p.w) * p.h, 0), line(static_cast<size_t>(r.w));
+    for (int y = 0; y < r.h; ++y) {
+        display::ScaleRow(composed.data(), colours, columns.data(), r.w, rows[static_cast<size_t>(y)],
+                          line.data());
+        std::copy(line.begin(), line.end(), want.begin() + static_cast<ptrdiff_t>((r.y + y) * p.w + r.x));
+    }
+    return want;
+}
+
+// Every pixel of the window against what it must show. Reports the first
+// few wrong pixels; returns their count.
+int WrongPixels(const WindowPlace& p, const std::vector<uint8_t>& shown, const std::string& what,
+                display::Aspect aspect = display::Aspect::Monitor) {
+    std::vector<uint32_t> want = WantedWindow(p, aspect);
+    display::Rect r = display::PictureRect(p.w, p.h, aspect);
+    int wrong = 0;
+    for (int wy = 0; wy < p.h; ++wy)
+        for (int wx = 0; wx < p.w; ++wx) {
+            const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
+            uint32_t w = want[static_cast<size_t>(wy) * p.w + wx];
+            uint32_t g = uint32_t{got[0]} << 16 | uint32_t{got[1]} << 8 | got[2];
+            if (g != w && ++wrong <= 3)
+                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << " (picture " << r.w << "x" << r.h
+                              << " at " << r.x << "," << r.y << "): window pixel " << wx << "," << wy
+                              << " is " << std::hex << g << ", should be " << w << std::dec;
+        }
+    return wrong;
+}
+
+// With square pixels (and at 4:3 where the window is a whole multiple)
+// every window pixel of the picture is its screen pixel of the view: an
+// exact block of bw x bh, black around the picture.
+int WrongBlocks(const WindowPlace& p, const std::vector<uint8_t>& shown, display::Aspect aspect, int bw,
+                int bh, const std::string& what) {
     std::vector<uint8_t> view(320 * 200 * 3);
     display::ComposeView(view.data());
-    display::Rect r = display::LetterboxRect(p.w, p.h);
+    display::Rect r = display::PictureRect(p.w, p.h, aspect);
+    EXPECT_EQ(r.w, 320 * bw) << what;
+    EXPECT_EQ(r.h, 200 * bh) << what;
     const uint8_t black[3] = {0, 0, 0};
     int wrong = 0;
     for (int wy = 0; wy < p.h; ++wy)
         for (int wx = 0; wx < p.w; ++wx) {
             bool inside = wx >= r.x && wx < r.x + r.w && wy >= r.y && wy < r.y + r.h;
-            int x = inside ? (wx - r.x) * 320 / r.w : -1, y = inside ? (wy - r.y) * 200 / r.h : -1;
+            int x = inside ? (wx - r.x) / bw : -1, y = inside ? (wy - r.y) / bh : -1;
             const uint8_t* want = inside ? &view[(y * 320 + x) * 3] : black;
             const uint8_t* got = &shown[(static_cast<size_t>(wy) * p.w + wx) * 3];
             if (std::memcmp(got, want, 3) != 0 && ++wrong <= 3)
-                ADD_FAILURE() << what << ", window " << p.w << "x" << p.h << ": window pixel " << wx << ","
-                              << wy << " (screen " << x << "," << y << ") is " << int(got[0]) << ","
-                              << int(got[1]) << "," << int(got[2]) << ", should be " << int(want[0]) << ","
-                              << int(want[1]) << "," << int(want[2]);
+                ADD_FAILURE() << what << ": window pixel " << wx << "," << wy << " (screen " << x << "," << y
+                              << ") is " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
+                              << ", the view's " << int(want[0]) << "," << int(want[1]) << ","
+                              << int(want[2]);
         }
     return wrong;
+}
+
+// A picture with every colour and edges one pixel wide, a changed colour
+// register and the pointer shown.
+void DrawTestPicture() {
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            vga::VideoByte(static_cast<uint16_t>(y * 320 + x)) =
+                static_cast<uint8_t>((x ^ y) & 1 ? x : y + 56);
+    vga::Dac[7][0] = 33;
+    display::HostMove(200, 60);
+    mousedrv::Regs r;
+    r.ax = 1;
+    mousedrv::Int33(r);
+}
+
+// Square pixels are exact N x N blocks, at any scale and after a resize
+// (the largest whole multiple that fits, centred); so is 4:3 where it is a
+// whole multiple (scale 5: blocks of 5 x 6).
+TEST_F(WindowUnderX, SquarePixelsAndWholeMultiplesAreExactBlocks) {
+    struct Case {
+        display::Aspect aspect;
+        int scale;
+        int resizeW, resizeH;  // 0: the size it opens with
+        int w, h, bw, bh;      // the window, and the block of each screen pixel
+    };
+    const Case cases[] = {
+        {display::Aspect::Square, 3, 0, 0, 960, 600, 3, 3},
+        {display::Aspect::Square, 3, 1100, 700, 1100, 700, 3, 3},
+        {display::Aspect::Square, 2, 0, 0, 640, 400, 2, 2},
+        {display::Aspect::Monitor, 5, 0, 0, 1600, 1200, 5, 6},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.aspect == display::Aspect::Square ? "square" : "4:3") +
+                                 ", scale " + std::to_string(c.scale) + (c.resizeW ? ", resized" : "");
+        display::DisplaySettings s;
+        s.aspect = c.aspect;
+        s.scale = c.scale;
+        WindowPlace place;
+        OpenWindow(place, s);
+        if (c.resizeW) {
+            Shell("xdotool windowsize " + std::to_string(place.id) + " " + std::to_string(c.resizeW) + " " +
+                  std::to_string(c.resizeH));
+            ASSERT_TRUE(FramesUntil([&] { return FindWindow(place) && place.w == c.resizeW; })) << what;
+        }
+        EXPECT_EQ(place.w, c.w) << what;
+        EXPECT_EQ(place.h, c.h) << what;
+        DrawTestPicture();
+        for (int i = 0; i < 3; ++i) display::EndFrame();
+        EXPECT_EQ(WrongBlocks(place, X.Grab(place), c.aspect, c.bw, c.bh, what), 0) << what;
+        display::CloseDisplay();
+    }
+}
+
+// Graphics mode does not show the window at once: the next frame draws the
+// picture and then maps it, so that it never stands blank.
+TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
+    std::string err;
+    ASSERT_TRUE(display::OpenDisplay({}, err)) << err;
+    ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+    // The X pointer off the window, so that its mapping moves no pointer
+    // (while the window's connection is open: the server keeps the place).
+    Shell("xdotool mousemove 0 0");
+    vga::SetVideoMode(vga::ModeGraphics);
+    DrawTestPicture();
+    EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "") << "mapped before its picture";
+    EXPECT_EQ(display::window::GetCounts().uploaded, 0u);
+    display::EndFrame();
+    WindowPlace place;
+    ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
+        << "not mapped by the first frame";
+    ASSERT_TRUE(FindWindow(place));
+    EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first frame"), 0);
+}
+
+// The window bears the title it is given: the program's own name.
+TEST_F(WindowUnderX, TheTitleIsTheNameItIsGiven) {
+    display::DisplaySettings s;
+    s.title = "guidemo";
+    WindowPlace place;
+    OpenWindow(place, s);
+    EXPECT_EQ(Shell("xdotool getwindowname " + std::to_string(place.id)), "guidemo\n");
+    EXPECT_EQ(Shell("xdotool search --name '^fdialog$'"), "");
+}
+
+// While the segment, the colour registers and the pointer stay as they
+// are, frames compose nothing, upload nothing and ask SDL for events only
+// now and then; each kind of change composes once, and uploads only when
+// the picture differs.
+TEST_F(WindowUnderX, NothingIsComposedOrUploadedWhileNothingChanges) {
+    WindowPlace place;
+    OpenWindow(place);
+    DrawTestPicture();
+    using display::window::Counts;
+    using display::window::GetCounts;
+    // Settled: twenty frames in a row without a composition.
+    int still = 0;
+    for (int i = 0; i < 400 && still < 20; ++i) {
+        uint64_t before = GetCounts().composed;
+        display::EndFrame();
+        still = GetCounts().composed == before ? still + 1 : 0;
+    }
+    ASSERT_EQ(still, 20) << "the window never settled";
+    const Counts idle = GetCounts();
+    for (int i = 0; i < 112; ++i) display::EndFrame();
+    const Counts after = GetCounts();
+    EXPECT_EQ(after.composed, idle.composed);
+    EXPECT_EQ(after.uploaded, idle.uploaded);
+    EXPECT_LE(after.pumps - idle.pumps, 112u / 16 + 1) << "SDL was asked for events every frame";
+    EXPECT_GT(after.sleptThrough, idle.sleptThrough) << "a still window woke at every frame";
+
+    struct Change {
+        const char* what;
+        void (*apply)();
+        uint64_t composed, uploaded;  // what the next frames do
+    };
+    static uint8_t sink = 0;
+    static const Change Changes[] = {
+        {"a byte written", [] { vga::VideoByte(100) ^= 1; }, 1, 1},
+        {"a byte written as it was", [] { vga::VideoByte(100) = vga::VideoMem[100]; }, 1, 0},
+        {"the segment only read",
+         [] {
+             for (uint8_t b : vga::VideoMem) sink = static_cast<uint8_t>(sink + b);
+         },
+         0, 0},
+        {"a colour register",
+         [] {
+             vga::PortOut(0x3C8, 9);
+             for (int i = 0; i < 3; ++i) vga::PortOut(0x3C9, 50);
+         },
+         1, 1},
+        {"the pointer moved", [] { display::HostMove(400, 150); }, 1, 1},
+        {"the pointer hidden", [] { Service(2); }, 1, 1},
+        {"the hidden pointer moved", [] { display::HostMove(100, 20); }, 0, 0},
+        {"the pointer shown again", [] { Service(1); }, 1, 1},
+        {"a frame with a mode switch to graphics", [] { vga::SetVideoMode(vga::ModeGraphics); }, 1, 1},
+    };
+    for (const Change& c : Changes) {
+        const Counts before = GetCounts();
+        c.apply();
+        for (int i = 0; i < 3; ++i) display::EndFrame();
+        EXPECT_EQ(GetCounts().composed - before.composed, c.composed) << c.what;
+        EXPECT_EQ(GetCounts().uploaded - before.uploaded, c.uploaded) << c.what;
+    }
+    EXPECT_EQ(WrongPixels(place, X.Grab(place), "after the changes"), 0);
 }
 
 // Only the rows that change are drawn again: every kind of change, at the
@@ -323,16 +527,17 @@ TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
         void (*apply)();
     };
     static const Change Changes[] = {
-        {"one pixel in the top left corner", [] { vga::VideoMem[0] ^= 0x55; }},
-        {"one pixel in the bottom right corner", [] { vga::VideoMem[63999] ^= 0x55; }},
+        {"one pixel in the top left corner", [] { vga::VideoByte(0) ^= 0x55; }},
+        {"one pixel in the bottom right corner", [] { vga::VideoByte(63999) ^= 0x55; }},
         {"a band of rows in the middle",
          [] {
-             for (int y = 97; y <= 103; ++y) std::memset(&vga::VideoMem[y * 320 + 10], 40, 290);
+             for (int y = 97; y <= 103; ++y)
+                 std::memset(&vga::VideoByte(static_cast<uint16_t>(y * 320 + 10)), 40, 290);
          }},
         {"two rows far apart",
          [] {
-             std::memset(&vga::VideoMem[5 * 320], 44, 320);
-             std::memset(&vga::VideoMem[190 * 320], 45, 320);
+             std::memset(&vga::VideoByte(5 * 320), 44, 320);
+             std::memset(&vga::VideoByte(190 * 320), 45, 320);
          }},
         {"a colour register only", [] { vga::Dac[40][1] = 5; }},
         {"the pointer moved", [] { display::HostMove(400, 150); }},
@@ -344,7 +549,8 @@ TEST_F(WindowUnderX, EveryChangeReachesTheWindowWhateverItsSize) {
     WindowPlace place;
     OpenWindow(place);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) vga::VideoMem[y * 320 + x] = static_cast<uint8_t>(x + 3 * y);
+        for (int x = 0; x < 320; ++x)
+            vga::VideoByte(static_cast<uint16_t>(y * 320 + x)) = static_cast<uint8_t>(x + 3 * y);
     display::HostMove(200, 60);
     Service(1);
     for (const Size& size : Sizes) {
@@ -411,9 +617,9 @@ TEST_F(WindowUnderX, TextModeHidesTheWindow) {
 TEST_F(WindowUnderX, PumpPresentsADueFrameWithoutWaitingForTheRetrace) {
     WindowPlace place;
     OpenWindow(place);
-    std::memset(vga::VideoMem, 4, 64000);
+    std::memset(&vga::VideoByte(0), 4, 64000);
     display::EndFrame();
-    std::memset(vga::VideoMem, 2, 64000);  // drawn during a long operation
+    std::memset(&vga::VideoByte(0), 2, 64000);  // drawn during a long operation
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     display::Pump();
     std::vector<uint8_t> shown = X.Grab(place);
@@ -480,6 +686,41 @@ TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
     std::remove((dir + "/v.png").c_str());
     std::remove((dir + "/s.txt").c_str());
     rmdir(dir.c_str());
+}
+
+// Where the window's server connection is not X's (here SDL's off-screen
+// driver, standing in for Wayland), SDL's own wait serves: the window still
+// composes nothing while nothing changes and sleeps through still frames.
+TEST(WindowOnSdlsOwnWait, StillFramesComposeNothingAndAreSleptThrough) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string err;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    bool opened = display::OpenDisplay({}, err);
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(opened) << err;
+    if (display::CurrentBackend() != display::Backend::Window) {
+        display::CloseDisplay();
+        GTEST_SKIP() << "SDL has no off-screen driver here";
+    }
+    vga::SetVideoMode(vga::ModeGraphics);
+    DrawTestPicture();
+    using display::window::GetCounts;
+    for (int i = 0; i < 5; ++i) display::EndFrame();
+    EXPECT_GE(GetCounts().uploaded, 1u);
+    const display::window::Counts idle = GetCounts();
+    for (int i = 0; i < 70; ++i) display::EndFrame();
+    EXPECT_EQ(GetCounts().composed, idle.composed);
+    EXPECT_EQ(GetCounts().uploaded, idle.uploaded);
+    EXPECT_GT(GetCounts().sleptThrough, idle.sleptThrough);
+    vga::VideoByte(0) ^= 1;
+    display::EndFrame();
+    EXPECT_EQ(GetCounts().uploaded, idle.uploaded + 1);
+    display::CloseDisplay();
 }
 
 using WindowUnderXDeath = WindowUnderX;

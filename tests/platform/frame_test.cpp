@@ -37,8 +37,17 @@ void RecClose() {
     frame::RemoveHost();
 }
 
+bool RecAvailable() {
+    Calls += 'A';
+    return true;
+}
+bool RecMissing() {
+    Calls += 'A';
+    return false;
+}
+
 frame::HostEntries Recorder(bool available) {
-    return {RecEndFrame, RecPump, RecWaitForKey, RecMode, RecClose, available};
+    return {RecEndFrame, RecPump, RecWaitForKey, RecMode, RecClose, available ? RecAvailable : RecMissing};
 }
 
 class FrameRhythm : public ::testing::Test {
@@ -68,6 +77,7 @@ TEST_F(FrameRhythm, EachDeviceCallReachesItsEntry) {
         {"graphics mode", [] { vga::SetVideoMode(vga::ModeGraphics); }, "G"},
         {"text mode", [] { vga::SetVideoMode(vga::ModeText); }, "T"},
         {"a mode that does not exist", [] { vga::SetVideoMode(0x12); }, ""},
+        {"the display combination asks the display", [] { vga::ReadDisplayCombination(0); }, "A"},
         // The read waits once: the display's wait brings the key.
         {"a key read waits for a key", [] { EXPECT_EQ(bios::ReadKey(), 'k'); }, "W"},
     };
@@ -123,7 +133,7 @@ TEST_F(FrameRhythm, TheEndClosesTheDisplayOnceAfterTheHooks) {
                                     std::printf("closed ");
                                     frame::RemoveHost();
                                 },
-                                true});
+                                RecAvailable});
             sys::ExitProc = PrintHook;
             sys::Halt(code);
         });

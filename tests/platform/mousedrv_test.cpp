@@ -252,7 +252,7 @@ TEST_F(MouseDriver, HiddenPointerLeavesThePictureAndNeverTouchesTheSegment) {
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7);
     EXPECT_EQ(Compose(screen), screen);  // hidden after the reset
     Call(1);
-    std::memcpy(vga::VideoMem, screen.data(), 64000);
+    std::memcpy(&vga::VideoByte(0), screen.data(), 64000);
     std::vector<uint8_t> out(64000);
     mousedrv::ComposePointer(vga::VideoMem, out.data());
     EXPECT_NE(out, screen);
@@ -290,6 +290,36 @@ TEST_F(MouseDriver, ClippedAtEveryEdge) {
         int h = std::max(0, std::min(200, c.top + 16) - std::max(0, c.top));
         EXPECT_EQ(drawn, w * h) << c.x640 << "," << c.y;
     }
+}
+
+// The pointer's look decides whether the display composes again: it holds
+// what the composed pointer depends on, and nothing while it is hidden.
+TEST_F(MouseDriver, ThePointerLookChangesExactlyWithThePointersPicture) {
+    const mousedrv::PointerLook hidden = mousedrv::GetPointerLook();
+    EXPECT_FALSE(hidden.visible);
+    mousedrv::SetHostPosition(100, 50);
+    EXPECT_EQ(mousedrv::GetPointerLook(), hidden) << "a hidden pointer that moves looks the same";
+    Call(1);
+    const mousedrv::PointerLook shown = mousedrv::GetPointerLook();
+    EXPECT_TRUE(shown.visible);
+    EXPECT_EQ(shown.left, 49);  // the arrow's hot spot is pixel column 1
+    EXPECT_EQ(shown.top, 50);
+    mousedrv::SetHostPosition(101, 50);  // half a pixel: the same screen pixel
+    EXPECT_EQ(mousedrv::GetPointerLook(), shown);
+    std::vector<uint8_t> screen(64000, 7), a(64000), b(64000);
+    mousedrv::ComposePointer(screen.data(), a.data());
+    mousedrv::SetHostPosition(102, 50);
+    EXPECT_NE(mousedrv::GetPointerLook(), shown);
+    mousedrv::ComposePointer(screen.data(), b.data());
+    EXPECT_NE(a, b);
+    uint16_t masks[32] = {};
+    mousedrv::Regs shape;
+    shape.ax = 9, shape.bx = 4, shape.cx = 0, shape.esdx = masks;
+    mousedrv::SetHostPosition(100, 50);
+    mousedrv::Int33(shape);
+    EXPECT_NE(mousedrv::GetPointerLook(), shown) << "another shape";
+    Call(2);
+    EXPECT_EQ(mousedrv::GetPointerLook(), hidden);
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ TEST(Settings, Values) {
     EXPECT_EQ(d.s.scriptPath, "");
     EXPECT_EQ(d.s.heapKib, 640u);
     EXPECT_EQ(d.s.scale, 3);
+    EXPECT_FALSE(d.s.squarePixels) << "4:3 is the default";
+    EXPECT_TRUE(Parse({"--aspect", "square"}).s.squarePixels);
+    EXPECT_TRUE(Parse({"--aspect=square"}).s.squarePixels);
+    EXPECT_FALSE(Parse({"--aspect", "square", "--aspect", "4:3"}).s.squarePixels) << "the last one wins";
     EXPECT_EQ(d.s.title, "Open");
     EXPECT_EQ(d.s.pattern, "*.*");
     EXPECT_EQ(d.s.startPath, "");
@@ -151,6 +155,11 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
         {{"--heap", ""}, "--heap"},
         {{"--scale", "0"}, "--scale"},
         {{"--scale", "11"}, "--scale"},
+        {{"--aspect", "round"}, "--aspect wants 4:3 or square, not \"round\""},
+        {{"--aspect", "Square"}, "wants 4:3 or square"},
+        {{"--aspect", "4/3"}, "wants 4:3 or square"},
+        {{"--aspect", "\x1b[2J"}, "not \"\\x1b[2J\""},
+        {{"--aspect"}, "needs a value"},
         {{"--script"}, "needs a value"},
         {{"--script", ""}, "file name"},
         {{"--script", "a", "--script", "b"}, "twice"},
@@ -183,9 +192,10 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
-    for (const char* word : {"--headless", "--script", "--mount", "--heap", "--no-mouse", "--scale",
-                             "--print", "--print0", "--help", "/SYSFONTS", "/VGA", "/CPU", "/S3", "-h,",
-                             "--version", "--title", "--pattern", "--start", ",removable"})
+    for (const char* word :
+         {"--headless", "--script",  "--mount", "--heap",    "--no-mouse", "--scale",   "--aspect",
+          "--print",    "--print0",  "--help",  "/SYSFONTS", "/VGA",       "/CPU",      "/S3",
+          "-h,",        "--version", "--title", "--pattern", "--start",    ",removable"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
@@ -215,7 +225,7 @@ TEST(Settings, HelpAndParserAgreeOnEverySetting) {
             EXPECT_EQ(given.err.find("unknown setting"), std::string::npos) << name << ": " << given.err;
         }
     }
-    EXPECT_EQ(listed, 13) << h;
+    EXPECT_EQ(listed, 14) << h;
 }
 
 // Each exit code the program can end with has its own line.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/display.h"
+#include "platform/pc/host_side.h"
 #include "platform/pc/romfont.h"
 
 namespace {
@@ -26,7 +27,7 @@ Rgb Entry(int i) {
 TEST(Vga, Mode13hClearsTheSegmentAndSetsTheModeByte) {
     vga::SetVideoMode(vga::ModeText);
     EXPECT_EQ(vga::BiosVideoMode(), 3);
-    std::memset(vga::VideoMem, 0xA5, vga::SegmentSize);
+    std::memset(&vga::VideoByte(0), 0xA5, vga::SegmentSize);
     vga::SetVideoMode(vga::ModeGraphics);
     EXPECT_EQ(vga::BiosVideoMode(), 19);
     int nonzero = 0;
@@ -170,6 +171,35 @@ TEST(Vga, OffsetsStayInTheSegment) {
     EXPECT_EQ(vga::VideoMem[65535], 9);
     vga::VideoByte(static_cast<uint16_t>(off + 1)) = 8;  // wraps to 0 as in real mode
     EXPECT_EQ(vga::VideoMem[0], 8);
+}
+
+// The display composes the picture again only when the segment was
+// touched: every access through VideoByte (a write, or a read and write as
+// XOR does) and every mode switch marks it, and a plain read does not; the
+// mark is taken once.
+TEST(Vga, WritesAndModeSwitchesMarkTheSegmentAndReadsDoNot) {
+    struct Case {
+        const char* what;
+        void (*access)();
+        bool touched;
+    };
+    static uint8_t sink = 0;
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a read of the segment", [] { sink = static_cast<uint8_t>(sink + vga::VideoMem[1234]); }, false},
+        {"a byte written", [] { vga::VideoByte(1234) = 5; }, true},
+        {"a byte written as it was", [] { vga::VideoByte(1234) = vga::VideoMem[1234]; }, true},
+        {"a byte XORed", [] { vga::VideoByte(64000) ^= 0xFF; }, true},
+        {"a block through one reference", [] { std::memset(&vga::VideoByte(100), 3, 50); }, true},
+        {"graphics mode", [] { vga::SetVideoMode(vga::ModeGraphics); }, true},
+        {"a colour register (compared by the display, not marked)", [] { vga::PortOut(0x3C8, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        vga::TakeSegmentTouched();
+        c.access();
+        EXPECT_EQ(vga::TakeSegmentTouched(), c.touched) << c.what;
+        EXPECT_FALSE(vga::TakeSegmentTouched()) << c.what << ": the mark is taken once";
+    }
 }
 
 }  // namespace
