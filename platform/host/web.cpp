@@ -232,10 +232,11 @@ void Draw() {
 namespace backend {
 
 // The page stands for the window, or with a script for the headless display.
-Backend Open(bool headless, int) {  // the page's size decides the picture's
+Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {  // the page's size decides the picture's
     Close();
     pacing::Start();
-    VirtualClock = headless;
+    whyNoWindow.clear();
+    VirtualClock = s.headless;
     if (VirtualClock) {
         clk::UseVirtualClock(true);
     } else {
