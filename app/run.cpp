@@ -8,8 +8,8 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/pc/console.h"
 #include "platform/host/host.h"
+#include "platform/pc/console.h"
 #include "platform/pc/system.h"
 
 namespace app {

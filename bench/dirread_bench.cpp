@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 enum class Order { Sorted, Reverse, Random, Mixed };
 constexpr const char* OrderNames[] = {"sorted", "reverse", "random", "mixed"};
 
-std::string Scratch;   // the temporary directory of this run; removed at exit
+std::string Scratch;  // the temporary directory of this run; removed at exit
 
 // Makes (once) a directory of count entries, created in the given order:
 // files "fNNNNN.txt", every hundredth a subdirectory "dNNNNN". Returns its path.
@@ -59,7 +59,8 @@ std::string TreeOf(int count, Order order) {
         names.push_back(n);
     }
     if (order == Order::Reverse) std::reverse(names.begin(), names.end());
-    if (order == Order::Random || order == Order::Mixed) std::shuffle(names.begin(), names.end(), std::mt19937(1234));
+    if (order == Order::Random || order == Order::Mixed)
+        std::shuffle(names.begin(), names.end(), std::mt19937(1234));
     for (const std::string& n : names) {
         std::string p = dir + "/" + n;
         if (n[0] == 'd') {

@@ -4,12 +4,12 @@
 // so nothing polls), until the process ends, and its peak memory; also the
 // processor time the process had used when the file was created.
 // Usage: bench_firstframe VIEW -- COMMAND [ARGS...]
-#include <spawn.h>
 #include <dirent.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,7 +33,8 @@ bool WaitCreated(int fd, const std::string& name, int timeoutMs) {
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Clock::now() < end) {
         pollfd p{fd, POLLIN, 0};
-        int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
         if (poll(&p, 1, left > 0 ? left : 0) <= 0) return false;
         ssize_t n = read(fd, buf, sizeof buf);
         for (ssize_t at = 0; at < n;) {
@@ -99,8 +100,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_firstframe: %s was not created\n", view.c_str());
         return 1;
     }
-    std::printf("first_frame_ms %.1f total_ms %.1f maxrss_kib %ld user_ms %.1f sys_ms %.1f first_cpu_ms %.2f\n", first,
-                total, ru.ru_maxrss, ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3,
-                ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3, firstCpu);
+    std::printf(
+        "first_frame_ms %.1f total_ms %.1f maxrss_kib %ld user_ms %.1f sys_ms %.1f first_cpu_ms %.2f\n",
+        first, total, ru.ru_maxrss, ru.ru_utime.tv_sec * 1e3 + ru.ru_utime.tv_usec / 1e3,
+        ru.ru_stime.tv_sec * 1e3 + ru.ru_stime.tv_usec / 1e3, firstCpu);
     return 0;
 }

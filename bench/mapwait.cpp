@@ -130,9 +130,11 @@ int main(int argc, char** argv) {
     waitpid(pid, &status, 0);
     XCloseDisplay(dpy);
     if (w == None || picture < 0) {
-        std::fprintf(stderr, "bench_mapwait: %s\n", w == None ? "no window was mapped" : "the window showed no picture");
+        std::fprintf(stderr, "bench_mapwait: %s\n",
+                     w == None ? "no window was mapped" : "the window showed no picture");
         return 1;
     }
-    std::printf("mapped_ms %.1f picture_ms %.1f blank_ms %.1f polls %d\n", mapped, picture, picture - mapped, polls);
+    std::printf("mapped_ms %.1f picture_ms %.1f blank_ms %.1f polls %d\n", mapped, picture, picture - mapped,
+                polls);
     return 0;
 }

@@ -9,9 +9,9 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
+#include "platform/host/host.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/console.h"
-#include "platform/host/host.h"
 #include "platform/pc/system.h"
 
 namespace {

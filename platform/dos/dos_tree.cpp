@@ -165,8 +165,8 @@ int32_t PackTimeOf(time_t t) {
     // Far outside 1980..2107 (two days of margin for any zone) the answer
     // is the nearest limit; this also keeps the arithmetic below in range.
     constexpr time_t Margin = 2 * 86400;
-    if (t < 315532800 - Margin) t = 315532800 - Margin;    // 1980-01-01 UTC
-    if constexpr (sizeof(time_t) > 4) {  // a 32-bit time_t never reaches 2108
+    if (t < 315532800 - Margin) t = 315532800 - Margin;           // 1980-01-01 UTC
+    if constexpr (sizeof(time_t) > 4) {                           // a 32-bit time_t never reaches 2108
         constexpr int64_t Latest = int64_t{4354819200} + Margin;  // 2108-01-01 UTC
         if (t > static_cast<time_t>(Latest)) t = static_cast<time_t>(Latest);
     }

@@ -149,7 +149,7 @@ TEST(CodePage, EscapedForMessages) {
         {"\x1b[2J", "\\x1b[2J"},
         {"trail\n", "trail\\x0a"},
         {"del\x7f", "del\\x7f"},
-        {"\xc2\x9b" "1m", "\\xc2\\x9b" "1m"},   // U+009B, the 8-bit CSI
+        {"\302\2331m", "\\xc2\\x9b1m"},  // U+009B, the 8-bit CSI (in octal: a hex escape would take the 1)
         {"caf\xc3\xa9 \xe2\x95\x94", "caf\xc3\xa9 \xe2\x95\x94"},
         {"bad\xff\xc3", "bad\\xff\\xc3"},
         {std::string("nul\0x", 5), "nul\\x00x"},
