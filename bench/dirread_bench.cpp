@@ -22,6 +22,7 @@
 #include "filedlg/internal.h"
 #include "mouse/mouse.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

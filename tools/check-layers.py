@@ -33,7 +33,8 @@ UNITS = [
     ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
     ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
     ("host", "platform/host", ["dos", "pc"], ["platform/host/host.h"]),
-    ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h"]),
+    ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h",
+                                      "platform/dos/host_drives.h"]),
     ("pc", "platform/pc", [],
      ["platform/pc/vga.h", "platform/pc/bios.h", "platform/pc/mousedrv.h", "platform/pc/heap.h",
       "platform/pc/console.h", "platform/pc/system.h", "platform/pc/pstring.h", "platform/pc/scancodes.h",
@@ -45,6 +46,7 @@ UNITS = [
 ONLY_FOR = {
     "platform/host/host.h": ["app", "examples"],  # the entry: starting the platform
     "platform/dos/dos_names.h": ["host"],  # the name rules, for the --pattern setting
+    "platform/dos/host_drives.h": ["host"],  # mounting drives, host paths of DOS names
     "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
     "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
     "platform/pc/frame.h": ["host"],  # the frame rhythm the display installs

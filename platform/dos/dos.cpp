@@ -27,6 +27,7 @@
 #include <ctime>
 
 #include "platform/dos/dos_tree.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/internal.h"
 
 namespace dos {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/host/display.h"
 #include "platform/host/settings.h"
 #ifdef __EMSCRIPTEN__

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/gfx/tempdir.h"

@@ -12,6 +12,7 @@
 
 #include "filedlg/internal.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/heap.h"
 
 using namespace filedlg;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 
 namespace fs = std::filesystem;
 

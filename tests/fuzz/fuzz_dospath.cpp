@@ -18,6 +18,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_names.h"
+#include "platform/dos/host_drives.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "gfx/gfx.h"
 #include "gfx/local.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "tests/support/hosttree.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
+#include "platform/dos/host_drives.h"
 #include "tests/support/hosttree.h"
 
 namespace {

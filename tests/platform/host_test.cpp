@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/pc/console.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/system.h"

@@ -19,6 +19,7 @@
 #include "gui/gui.h"
 #include "mouse/mouse.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/host_drives.h"
 #include "platform/host/display.h"
 #include "platform/pc/system.h"
 #include "tests/support/dialog_harness.h"

@@ -1,0 +1,47 @@
+// The host's side of the DOS services: the drives the platform mounts at
+// start-up (and tests), and the paths between DOS names and host files that
+// the start-up and the answer for a calling script need. The system above
+// the platform never sees host paths; only the host room and tests include
+// this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pc/pstring.h"
+
+namespace dos {
+
+// Adds or replaces drive letter (A..Z) as host directory hostDir. label is
+// the volume label ("" for none), already checked. A missing or unreadable
+// directory gives a drive that is not ready (the settings refuse a missing
+// one unless the mount says removable).
+void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly);
+void UnmountDrive(char letter);
+// Removes every drive, forgets every alias and search, and makes C: current.
+void ResetDrives();
+// The default drives: C: = the start directory (read-write), Z: = "/" (read-only).
+void MountDefaultDrives(const std::string& startDir);
+
+// The host path that a DOS name denotes (expanded against the current drive
+// and directory), or "" when it names nothing that exists.
+std::string HostPathOf(const PString& name);
+
+// The host path of the file a DOS name denotes, under the drive's own rule
+// for symlinks: a regular file, or a symlink the drive follows to one. 0
+// with path set; 2 or 3 when nothing exists by that name; 5 when it is no
+// regular file (a directory, a device, or a symlink the drive does not
+// follow: one that leads out of the drive, dangles or loops; then
+// linkRefused is true).
+uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused);
+
+// The program's own path as a DOS path, through the drive that gives it the
+// shortest path; "" when it lies on no drive.
+PString DosPathOfHost(const std::string& hostPath);
+// A host path as a DOS path through the drive whose directory holds it most
+// closely (the deepest drive directory; the lower letter when two drives
+// have the same one): C:, the start directory, before Z:, the host's root.
+// "" when it lies on no ready drive or a component has no DOS name.
+PString NearestDosPath(const std::string& hostPath);
+
+}  // namespace dos
