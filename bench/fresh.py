@@ -271,22 +271,38 @@ def cpu_ns(pid):
     return total
 
 
+def wakes(pid):
+    """Times every thread of pid went to sleep of its own accord so far (each
+    sleep ends in a wake-up)."""
+    total = 0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def idle_cpu(cmd, cwd, env, xpid, seconds=10):
     """The program's and Xvfb's processor time over seconds, after 3 s to
-    start and settle, the pointer outside every window; % of one core."""
+    start and settle, the pointer outside every window; % of one core; and
+    the program's wake-ups a second."""
     subprocess.run(["xdotool", "mousemove", "1270", "1010"], env=env, check=False)
     p = subprocess.Popen(cmd, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL)
     time.sleep(3)
     if p.poll() is not None:
         return None
-    a, xa, t0 = cpu_ns(p.pid), cpu_ns(xpid), time.monotonic()
+    a, xa, wa, t0 = cpu_ns(p.pid), cpu_ns(xpid), wakes(p.pid), time.monotonic()
     time.sleep(seconds)
-    b, xb, t1 = cpu_ns(p.pid), cpu_ns(xpid), time.monotonic()
+    b, xb, wb, t1 = cpu_ns(p.pid), cpu_ns(xpid), wakes(p.pid), time.monotonic()
     p.send_signal(signal.SIGTERM)
     p.wait()
     wall = (t1 - t0) * 1e9
-    return (b - a) * 100 / wall, (xb - xa) * 100 / wall
+    return (b - a) * 100 / wall, (xb - xa) * 100 / wall, (wb - wa) * 1e9 / wall
 
 
 def window(b, places, reps):
@@ -349,11 +365,22 @@ def window(b, places, reps):
         for name, runs in idle.items():
             if runs:
                 label = "fdialog (pattern prompt focused, caret blinking)" if name == "fdialog" else "zenity --file-selection"
-                log("%-50s %s; Xvfb %s" % (label, ", ".join("%.2f %%" % r[0] for r in runs),
-                                           ", ".join("%.2f %%" % r[1] for r in runs)))
+                log("%-50s %s; Xvfb %s; wake-ups a second %s" % (
+                    label, ", ".join("%.2f %%" % r[0] for r in runs), ", ".join("%.2f %%" % r[1] for r in runs),
+                    ", ".join("%.0f" % r[2] for r in runs)))
                 figures["idle-" + name] = statistics.mean(r[0] for r in runs)
         if idle["fdialog"] and idle["zenity"]:
             log("fdialog / zenity, idle: %.2f" % (figures["idle-fdialog"] / figures["idle-zenity"]))
+        # The floor: a process that does nothing but wake as often as a frame
+        # loop does (every frame, and every BIOS tick).
+        wakes_prog = os.path.join(b.build, "bench", "bench_wakes")
+        if os.path.exists(wakes_prog):
+            for per_second in (70, 18):
+                runs = [idle_cpu([wakes_prog, str(per_second)], small, env, x.proc.pid) for _ in range(2)]
+                runs = [r for r in runs if r]
+                if runs:
+                    log("%-50s %s" % ("a process that only wakes %d times a second" % per_second,
+                                      ", ".join("%.2f %%" % r[0] for r in runs)))
     finally:
         x.stop()
     return figures

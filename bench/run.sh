@@ -22,7 +22,7 @@ build=${1:-$src/build-bench}
 parts=${*:-dir headless window fresh}
 
 cmake -S "$src" -B "$build" -DFDIALOG_BENCH=ON >/dev/null
-cmake --build "$build" -j4 --target fdialog bench_dirread bench_firstframe bench_barelist >/dev/null
+cmake --build "$build" -j4 --target fdialog bench_dirread bench_firstframe bench_barelist bench_wakes >/dev/null
 cmake --build "$build" -j4 --target bench_mapwait >/dev/null 2>&1 || true   # only where Xlib is found
 build=$(cd "$build" && pwd)
 fdialog=$build/fdialog

@@ -126,20 +126,22 @@ void DrawText(int16_t x, int16_t y, const PString& S, FontRec Font) {
     const int16_t y0 = static_cast<int16_t>(y + static_cast<int16_t>(f * (H - 1)) / 2);
     // Offset of the first cell's top-left pixel.
     uint16_t p = static_cast<uint16_t>(y0 * BytesPerRow + x0);
-    // Cell by cell; every pixel of the cell is written.
+    // Cell by cell; every pixel of the cell is written. The glyph's byte is
+    // read once, before the pixels it gives are written.
+    const uint8_t foreground = TextForeground, background = TextBackground;
     for (int i = 1; i <= n; ++i) {
         const uint32_t b = static_cast<uint32_t>(S[i]) * W * H;
         const uint8_t* q = Font.Bitmap + b / 8;
         uint8_t m = static_cast<uint8_t>(0x80 >> (b % 8));
+        uint8_t bits = *q;
         for (int row = 0; row < H; ++row) {
             for (int col = 0; col < W; ++col) {
-                vga::VideoByte(p++) = (*q & m) ? TextForeground : TextBackground;
-                if (m == 1) {
+                if (m == 0) {  // the next byte of the glyph, once it is needed
                     m = 0x80;
-                    ++q;
-                } else {
-                    m >>= 1;
+                    bits = *++q;
                 }
+                vga::VideoByte(p++) = (bits & m) ? foreground : background;
+                m >>= 1;
             }
             p = static_cast<uint16_t>(p + BytesPerRow - W);
         }

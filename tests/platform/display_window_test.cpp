@@ -184,6 +184,21 @@ struct Xlib {
     }
 };
 
+// SDL 2.26 keeps its D-Bus connection and the X framebuffer set-up until
+// the process ends, and so do the X libraries for what the first frames set
+// up; none of it is this program's to free. Allocations between on and off
+// are not reported as leaks.
+void LeaksOfSdlUnseen(bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (on)
+        __lsan_disable();
+    else
+        __lsan_enable();
+#else
+    (void)on;
+#endif
+}
+
 // [SECTION] The fixture
 
 class WindowUnderX : public ::testing::Test {
@@ -211,17 +226,10 @@ protected:
     // Opens the window and switches to graphics mode; place is where it is.
     void OpenWindow(WindowPlace& place, const display::DisplaySettings& s = {}) {
         std::string err;
-#if defined(__SANITIZE_ADDRESS__)
-        // SDL 2.26 keeps its D-Bus connection and the X framebuffer set-up
-        // until the process ends, and so do the X libraries for what the first
-        // frames set up; none of it is this program's to free.
-        __lsan_disable();
-#endif
+        LeaksOfSdlUnseen(true);
         bool opened = display::OpenDisplay(s, err);
         ShowAndFind(opened, place, s.title);
-#if defined(__SANITIZE_ADDRESS__)
-        __lsan_enable();
-#endif
+        LeaksOfSdlUnseen(false);
         ASSERT_TRUE(opened) << err;
         ASSERT_NE(place.id, 0u) << "xdotool does not find the window";
     }
@@ -430,7 +438,10 @@ TEST_F(WindowUnderX, SquarePixelsAndWholeMultiplesAreExactBlocks) {
 // picture and then maps it, so that it never stands blank.
 TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
     std::string err;
-    ASSERT_TRUE(display::OpenDisplay({}, err)) << err;
+    LeaksOfSdlUnseen(true);
+    bool opened = display::OpenDisplay({}, err);
+    LeaksOfSdlUnseen(false);
+    ASSERT_TRUE(opened) << err;
     ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
     // The X pointer off the window, so that its mapping moves no pointer
     // (while the window's connection is open: the server keeps the place).
@@ -439,7 +450,9 @@ TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
     DrawTestPicture();
     EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "") << "mapped before its picture";
     EXPECT_EQ(display::window::GetCounts().uploaded, 0u);
+    LeaksOfSdlUnseen(true);
     display::EndFrame();
+    LeaksOfSdlUnseen(false);
     WindowPlace place;
     ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
         << "not mapped by the first frame";
@@ -694,13 +707,9 @@ TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
 TEST(WindowOnSdlsOwnWait, StillFramesComposeNothingAndAreSleptThrough) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string err;
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();
-#endif
+    LeaksOfSdlUnseen(true);
     bool opened = display::OpenDisplay({}, err);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
+    LeaksOfSdlUnseen(false);
     unsetenv("SDL_VIDEODRIVER");
     ASSERT_TRUE(opened) << err;
     if (display::CurrentBackend() != display::Backend::Window) {
