@@ -56,26 +56,6 @@ bool AllAscii(std::string_view s) {
     return !(high & 0x8080808080808080ull);
 }
 
-// Decodes one UTF-8 sequence at s[i]; advances i. -1 for a byte that does
-// not start a well-formed, shortest-form sequence.
-long DecodeUtf8(std::string_view s, size_t& i) {
-    uint8_t c = static_cast<uint8_t>(s[i++]);
-    if (c < 0x80) return c;
-    int more = c >= 0xF0 && c <= 0xF4 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-    if (more < 0 || c > 0xF4) return -1;
-    long u = c & (0x3F >> more);
-    for (int k = 0; k < more; ++k) {
-        if (i >= s.size()) return -1;
-        uint8_t d = static_cast<uint8_t>(s[i]);
-        if ((d & 0xC0) != 0x80) return -1;
-        u = (u << 6) | (d & 0x3F);
-        ++i;
-    }
-    static constexpr long MinOf[4] = {0, 0x80, 0x800, 0x10000};
-    if (u < MinOf[more] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return -1;
-    return u;
-}
-
 // The code page 437 code of the character at s[i], advancing i; '_' for a
 // byte that is not UTF-8 or a character without a code (ok is then false).
 uint8_t NextCp437(std::string_view s, size_t& i, bool& ok) {
@@ -84,8 +64,13 @@ uint8_t NextCp437(std::string_view s, size_t& i, bool& ok) {
         ++i;
         return b;
     }
-    long u = DecodeUtf8(s, i);
-    int c = u < 0 ? -1 : cp437::FromUnicode(static_cast<char32_t>(u));
+    char32_t u = 0;
+    size_t bad = 0;
+    int c = -1;
+    if (cp437::DecodeUtf8(s, i, u, &bad))
+        c = cp437::FromUnicode(u);
+    else
+        i += bad;    // the faulty sequence stands for one character
     if (c < 0x80) {  // none, or a graphic character of the control range
         ok = false;
         return '_';
