@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The alias form itself.
     std::string base, ext;
     dos::AliasStem(hosts[0], base, ext);
-    uint32_t n =
-        size >= 4 ? (data[0] | data[1] << 8 | data[2] << 16 | uint32_t{data[3]} << 24) % 10000001u : 1;
+    uint32_t n = size >= 4 ? (data[0] | data[1] << 8 | data[2] << 16 | uint32_t{data[3]} << 24) % 10000000u
+                           : 1;  // 0 (no alias) to 9,999,999, the largest
     std::string alias = dos::MakeAliasName(base, ext, n), canon;
     if (n == 0 ? !alias.empty() : !dos::CanonicalComponent(alias, false, canon) || canon != alias)
         Fail("a bad alias form", hosts[0], alias);
