@@ -571,9 +571,11 @@ void Present() {
     // Draw those rows into the window's framebuffer (a new one after a resize).
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
     PumpOwed = true;
-    if (!surface) return;
+    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+        NeedRepaint = true;  // not drawn: all of it next time
+        return;
+    }
     Rect r = PictureRect(surface->w, surface->h, Shape);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     if (NeedRepaint) FillBars(surface, r);
     SDL_Rect dst = DrawPicture(surface, r, c);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -619,8 +621,7 @@ void WaitUntilDue() {
         }
     }
     pacing::FrameTaken(later);
-    ++Count.frames;
-    if (later > 0) Count.sleptThrough += static_cast<uint64_t>(later);
+    Count.sleptThrough += static_cast<uint64_t>(later);
 }
 
 Counts GetCounts() {
