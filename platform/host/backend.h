@@ -69,10 +69,10 @@ void WaitUntilDue();
 void Show(bool on);
 bool Shown();
 // What the window did since it opened, for tests: pictures composed,
-// uploads to the server, times SDL was asked for events, frames waited
-// for, and frames slept through by a still window.
+// uploads to the server, times SDL was asked for events, and frames slept
+// through by a still window.
 struct Counts {
-    uint64_t composed = 0, uploaded = 0, pumps = 0, frames = 0, sleptThrough = 0;
+    uint64_t composed = 0, uploaded = 0, pumps = 0, sleptThrough = 0;
 };
 Counts GetCounts();
 }  // namespace window

@@ -303,6 +303,19 @@ void StoreLine(const SDL_PixelFormat* f, const uint32_t* rgb, int w, uint8_t* li
     }
 }
 
+// Black around the picture rectangle r (the picture itself is drawn over).
+void FillBars(SDL_Surface* surface, const Rect& r) {
+    const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const SDL_Rect bars[4] = {
+        {0, 0, surface->w, r.y},                               // above
+        {0, r.y + r.h, surface->w, surface->h - (r.y + r.h)},  // below
+        {0, r.y, r.x, r.h},                                    // left
+        {r.x + r.w, r.y, surface->w - (r.x + r.w), r.h},       // right
+    };
+    for (const SDL_Rect& b : bars)
+        if (b.w > 0 && b.h > 0) SDL_FillRect(surface, &b, black);
+}
+
 // Screen pixels that changed: rows first..last, columns left..right.
 struct Changed {
     int first, last, left, right;
@@ -573,10 +586,12 @@ void Present() {
     // Draw those rows into the window's framebuffer (a new one after a resize).
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
     PumpOwed = true;
-    if (!surface) return;
+    if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)) {
+        NeedRepaint = true;  // not drawn: all of it next time
+        return;
+    }
     Rect r = PictureRect(surface->w, surface->h, Shape);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    if (NeedRepaint) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (NeedRepaint) FillBars(surface, r);
     SDL_Rect dst = DrawPicture(surface, r, c);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     // The first picture is ready: now the window may appear, and show it at once.
@@ -621,8 +636,7 @@ void WaitUntilDue() {
         }
     }
     pacing::FrameTaken(later);
-    ++Count.frames;
-    if (later > 0) Count.sleptThrough += static_cast<uint64_t>(later);
+    Count.sleptThrough += static_cast<uint64_t>(later);
 }
 
 Counts GetCounts() {
