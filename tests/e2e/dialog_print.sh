@@ -6,11 +6,7 @@
 # Only temporary trees are mounted as C:, the default Z: is removed.
 # Usage: bash dialog_print.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-tmp=$(mktemp -d /tmp/fdlg-print-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash" print "$@"
 mkdir -p "$tmp/c/SUB" "$tmp/run" "$tmp/links/c" "$tmp/names/c"
 echo hello >"$tmp/c/SUB/PICK.ME"
 echo secret >"$tmp/links/secret"

@@ -4,11 +4,7 @@
 # --pattern, the least heap, -h and --version.
 # Usage: bash settings.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-tmp=$(mktemp -d /tmp/fdlg-settings-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash" settings "$@"
 
 # run DIR [settings...]: runs the program headless from DIR with the script
 # in $tmp/script, Y: the program's directory for the font; sets out, err, rc.

@@ -4,11 +4,7 @@
 # the clock, and the normal end after a cancel.
 # Usage: bash startup.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
-build=$(cd "$1" && pwd)
-src=$(cd "$2" && pwd)
-tmp=$(mktemp -d /tmp/fdlg-start-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/common.bash" start "$@"
 
 # run DIR EXE [args...]: runs EXE headless from DIR with the script in
 # $tmp/script; sets out and rc.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -839,6 +840,26 @@ Thumb ThumbRows(const Shot& s) {
     return t;
 }
 
+// A shot of the list and the entry its first row shows.
+struct FirstRow {
+    const char* shot;
+    const char* first;
+    const char* what;
+};
+
+// Row 1 of each shot; with plainRows also that every row of the list has
+// the plain background (none highlighted).
+void ExpectFirstRows(const DialogRun& run, std::span<const FirstRow> wants, bool plainRows) {
+    for (const FirstRow& w : wants) {
+        Shot s = run.LoadShot(w.shot);
+        ASSERT_FALSE(s.Empty()) << w.shot;
+        EXPECT_EQ(Trim(Row(s, 1)), w.first) << w.what;
+        if (!plainRows) continue;
+        for (int row = 1; row <= 23; ++row)
+            EXPECT_EQ(Background(s, at::ListX, at::RowY(row), 13), 0) << w.what << ": row " << row;
+    }
+}
+
 }  // namespace
 
 // The wheel over the list or its bar scrolls three entries a notch, and the
@@ -856,12 +877,7 @@ TEST(DialogScroll, TheWheelOverTheListAndItsBar) {
                   ClickRename, Pause, "move 120 100", "wheel 1", "move 200 95", "wait 1", "view mode.png",
                   "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    struct Want {
-        const char* shot;
-        const char* first;  // row 1
-        const char* what;
-    };
-    const Want wants[] = {
+    const FirstRow wants[] = {
         {"top.png", "F00.txt", "at the start"},
         {"one.png", "F03.txt", "one notch towards the user: three entries down"},
         {"three.png", "F09.txt", "two more"},
@@ -870,13 +886,7 @@ TEST(DialogScroll, TheWheelOverTheListAndItsBar) {
         {"end.png", "F37.txt", "many notches: the last page"},
         {"back.png", "F00.txt", "and back to the top"},
     };
-    for (const Want& w : wants) {
-        Shot s = run.LoadShot(w.shot);
-        ASSERT_FALSE(s.Empty()) << w.shot;
-        EXPECT_EQ(Trim(Row(s, 1)), w.first) << w.what;
-        for (int row = 1; row <= 23; ++row)
-            EXPECT_EQ(Background(s, at::ListX, at::RowY(row), 13), 0) << w.what << ": row " << row;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstRows(run, wants, true));
     Shot end = run.LoadShot("end.png");
     EXPECT_EQ(Trim(Row(end, 23)), "F59.txt");
     // The thumb follows: from the top of the track to its bottom, a notch
@@ -908,12 +918,7 @@ TEST(DialogScroll, PageKeys) {
                             "key esc", "wait 1", "key pgdn", "wait 1", "shot nofocus.png", "key pgup",
                             "key pgup", "wait 1", "shot nofocus2.png", "key alt+c"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
-    struct Want {
-        const char* shot;
-        const char* first;  // row 1
-        const char* what;
-    };
-    const Want wants[] = {
+    const FirstRow wants[] = {
         {"pgdn.png", "F22.txt", "PgDn: 22 entries on, the old last row now the first"},
         {"pgdn2.png", "F37.txt", "PgDn again stops at the last page"},
         {"pgup.png", "F15.txt", "PgUp: 22 entries back"},
@@ -923,11 +928,7 @@ TEST(DialogScroll, PageKeys) {
         {"nofocus.png", "F22.txt", "PgDn without the focus"},
         {"nofocus2.png", "F00.txt", "PgUp stops at the first entry"},
     };
-    for (const Want& w : wants) {
-        Shot s = run.LoadShot(w.shot);
-        ASSERT_FALSE(s.Empty()) << w.shot;
-        EXPECT_EQ(Trim(Row(s, 1)), w.first) << w.what;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFirstRows(run, wants, false));
     EXPECT_EQ(Trim(Row(run.LoadShot("pgdn.png"), 23)), "F44.txt");
     EXPECT_EQ(Trim(Row(run.LoadShot("end.png"), 23)), "F59.txt");
     // The caret may show after the text: six cells only.

@@ -32,17 +32,23 @@ void DirtyStartState() {
     PrevExitProc = nullptr;
 }
 
+// What GraphicsInit finds in a child: a machine with or without a display,
+// the arguments the system would see, and every field it sets dirty.
+void PrepareStart(const std::vector<std::string>& args, bool display) {
+    std::string err;
+    display::DisplaySettings ds;
+    ds.headless = display;
+    display::OpenDisplay(ds, err);
+    sys::SetArguments("C:\\FDIALOG.EXE", args);
+    DirtyStartState();
+}
+
 // GraphicsInit in a child, with the arguments the system would see, on a
 // machine with or without a display; afterwards the child writes a line
 // with the state it left.
 testcap::Outcome Start(std::vector<std::string> args, bool display) {
     return testcap::RunCaptured([&] {
-        std::string err;
-        display::DisplaySettings ds;
-        ds.headless = display;
-        display::OpenDisplay(ds, err);
-        sys::SetArguments("C:\\FDIALOG.EXE", args);
-        DirtyStartState();
+        PrepareStart(args, display);
         GraphicsInit();
         std::printf("state fonts=%d s3=%d text=%d,%d,%d,%d\n", SysFont8x16.Bitmap != nullptr, S3Detected,
                     TextForeground, TextBackground, HorizJustify, VertJustify);
@@ -111,14 +117,9 @@ TEST(GraphicsInitOptions, ValuesOfPlatformSettingsDoNotCount) {
 
 TEST(GraphicsInit, SystemFontsHookAndHeapPolicy) {
     const testcap::Outcome o = testcap::RunCaptured([] {
-        std::string err;
-        display::DisplaySettings ds;
-        ds.headless = true;
-        display::OpenDisplay(ds, err);
-        sys::SetArguments("C:\\FDIALOG.EXE", {});
+        PrepareStart({}, true);
         heap::SetNilOnFailure(false);
         sys::ExitProc = nullptr;
-        DirtyStartState();
         GraphicsInit();
         const bool fonts =
             SysFont8x16.Bitmap == vga::GetRomFont(6) && SysFont8x16.Width == 8 && SysFont8x16.Height == 16 &&
@@ -137,12 +138,7 @@ void HookBefore() {}
 // earlier start-up left in PrevExitProc.
 TEST(GraphicsInit, ChainsTheHookInstalledBefore) {
     const testcap::Outcome o = testcap::RunCaptured([] {
-        std::string err;
-        display::DisplaySettings ds;
-        ds.headless = true;
-        display::OpenDisplay(ds, err);
-        sys::SetArguments("C:\\FDIALOG.EXE", {});
-        DirtyStartState();
+        PrepareStart({}, true);
         PrevExitProc = ExitReport;
         sys::ExitProc = HookBefore;
         GraphicsInit();

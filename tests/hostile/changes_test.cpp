@@ -14,6 +14,7 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 using hostile::Lines;
@@ -30,27 +31,14 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
-
 std::vector<std::string> Rows(const Shot& s, int first, int last) {
     std::vector<std::string> rows;
     for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
     return rows;
 }
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
-}
 std::string SizeLine(const Shot& s) {
     return ReadText(s, at::InfoX, at::FileInfoY + 14, 13);
 }
-
-// After a failed operation: the message box closes with Enter, the prompt
-// gives up its focus with Esc, the sub-dialog closes with a second Esc.
-const Lines CloseAfterFailure = {"key enter", "wait 2", "key esc", "key esc", "wait 2", Pause};
 
 void ClearPrompt(Lines& s) {
     s.push_back("key end");

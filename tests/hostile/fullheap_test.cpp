@@ -14,6 +14,7 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 using hostile::Lines;
@@ -29,21 +30,9 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
-}
 std::string Heading(const Shot& s, int cells) {  // a sub-dialog's heading
     return ReadText(s, 142, 102, cells);
 }
-
-// The message box closes with Enter, the prompt lets go with Esc, the
-// sub-dialog closes with a second Esc.
-const Lines CloseAfterFailure = {"key enter", "wait 2", "key esc", "key esc", "wait 2", Pause};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // UTF-8 text, and the errors with their line numbers.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <sstream>
 
 #include "platform/host/script.h"
@@ -216,16 +217,36 @@ TEST(ScriptParse, FaultsNameTheirLine) {
     }
 }
 
+// A script the parser refuses, and a piece of the message it gives.
+struct Refused {
+    const char* text;
+    const char* errPart;
+};
+
+// Each text is refused with a message that holds its piece; none of it
+// becomes a step, and the message holds no control byte (the text it
+// quotes shows them as \xNN).
+void ExpectRefused(std::span<const Refused> cases) {
+    for (const Refused& c : cases) {
+        script::Script s;
+        int line = 0;
+        std::string err;
+        EXPECT_FALSE(script::ParseScript(c.text, s, line, err))
+            << "input: " << testing::PrintToString(c.text);
+        EXPECT_NE(err.find(c.errPart), std::string::npos)
+            << "input: " << testing::PrintToString(c.text) << " gave: " << testing::PrintToString(err);
+        EXPECT_TRUE(s.steps.empty()) << "input: " << testing::PrintToString(c.text);
+        for (char ch : err)
+            EXPECT_FALSE(static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) << testing::PrintToString(err);
+    }
+}
+
 // Text types only codes 32 to 255: a character whose code is below 32 (or
 // a control character) would press Enter, Esc, Backspace or Tab, so it is
 // refused with the key to write instead; the quoted text shows control
 // bytes escaped.
 TEST(ScriptParse, TextNeverTypesControlKeys) {
-    struct Case {
-        const char* text;
-        const char* errPart;
-    };
-    const Case cases[] = {
+    const Refused cases[] = {
         {"type \xE2\x99\xAA", "\"\xE2\x99\xAA\" is code 13 in code page 437, a control key"},  // ♪
         {"type \xE2\x99\xAA", "write key enter"},
         {"key \xE2\x86\x90", "is code 27 in code page 437, a control key: text types only codes 32 to 255"},
@@ -239,16 +260,7 @@ TEST(ScriptParse, TextNeverTypesControlKeys) {
         {"type \x7f", "\"\\x7f\" is a control character"},
         {"key \x1b", "\"\\x1b\" is a control character"},
     };
-    for (const Case& c : cases) {
-        script::Script s;
-        int line = 0;
-        std::string err;
-        EXPECT_FALSE(script::ParseScript(c.text, s, line, err))
-            << "input: " << testing::PrintToString(c.text);
-        EXPECT_NE(err.find(c.errPart), std::string::npos)
-            << "input: " << testing::PrintToString(c.text) << " gave: " << testing::PrintToString(err);
-        EXPECT_TRUE(s.steps.empty()) << "input: " << testing::PrintToString(c.text);
-    }
+    ExpectRefused(cases);
     script::Script s;
     int line = 0;
     std::string err;
@@ -259,11 +271,7 @@ TEST(ScriptParse, TextNeverTypesControlKeys) {
 // Every message quoting the script's text shows its control bytes as \xNN,
 // so a line holding an escape sequence never reaches the terminal as one.
 TEST(ScriptParse, ErrorMessagesShowControlBytesEscaped) {
-    struct Case {
-        const char* text;
-        const char* shown;
-    };
-    const Case cases[] = {
+    const Refused cases[] = {
         {"\x1b[2J\x07", "unknown command \"\\x1b[2J\\x07\""},
         {"key \x1b[31m", "unknown key \"\\x1b[31m\""},
         {"wait \x1b]0;owned\x07", "not \"\\x1b]0;owned\\x07\""},
@@ -276,17 +284,7 @@ TEST(ScriptParse, ErrorMessagesShowControlBytesEscaped) {
          "\"\\x9b"
          "2J\" is too much"},  // a byte that is not UTF-8
     };
-    for (const Case& c : cases) {
-        script::Script s;
-        int line = 0;
-        std::string err;
-        EXPECT_FALSE(script::ParseScript(c.text, s, line, err))
-            << "input: " << testing::PrintToString(c.text);
-        EXPECT_NE(err.find(c.shown), std::string::npos)
-            << "input: " << testing::PrintToString(c.text) << " gave: " << testing::PrintToString(err);
-        for (char ch : err)
-            EXPECT_FALSE(static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) << testing::PrintToString(err);
-    }
+    ExpectRefused(cases);
 }
 
 TEST(ScriptParse, NulInTypedTextIsRefused) {

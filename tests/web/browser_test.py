@@ -118,6 +118,10 @@ class Page:
     def value(self, expression):
         return self.b.evaluate(expression)
 
+    def first_picture_ms(self):
+        """Waits for the page's first picture: the milliseconds from the request to it."""
+        return self.b.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+
     def wait_exit(self, timeout=60):
         return self.b.wait_for("document.getElementById('fdialog-exit').textContent", timeout=timeout)
 
@@ -243,14 +247,20 @@ def test_settings(browser, server):
     check(code == '2', f'a script that is not beside the page ends it with exit code {code}')
 
 
+def open_live(browser, server):
+    """The page without settings, once it shows its first picture."""
+    page = Page(browser, server.url)
+    page.first_picture_ms()
+    return page
+
+
 def test_live(browser, server, natives, out_dir):
     """The page driven by the browser's own mouse and key events."""
     pick = natives['pick.txt']
     changes = natives['changes.txt']
 
     # Mouse: \DOCS, then a double click on LETTER.TXT.
-    page = Page(browser, server.url)
-    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    page = open_live(browser, server)
     page.click(120, 24)
     page.wait_region(LISTING, pick['pick-docs.png'], 'live: the listing of \\DOCS', out_dir)
     page.click(120, 31, count=2)
@@ -259,8 +269,7 @@ def test_live(browser, server, natives, out_dir):
           f'live: a double click on LETTER.TXT picks it: exit code {code}, answer "{page.answer()}"')
 
     # The wheel: \GAMES, then two notches (200 pixels) over the list.
-    page = Page(browser, server.url)
-    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    page = open_live(browser, server)
     page.click(120, 31)
     page.wait_region(LISTING, pick['pick-games.png'], 'live: the listing of \\GAMES', out_dir)
     page.wheel(120, 100, 200)
@@ -270,8 +279,7 @@ def test_live(browser, server, natives, out_dir):
     check(code == '0', f'live: Cancel after the wheel: exit code {code}')
 
     # MkDir and Rename through keys and clicks; a reload starts from a new disk.
-    page = Page(browser, server.url)
-    browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)
+    page = open_live(browser, server)
     check(page.fs("Module.FS.analyzePath('/disk/newdir').exists") is False, 'live: a reload starts afresh')
     time.sleep(0.3)
     page.key('m', alt=True)
@@ -328,8 +336,7 @@ def figures(browser, server, web_build):
     print(f'{"together":18} {total:>9,} bytes, {total_gz:>9,} gzip -9')
     times = []
     for _ in range(7):
-        Page(browser, server.url)
-        times.append(int(browser.wait_for('document.body.dataset.firstPictureMs', timeout=30)))
+        times.append(int(Page(browser, server.url).first_picture_ms()))
     times.sort()
     print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})')
     browser.call('Performance.enable')

@@ -1,0 +1,36 @@
+// Script steps and screen checks shared by the whole-program tests whose
+// file operations fail (a file system that changes, refuses or is full, a
+// heap the listing fills): clicking a row of the list, closing what a
+// failed operation left open, finding a box's message.
+//
+// Including it also puts the build this test was built in into
+// $FDIALOG_BINARY_DIR when that is unset, so that the program and its
+// children find fdialog outside CTest too.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_harness.h"
+
+namespace dlgtest {
+
+inline const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
+
+// The script line that clicks row `row` of the list (1 at the top).
+inline std::string ClickRow(int row) {
+    return "click 120 " + std::to_string(at::RowClickY(row));
+}
+
+// After a failed operation: the message box closes with Enter, the prompt
+// gives up its focus with Esc, the sub-dialog closes with a second Esc.
+inline const std::vector<std::string> CloseAfterFailure = {"key enter", "wait 2", "key esc",
+                                                           "key esc",   "wait 2", at::Pause};
+
+// The message row of a box of up to 20 characters shows text.
+inline bool ShowsMessage(const Shot& s, const std::string& text) {
+    return FindText(s, at::MessageY, text) >= 0;
+}
+
+}  // namespace dlgtest
