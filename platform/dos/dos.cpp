@@ -28,6 +28,7 @@
 
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
+#include "platform/pc/frame.h"
 #include "platform/pc/internal.h"
 
 namespace dos {
@@ -349,6 +350,9 @@ bool LabelEntry(int drive, const FcbName& tmpl, SearchRec& sr) {
 }  // namespace
 
 uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
+    // A search may read a large directory: the screen, with the pointer the
+    // caller set for the wait, is shown meanwhile, as a monitor would.
+    frame::Pump();
     ++SearchClock;
     sr.Search = 0;
     // Wildcards live in the last part only: split it off as typed.
@@ -385,6 +389,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
 }
 
 uint16_t FindNext(SearchRec& sr) {
+    frame::Pump();
     ++SearchClock;
     for (int k = 0; k < MaxSearches; ++k) {
         int i = (LastSlot + k) % MaxSearches;  // a listing asks for the same search again and again

@@ -21,10 +21,17 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
+#include "platform/pc/frame.h"
 
 namespace dos {
 
 uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
+
+namespace {
+// Entries read between two looks at the frame rhythm: a long read still
+// lets the display show the screen when a frame is due.
+constexpr uint32_t PumpEvery = 1024;
+}  // namespace
 
 namespace {
 
@@ -92,7 +99,12 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
     ++DirectoryReads;
+    uint32_t sincePump = 0;
     while (dirent* de = readdir(d)) {
+        if (++sincePump == PumpEvery) {
+            sincePump = 0;
+            frame::Pump();
+        }
         const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
@@ -190,6 +202,7 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
+        if ((i + 1) % PumpEvery == 0) frame::Pump();
         ScanPos p = pos[i];
         if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
         pos[kept++] = p;

@@ -610,7 +610,10 @@ void Present() {
 }
 
 void Pump() {
-    if (!pacing::PumpDue()) return;
+    // The first picture goes up as soon as there is one (the mode switch
+    // shows at once on a monitor); later ones once a frame is due.
+    const bool first = Shown() && !Mapped;
+    if (!pacing::PumpDue() && !first) return;
     Present();
     TakeEvents(0);
 }

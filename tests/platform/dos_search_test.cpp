@@ -13,6 +13,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
+#include "platform/pc/frame.h"
 #include "tests/support/hosttree.h"
 
 namespace {
@@ -220,6 +221,35 @@ TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
     EXPECT_NE(names.count("ALONGS~1.TEX"), 0u);
     EXPECT_NE(names.count("ALO~3000.TEX"), 0u);
     for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1].name, v[i].name);
+}
+
+int Pumps = 0;  // the display's pumps seen by the recording display below
+
+// A long directory read lets the display show the screen meanwhile: the
+// search pumps the frame rhythm as it starts, every so many entries while it
+// reads, and at every further entry, as a monitor keeps showing the screen
+// while the program waits for the disk.
+TEST(DosSearch, ALongReadLetsTheDisplayShowTheScreen) {
+    HostTree tree;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i) {
+        FILE* f = fopen(tree.Path("entry" + std::to_string(i)).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    tree.MountFresh();
+    frame::InstallHost(
+        {[] {}, [] { ++Pumps; }, [] {}, [](uint8_t) {}, [] { frame::RemoveHost(); }, [] { return true; }});
+    Pumps = 0;
+    dos::SearchRec sr;
+    ASSERT_EQ(dos::FindFirst("*.*", 0x27, sr), 0);
+    int atFirst = Pumps;
+    int more = 0;
+    while (dos::FindNext(sr) == 0) ++more;
+    frame::RemoveHost();
+    EXPECT_EQ(more, n - 1);
+    EXPECT_GE(atFirst, 1 + n / 1024) << "once as the search starts, then every 1,024 entries read";
+    EXPECT_EQ(Pumps - atFirst, more + 1) << "once at every further call";
 }
 
 TEST(DosSearch, SymlinksAreFollowedOnlyInsideTheDrive) {
