@@ -13,13 +13,17 @@
 #include <unistd.h>
 
 #include <cstring>
+#ifndef __EMSCRIPTEN__  // the page has no threads: it reads nothing ahead
 #include <thread>
+#endif
 
 #include "platform/dos/dos_tree.h"
 
 namespace dos {
 
 uint64_t ReadsAheadTaken = 0;
+
+#ifndef __EMSCRIPTEN__
 
 namespace {
 
@@ -81,7 +85,6 @@ int64_t NsSince(const struct timespec& t) {
 }  // namespace
 
 void StartReadAhead(const std::string& hostDir) {
-#ifndef __EMSCRIPTEN__  // no threads in the page
     static bool registered = false;
     if (!registered) {
         pthread_atfork(nullptr, nullptr, ForgetInChild);
@@ -91,9 +94,6 @@ void StartReadAhead(const std::string& hostDir) {
     Ahead = new AheadRec;
     Ahead->HostDir = hostDir;
     Reader = new std::thread(ReadAll, Ahead);
-#else
-    (void)hostDir;
-#endif
 }
 
 bool TakeReadAhead(const std::string& hostDir, std::vector<char>& buf, size_t& len, struct stat& st,
@@ -125,6 +125,16 @@ void DropReadAhead() {
     Reader = nullptr;
     Ahead = nullptr;
 }
+
+#else
+
+void StartReadAhead(const std::string&) {}
+bool TakeReadAhead(const std::string&, std::vector<char>&, size_t&, struct stat&, struct timespec&) {
+    return false;
+}
+void DropReadAhead() {}
+
+#endif
 
 bool EntrySource::Next(const char*& name, uint64_t& ino) {
     if (Dir) {

@@ -483,14 +483,20 @@ TEST_F(WindowUnderX, TheFirstPictureGoesUpAtTheFirstPump) {
     EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first pump"), 0);
 }
 
-// The window bears the title it is given: the program's own name.
-TEST_F(WindowUnderX, TheTitleIsTheNameItIsGiven) {
+// The window bears the title it is given: the program's own name; it lets
+// the screen saver run.
+TEST_F(WindowUnderX, TheTitleIsTheNameItIsGivenAndTheScreenSaverMayRun) {
     display::DisplaySettings s;
     s.title = "guidemo";
     WindowPlace place;
     OpenWindow(place, s);
     EXPECT_EQ(Shell("xdotool getwindowname " + std::to_string(place.id)), "guidemo\n");
     EXPECT_EQ(Shell("xdotool search --name '^fdialog$'"), "");
+    // A dialog that waits for its user keeps no screen awake (SDL's own
+    // default is to keep it awake).
+    auto saverOn = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "SDL_IsScreenSaverEnabled"));
+    ASSERT_NE(saverOn, nullptr);
+    EXPECT_TRUE(saverOn());
 }
 
 // While the segment, the colour registers and the pointer stay as they
