@@ -40,6 +40,8 @@ struct AheadRec {
 
 // Both live on the heap and are never freed while the thread may run: a
 // program that ends meanwhile must not destroy what the thread writes.
+// Ahead is set while a reading ahead is not taken; Reader while its thread
+// has not been waited for.
 std::thread* Reader = nullptr;
 AheadRec* Ahead = nullptr;
 
@@ -69,11 +71,19 @@ void ReadAll(AheadRec* a) {
     close(fd);
 }
 
-// A child made by fork has no such thread: it forgets it (and what it
-// reads) rather than wait for it.
-void ForgetInChild() {
+// The thread's end, when it has not been waited for yet.
+void JoinReader() {
+    if (!Reader) return;
+    Reader->join();
+    delete Reader;
     Reader = nullptr;
-    Ahead = nullptr;
+}
+
+// A fork waits for the reading ahead to end first: a child must not start
+// with a thread gone that held a lock (the allocator's, say), and both then
+// hold what was read.
+void JoinBeforeFork() {
+    JoinReader();
 }
 
 int64_t NsSince(const struct timespec& t) {
@@ -87,10 +97,10 @@ int64_t NsSince(const struct timespec& t) {
 void StartReadAhead(const std::string& hostDir) {
     static bool registered = false;
     if (!registered) {
-        pthread_atfork(nullptr, nullptr, ForgetInChild);
+        pthread_atfork(JoinBeforeFork, nullptr, nullptr);
         registered = true;
     }
-    if (Reader) return;  // one at a time
+    if (Ahead) return;  // one at a time
     Ahead = new AheadRec;
     Ahead->HostDir = hostDir;
     Reader = new std::thread(ReadAll, Ahead);
@@ -98,11 +108,8 @@ void StartReadAhead(const std::string& hostDir) {
 
 bool TakeReadAhead(const std::string& hostDir, std::vector<char>& buf, size_t& len, struct stat& st,
                    struct timespec& start) {
-    if (!Reader) return false;
-    if (Ahead->HostDir != hostDir) return false;  // kept for its own directory
-    Reader->join();
-    delete Reader;
-    Reader = nullptr;
+    if (!Ahead || Ahead->HostDir != hostDir) return false;  // none, or kept for its own directory
+    JoinReader();
     AheadRec* a = Ahead;
     Ahead = nullptr;
     bool use = a->Ok && NsSince(a->Start) < FreshForNs;
@@ -118,11 +125,8 @@ bool TakeReadAhead(const std::string& hostDir, std::vector<char>& buf, size_t& l
 }
 
 void DropReadAhead() {
-    if (!Reader) return;
-    Reader->join();
-    delete Reader;
+    JoinReader();
     delete Ahead;
-    Reader = nullptr;
     Ahead = nullptr;
 }
 

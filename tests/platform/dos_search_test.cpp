@@ -226,8 +226,8 @@ TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
 
 // The start directory read ahead on a thread serves its first reading (the
 // font locator's look there): every name, alias and order the searches give
-// afterwards is what a reading of its own gives; a child made by fork while
-// it runs ends normally.
+// afterwards is what a reading of its own gives; a fork while it runs waits
+// for it, so the child ends normally (under the sanitizers too).
 TEST(DosSearch, TheStartDirectoryReadAheadNamesAsAReadingOfItsOwn) {
     std::string spec;
     for (int i = 0; i < 600; ++i) {
@@ -259,7 +259,7 @@ TEST(DosSearch, TheStartDirectoryReadAheadNamesAsAReadingOfItsOwn) {
         uint8_t attr;
         std::exit(dos::GetFileAttr("NONE", attr) == 0 ? 9 : 7);
     });
-    EXPECT_EQ(o.exitCode, 7) << "the child neither waits for nor takes the parent's thread";
+    EXPECT_EQ(o.exitCode, 7) << "the child must not hang on a lock of the reading thread";
     dos::DropReadAhead();
 }
 
