@@ -16,8 +16,8 @@
 Usage: fresh.py --build BUILD_DIR [--against OTHER_BUILD_DIR] [--tmp DIR] [--reps N]
                 [--parts listing,memory,window]
 --against also runs another build's fdialog (say, one made before a change)
-in the same rounds, interleaved with the first, and prints its listing and
-memory figures beside; both must draw the same views.
+in the same rounds, interleaved with the first, and prints its listing,
+memory and window start-up figures beside; both must draw the same views.
 Set FDIALOG_BENCH_KEEP=DIR to keep the views the runs saved.
 """
 import argparse
@@ -319,6 +319,8 @@ def window(b, places, reps):
         ext4 = places["/tmp"]
         dirs = (("empty", os.path.join(ext4, "empty")), ("half10k", os.path.join(ext4, "half10k")))
         progs = [("fdialog", lambda d: [b.fdialog, "--heap", HEAP])]
+        if "fd2" in b.programs:  # --against: the other build in the same rounds
+            progs.append(("fdialog --against", lambda d: [b.programs["fd2"], "--heap", HEAP]))
         if zenity:
             progs.append(("zenity", lambda d: [zenity, "--file-selection", "--filename=" + d + "/"]))
         jobs = [(p, d) for p in progs for d in dirs]
@@ -341,13 +343,15 @@ def window(b, places, reps):
                 continue
             m = {k: statistics.median(r[k] for r in runs) for k in ("mapped_ms", "picture_ms", "blank_ms")}
             figures[(pname, dname)] = m
-            log("%-30s %-24s %10.1f %11.1f %9.1f" % (pname if pname == "fdialog" else "zenity --file-selection",
+            log("%-30s %-24s %10.1f %11.1f %9.1f" % (pname if pname.startswith("fdialog") else "zenity --file-selection",
                                                      CASE_TEXT[dname], m["mapped_ms"], m["picture_ms"], m["blank_ms"]))
         for dname, _ in dirs:
-            f, z = figures.get(("fdialog", dname)), figures.get(("zenity", dname))
-            if f and z:
-                log("fdialog / zenity, %s: to a mapped window %.2f, to its first picture %.2f"
-                    % (CASE_TEXT[dname], f["mapped_ms"] / z["mapped_ms"], f["picture_ms"] / z["picture_ms"]))
+            z = figures.get(("zenity", dname))
+            for pname in ("fdialog", "fdialog --against"):
+                f = figures.get((pname, dname))
+                if f and z:
+                    log("%s / zenity, %s: to a mapped window %.2f, to its first picture %.2f"
+                        % (pname, CASE_TEXT[dname], f["mapped_ms"] / z["mapped_ms"], f["picture_ms"] / z["picture_ms"]))
         small = os.path.join(b.tmp, "small")
         os.makedirs(small, exist_ok=True)
         for i in range(1, 41):

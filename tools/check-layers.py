@@ -49,7 +49,7 @@ ONLY_FOR = {
     "platform/dos/host_drives.h": ["host"],  # mounting drives, host paths of DOS names
     "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
     "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
-    "platform/pc/frame.h": ["host"],  # the frame rhythm the display installs
+    "platform/pc/frame.h": ["dos", "host"],  # the frame rhythm the display installs; long DOS reads pump it
 }
 
 # Directories whose files are not checked: tests and benchmarks reach into

@@ -28,6 +28,7 @@
 
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
+#include "platform/pc/frame.h"
 #include "platform/pc/internal.h"
 
 namespace dos {
@@ -162,6 +163,7 @@ std::string CurDirHost(int d) {
 // [SECTION] set-up
 
 void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly) {
+    DropReadAhead();
     int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
     if (d < 0 || d >= DriveCount) return;
     DriveRec& r = Drives[d];
@@ -181,6 +183,7 @@ void UnmountDrive(char letter) {
 }
 
 void ResetDrives() {
+    DropReadAhead();
     for (DriveRec& r : Drives) r = DriveRec{};
     CurrentDrive = 2;
     CloseAll();
@@ -349,6 +352,9 @@ bool LabelEntry(int drive, const FcbName& tmpl, SearchRec& sr) {
 }  // namespace
 
 uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
+    // A search may read a large directory: the screen, with the pointer the
+    // caller set for the wait, is shown meanwhile, as a monitor would.
+    frame::Pump();
     ++SearchClock;
     sr.Search = 0;
     // Wildcards live in the last part only: split it off as typed.
@@ -385,6 +391,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
 }
 
 uint16_t FindNext(SearchRec& sr) {
+    frame::Pump();
     ++SearchClock;
     for (int k = 0; k < MaxSearches; ++k) {
         int i = (LastSlot + k) % MaxSearches;  // a listing asks for the same search again and again
@@ -410,6 +417,7 @@ namespace {
 struct DirHandle {
     int Fd = -1;
     explicit DirHandle(const std::string& hostDir) {
+        DropReadAhead();  // a change: what was read ahead may be out of date
         Fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (Fd < 0) return;
         char buf[PATH_MAX];
@@ -703,6 +711,13 @@ void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredth
     minute = static_cast<uint8_t>(ms / 60000 % 60);
     second = static_cast<uint8_t>(ms / 1000 % 60);
     hundredths = static_cast<uint8_t>(ms % 1000 / 10);
+}
+
+void ReadCurrentDirAhead() {
+    std::string host;
+    if (Drives[CurrentDrive].Mounted && WalkDirs(CurrentDrive, Drives[CurrentDrive].CurDir,
+                                                 Drives[CurrentDrive].CurDir.size(), host) == ErrNone)
+        StartReadAhead(host);
 }
 
 std::string HostPathOf(const PString& name) {

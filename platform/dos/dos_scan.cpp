@@ -21,10 +21,17 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
+#include "platform/pc/frame.h"
 
 namespace dos {
 
 uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
+
+namespace {
+// Entries read between two looks at the frame rhythm: a long read still
+// lets the display show the screen when a frame is due.
+constexpr uint32_t PumpEvery = 1024;
+}  // namespace
 
 namespace {
 
@@ -87,17 +94,23 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
 // is new, a new record (named by NameFresh). With status, each entry's
 // status is read too and an entry gone meanwhile is left out. True when
 // every position matched the last reading.
-bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
+bool ReadOrder(DirTable& t, EntrySource& src, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
     ++DirectoryReads;
-    while (dirent* de = readdir(d)) {
-        const char* name = de->d_name;
+    uint32_t sincePump = 0;
+    const char* name;
+    uint64_t ino;
+    while (src.Next(name, ino)) {
+        if (++sincePump == PumpEvery) {
+            sincePump = 0;
+            frame::Pump();
+        }
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
         uint64_t hash = HashHost(name, len);
-        uint64_t check = CheckOf(hash, de->d_ino);
+        uint64_t check = CheckOf(hash, ino);
         bool fromLast = same && at < before && pos[at].Check == check;
         ScanPos p;
         if (fromLast) {
@@ -156,20 +169,29 @@ bool OrderMayBeKept(int64_t mtimeSec, int64_t mtimeNsec, const struct timespec& 
 
 bool RefreshNames(DirTable& t, const std::string& hostDir) {
     struct timespec start;
-    clock_gettime(CLOCK_REALTIME, &start);
-    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
     struct stat st;
-    bool haveSt = fstat(fd, &st) == 0;
-    DIR* d = fdopendir(fd);
-    if (!d) {
-        close(fd);
-        return false;
+    bool haveSt = true;
+    std::vector<char> ahead;
+    EntrySource src;
+    DIR* d = nullptr;
+    if (TakeReadAhead(hostDir, ahead, src.Len, st, start)) {
+        src.Buf = ahead.data();
+    } else {
+        clock_gettime(CLOCK_REALTIME, &start);
+        int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return false;
+        haveSt = fstat(fd, &st) == 0;
+        d = fdopendir(fd);
+        if (!d) {
+            close(fd);
+            return false;
+        }
+        src.Dir = d;
     }
     if (haveSt) ReserveFor(t, st);
     int32_t first = static_cast<int32_t>(t.Names.size());
-    bool same = ReadOrder(t, d, nullptr);
-    closedir(d);
+    bool same = ReadOrder(t, src, nullptr);
+    if (d) closedir(d);
     NameFresh(t, first);
     if (!same) t.LastSorted.clear();
     // The next scan may take the names and positions just read instead of
@@ -190,6 +212,7 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
+        if ((i + 1) % PumpEvery == 0) frame::Pump();
         ScanPos p = pos[i];
         if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
         pos[kept++] = p;
@@ -290,9 +313,11 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
             close(fd);
             return nullptr;
         }
+        EntrySource src;
+        src.Dir = d;
         ReserveFor(t, dirSt);
         int32_t first = static_cast<int32_t>(t.Names.size());
-        same = ReadOrder(t, d, &s);
+        same = ReadOrder(t, src, &s);
         closedir(d);
         NameFresh(t, first);
     }

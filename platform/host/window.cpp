@@ -499,6 +499,9 @@ bool Open(const DisplaySettings& s, std::string& why) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the X server's own framebuffer, no GL
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");  // the first click into the window counts
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // A dialog waiting for its user keeps no screen awake (and asks no
+    // session bus to inhibit the screen saver).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (!ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = WhyNoWindow(false);
@@ -610,7 +613,10 @@ void Present() {
 }
 
 void Pump() {
-    if (!pacing::PumpDue()) return;
+    // The first picture goes up as soon as there is one (the mode switch
+    // shows at once on a monitor); later ones once a frame is due.
+    const bool first = Shown() && !Mapped;
+    if (!pacing::PumpDue() && !first) return;
     Present();
     TakeEvents(0);
 }

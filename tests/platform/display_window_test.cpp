@@ -460,14 +460,43 @@ TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
     EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first frame"), 0);
 }
 
-// The window bears the title it is given: the program's own name.
-TEST_F(WindowUnderX, TheTitleIsTheNameItIsGiven) {
+// A long operation right after the switch to graphics (a large directory's
+// first read) pumps the frame rhythm long before its first frame ends: the
+// window appears then, with its picture, without waiting for a frame to be
+// due.
+TEST_F(WindowUnderX, TheFirstPictureGoesUpAtTheFirstPump) {
+    std::string err;
+    LeaksOfSdlUnseen(true);
+    bool opened = display::OpenDisplay({}, err);
+    LeaksOfSdlUnseen(false);
+    ASSERT_TRUE(opened) << err;
+    Shell("xdotool mousemove 0 0");
+    display::Pump();  // in text mode, hidden: takes the pump that was due
+    vga::SetVideoMode(vga::ModeGraphics);
+    DrawTestPicture();
+    LeaksOfSdlUnseen(true);
+    display::Pump();  // moments later: no frame is due yet
+    LeaksOfSdlUnseen(false);
+    WindowPlace place;
+    ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "") << "not mapped by the first pump";
+    ASSERT_TRUE(FindWindow(place));
+    EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first pump"), 0);
+}
+
+// The window bears the title it is given: the program's own name; it lets
+// the screen saver run.
+TEST_F(WindowUnderX, TheTitleIsTheNameItIsGivenAndTheScreenSaverMayRun) {
     display::DisplaySettings s;
     s.title = "guidemo";
     WindowPlace place;
     OpenWindow(place, s);
     EXPECT_EQ(Shell("xdotool getwindowname " + std::to_string(place.id)), "guidemo\n");
     EXPECT_EQ(Shell("xdotool search --name '^fdialog$'"), "");
+    // A dialog that waits for its user keeps no screen awake (SDL's own
+    // default is to keep it awake).
+    auto saverOn = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "SDL_IsScreenSaverEnabled"));
+    ASSERT_NE(saverOn, nullptr);
+    EXPECT_TRUE(saverOn());
 }
 
 // While the segment, the colour registers and the pointer stay as they
