@@ -163,7 +163,6 @@ std::string CurDirHost(int d) {
 // [SECTION] set-up
 
 void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly) {
-    DropReadAhead();
     int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
     if (d < 0 || d >= DriveCount) return;
     DriveRec& r = Drives[d];
@@ -183,7 +182,6 @@ void UnmountDrive(char letter) {
 }
 
 void ResetDrives() {
-    DropReadAhead();
     for (DriveRec& r : Drives) r = DriveRec{};
     CurrentDrive = 2;
     CloseAll();
@@ -417,7 +415,6 @@ namespace {
 struct DirHandle {
     int Fd = -1;
     explicit DirHandle(const std::string& hostDir) {
-        DropReadAhead();  // a change: what was read ahead may be out of date
         Fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (Fd < 0) return;
         char buf[PATH_MAX];
@@ -711,13 +708,6 @@ void GetTime(uint8_t& hour, uint8_t& minute, uint8_t& second, uint8_t& hundredth
     minute = static_cast<uint8_t>(ms / 60000 % 60);
     second = static_cast<uint8_t>(ms / 1000 % 60);
     hundredths = static_cast<uint8_t>(ms % 1000 / 10);
-}
-
-void ReadCurrentDirAhead() {
-    std::string host;
-    if (Drives[CurrentDrive].Mounted && WalkDirs(CurrentDrive, Drives[CurrentDrive].CurDir,
-                                                 Drives[CurrentDrive].CurDir.size(), host) == ErrNone)
-        StartReadAhead(host);
 }
 
 std::string HostPathOf(const PString& name) {

@@ -94,23 +94,22 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
 // is new, a new record (named by NameFresh). With status, each entry's
 // status is read too and an entry gone meanwhile is left out. True when
 // every position matched the last reading.
-bool ReadOrder(DirTable& t, EntrySource& src, const StatusRec* status) {
+bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
     ++DirectoryReads;
     uint32_t sincePump = 0;
-    const char* name;
-    uint64_t ino;
-    while (src.Next(name, ino)) {
+    while (dirent* de = readdir(d)) {
         if (++sincePump == PumpEvery) {
             sincePump = 0;
             frame::Pump();
         }
+        const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
         uint64_t hash = HashHost(name, len);
-        uint64_t check = CheckOf(hash, ino);
+        uint64_t check = CheckOf(hash, de->d_ino);
         bool fromLast = same && at < before && pos[at].Check == check;
         ScanPos p;
         if (fromLast) {
@@ -169,29 +168,20 @@ bool OrderMayBeKept(int64_t mtimeSec, int64_t mtimeNsec, const struct timespec& 
 
 bool RefreshNames(DirTable& t, const std::string& hostDir) {
     struct timespec start;
+    clock_gettime(CLOCK_REALTIME, &start);
+    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat st;
-    bool haveSt = true;
-    std::vector<char> ahead;
-    EntrySource src;
-    DIR* d = nullptr;
-    if (TakeReadAhead(hostDir, ahead, src.Len, st, start)) {
-        src.Buf = ahead.data();
-    } else {
-        clock_gettime(CLOCK_REALTIME, &start);
-        int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return false;
-        haveSt = fstat(fd, &st) == 0;
-        d = fdopendir(fd);
-        if (!d) {
-            close(fd);
-            return false;
-        }
-        src.Dir = d;
+    bool haveSt = fstat(fd, &st) == 0;
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return false;
     }
     if (haveSt) ReserveFor(t, st);
     int32_t first = static_cast<int32_t>(t.Names.size());
-    bool same = ReadOrder(t, src, nullptr);
-    if (d) closedir(d);
+    bool same = ReadOrder(t, d, nullptr);
+    closedir(d);
     NameFresh(t, first);
     if (!same) t.LastSorted.clear();
     // The next scan may take the names and positions just read instead of
@@ -313,11 +303,9 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
             close(fd);
             return nullptr;
         }
-        EntrySource src;
-        src.Dir = d;
         ReserveFor(t, dirSt);
         int32_t first = static_cast<int32_t>(t.Names.size());
-        same = ReadOrder(t, src, &s);
+        same = ReadOrder(t, d, &s);
         closedir(d);
         NameFresh(t, first);
     }

@@ -11,9 +11,7 @@
 // [SECTION] paths
 #pragma once
 
-#include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstdint>
 #include <memory>
@@ -226,29 +224,6 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
 // [SECTION] scans
 
 extern uint64_t DirectoryReads;  // readdir passes over a directory so far (tests)
-
-// Where a reading's entries come from: the open directory, or the records
-// of a reading done ahead (dos_ahead.cpp).
-struct EntrySource {
-    DIR* Dir = nullptr;
-    const char* Buf = nullptr;
-    size_t Len = 0, At = 0;
-    // The next entry's name (valid until the next call) and inode.
-    bool Next(const char*& name, uint64_t& ino);
-};
-
-// The start directory read ahead, on a thread of its own (the host starts it
-// through ReadCurrentDirAhead, host_drives.h): its raw entries, its status and the time its reading
-// began, for the first reading of hostDir, if it is the one read ahead and
-// was read moments ago; false otherwise (then the caller reads it).
-bool TakeReadAhead(const std::string& hostDir, std::vector<char>& buf, size_t& len, struct stat& st,
-                   struct timespec& start);
-// Starts reading hostDir's raw entries on a thread of its own (none in the
-// browser build); one reading ahead at a time.
-void StartReadAhead(const std::string& hostDir);
-// Forgets a reading ahead not yet taken: the drives or a directory changed.
-void DropReadAhead();
-extern uint64_t ReadsAheadTaken;  // readings served by one done ahead (tests)
 
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.

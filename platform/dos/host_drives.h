@@ -44,9 +44,4 @@ PString DosPathOfHost(const std::string& hostPath);
 // "" when it lies on no ready drive or a component has no DOS name.
 PString NearestDosPath(const std::string& hostPath);
 
-// Starts reading the current drive's current directory on a thread of its
-// own, so that its first reading (the font locator's look there, then the
-// listing) finds the entries read while the rest of the start-up runs.
-void ReadCurrentDirAhead();
-
 }  // namespace dos

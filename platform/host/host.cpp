@@ -218,7 +218,6 @@ void StartPlatform(int argc, char** argv) {
     FindStartDir();
     MountDrives(s);
     GoToStart(s);
-    dos::ReadCurrentDirAhead();  // while the display opens: the first directory read is this one
     clk::UseVirtualClock(s.headless);
     mousedrv::EnableDriver(!s.noMouse);
     // The display; a script that cannot be read stops here.

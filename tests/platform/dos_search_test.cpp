@@ -14,7 +14,6 @@
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
 #include "platform/pc/frame.h"
-#include "tests/platform/child.h"
 #include "tests/support/hosttree.h"
 
 namespace {
@@ -222,45 +221,6 @@ TEST(DosSearch, ThousandsOfAliasesInOneDirectory) {
     EXPECT_NE(names.count("ALONGS~1.TEX"), 0u);
     EXPECT_NE(names.count("ALO~3000.TEX"), 0u);
     for (size_t i = 1; i < v.size(); ++i) EXPECT_LT(v[i - 1].name, v[i].name);
-}
-
-// The start directory read ahead on a thread serves its first reading (the
-// font locator's look there): every name, alias and order the searches give
-// afterwards is what a reading of its own gives; a fork while it runs waits
-// for it, so the child ends normally (under the sanitizers too).
-TEST(DosSearch, TheStartDirectoryReadAheadNamesAsAReadingOfItsOwn) {
-    std::string spec;
-    for (int i = 0; i < 600; ++i) {
-        spec += "f quarterly_report_" + std::to_string(i) + ".text\n";
-        spec += "f f" + std::to_string(i) + ".txt\n";
-        spec += "f F" + std::to_string(i) + ".TXT\n";  // the same plain name: one takes an alias
-    }
-    spec += "d sub\n";
-    auto listing = [&](bool ahead) {
-        HostTree tree(spec.c_str());
-        tree.MountFresh();
-        uint64_t taken = dos::ReadsAheadTaken;
-        if (ahead) dos::ReadCurrentDirAhead();
-        uint8_t attr;
-        EXPECT_NE(dos::GetFileAttr("5X7FONT.DAT", attr), 0) << "not there: the whole directory is read";
-        EXPECT_EQ(dos::ReadsAheadTaken - taken, ahead ? 1u : 0u);
-        std::vector<Found> v = Search("*.*", 0x3F);
-        std::string all;
-        for (const Found& f : v) all += f.name + "/" + std::to_string(f.attr) + " ";
-        return all;
-    };
-    std::string own = listing(false);
-    EXPECT_EQ(listing(true), own);
-    EXPECT_NE(own.find("QUARTE~1.TEX"), std::string::npos);
-    HostTree tree(spec.c_str());
-    tree.MountFresh();
-    dos::ReadCurrentDirAhead();
-    testchild::Outcome o = testchild::Run([] {
-        uint8_t attr;
-        std::exit(dos::GetFileAttr("NONE", attr) == 0 ? 9 : 7);
-    });
-    EXPECT_EQ(o.exitCode, 7) << "the child must not hang on a lock of the reading thread";
-    dos::DropReadAhead();
 }
 
 int Pumps = 0;  // the display's pumps seen by the recording display below
