@@ -216,12 +216,28 @@ SortRec KeyOfName(const FcbName& f, uint32_t at) {
 
 const FcbName DotFcb = ToFcb("."), DotDotFcb = ToFcb("..");
 
+// The name a key of KeyOfName was made from, zero padded; its length (a
+// DOS name holds no zero byte, so the padding is the key's low zero bytes).
+uint8_t NameOfKey(const SortRec& k, char (&out)[12]) {
+    uint64_t hi = k.Hi;
+    uint32_t lo = k.Lo;
+    int len = lo ? 12 - __builtin_ctz(lo) / 8 : 8 - __builtin_ctzll(hi) / 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        hi = __builtin_bswap64(hi);
+        lo = __builtin_bswap32(lo);
+    }
+    std::memcpy(out, &hi, 8);
+    std::memcpy(out + 8, &lo, 4);
+    return static_cast<uint8_t>(len);
+}
+
 // The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted; positions without a name are left out.
-void SortPositions(DirTable& t, bool dots) {
+// order into t.LastSorted, their keys into keys; positions without a name
+// are left out.
+void SortPositions(DirTable& t, bool dots, std::vector<SortRec>& keys) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
-    std::vector<SortRec> keys;
+    keys.clear();
     keys.reserve(n + 2);
     for (uint32_t i = 0; i < n; ++i)
         if (pos[i].Rec >= 0) keys.push_back(KeyOfName(t.Names[pos[i].Rec].Dos, i));
@@ -236,8 +252,9 @@ void SortPositions(DirTable& t, bool dots) {
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
+// when no search holds it any more. The names come from keys when the
+// positions were just sorted, else from the records.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const std::vector<SortRec>& keys) {
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
@@ -247,13 +264,15 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
     size_t n = pos.size();
     std::vector<ScanEntry>& out = scan->Entries;
     out.resize(t.LastSorted.size());
+    bool keyed = keys.size() == out.size();
     int32_t dirTime = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t at = t.LastSorted[i];
         ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
-            e.NameLen = static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.NameLen = keyed ? NameOfKey(keys[i], e.Name)
+                              : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
             e.Attr = p.Attr;
             e.Time = p.Time;
             e.Size = p.Size;
@@ -297,8 +316,9 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);
-    return FillScan(t, dirSt);
+    std::vector<SortRec> keys;
+    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot, keys);
+    return FillScan(t, dirSt, keys);
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ namespace dos {
 
 namespace {
 std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
-uint64_t LastSweep = 0;         // CallSerial at the last look for unused tables
-uint64_t HashSeed = 0;          // per run, so that no set of names is slow by design; 0 until first used
-std::vector<SortRec> SortTemp;  // the other half of SortRecs's passes
+uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
+uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
+std::unique_ptr<SortRec[]> SortTemp;  // the other half of SortRecs's passes, not zero-filled
+size_t SortTempSize = 0;              // keys SortTemp holds
 constexpr uint32_t MinSlots = 16;
 }  // namespace
 
@@ -204,6 +205,16 @@ uint32_t& TildeOf(DirTable& t, const StemRec& stem) {
     return t.Tildes[i].Next;
 }
 
+// Room for n keys beside the ones being sorted; left unfilled, since every
+// pass writes each key it reads.
+SortRec* SortSpace(size_t n) {
+    if (SortTempSize < n) {
+        SortTemp.reset(new SortRec[n]);
+        SortTempSize = n;
+    }
+    return SortTemp.get();
+}
+
 }  // namespace
 
 uint64_t HashHost(const char* p, size_t n) {
@@ -242,9 +253,8 @@ void SortRecs(SortRec* b, SortRec* e) {
         ++count[4][hi >> 42 & 0x7FF];
         ++count[5][hi >> 53];
     }
-    if (SortTemp.size() < n) SortTemp.resize(n);
     SortRec* src = b;
-    SortRec* dst = SortTemp.data();
+    SortRec* dst = SortSpace(n);
     for (int d = 0; d < Digits; ++d) {
         uint32_t* c = count[d];
         int shift = Shift[d];
@@ -278,7 +288,10 @@ void SortRecs(SortRec* b, SortRec* e) {
 }
 
 void ReleaseSortSpace() {
-    if (SortTemp.capacity() > 4096) std::vector<SortRec>().swap(SortTemp);
+    if (SortTempSize > 4096) {
+        SortTemp.reset();
+        SortTempSize = 0;
+    }
 }
 
 // [SECTION] tables
@@ -486,11 +499,11 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
         uint32_t at[257] = {};
         for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
         for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
-        if (SortTemp.size() < n) SortTemp.resize(n);
+        SortRec* temp = SortSpace(n);
         uint32_t put[256];
         std::memcpy(put, at, sizeof put);
-        for (const SortRec* p = b; p != e; ++p) SortTemp[put[p->Hi >> shift & 0xFF]++] = *p;
-        std::memcpy(b, SortTemp.data(), n * sizeof *b);
+        for (const SortRec* p = b; p != e; ++p) temp[put[p->Hi >> shift & 0xFF]++] = *p;
+        std::memcpy(b, temp, n * sizeof *b);
         for (int c = 0; c < 256; ++c)
             if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
     } else {
@@ -627,6 +640,7 @@ void NameRecords(DirTable& t, int32_t first) {
     std::vector<SortRec> plain, alias;
     bool plainTilde = false;  // a plain name given here holds a "~"
     plain.reserve(n);
+    alias.reserve(n);  // untouched room costs nothing; growing would copy and touch it twice
     for (uint32_t i = 0; i < n; ++i) {
         FcbName f;
         bool exact;

@@ -125,6 +125,7 @@ struct ScanPos {
 
 // One entry of a directory scan, in the form the searches return.
 struct ScanEntry {
+    ScanEntry() {}  // not zero-filled: a large scan's entries are written once
     char Name[12];  // the DOS name, zero padded
     uint8_t NameLen;
     uint8_t Attr;
