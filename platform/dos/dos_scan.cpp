@@ -142,6 +142,7 @@ void ReserveFor(DirTable& t, const struct stat& dirSt) {
     t.Arena.reserve(2 * guess);
     t.Names.reserve(guess / 16);
     t.LastOrder.reserve(guess / 16);
+    ReserveSortSpace(guess / 16 + 2);  // the sorts of the names and of the scan on the same pages
 }
 
 }  // namespace
@@ -232,29 +233,31 @@ uint8_t NameOfKey(const SortRec& k, char (&out)[12]) {
 }
 
 // The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted, their keys into keys; positions without a name
-// are left out.
-void SortPositions(DirTable& t, bool dots, std::vector<SortRec>& keys) {
+// order into t.LastSorted; their keys in that order, in the room of
+// KeySpace. Positions without a name are left out.
+const SortRec* SortPositions(DirTable& t, bool dots) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
-    keys.clear();
-    keys.reserve(n + 2);
+    SortRec* keys = KeySpace(n + 2);
+    size_t count = 0;
     for (uint32_t i = 0; i < n; ++i)
-        if (pos[i].Rec >= 0) keys.push_back(KeyOfName(t.Names[pos[i].Rec].Dos, i));
+        if (pos[i].Rec >= 0) keys[count++] = KeyOfName(t.Names[pos[i].Rec].Dos, i);
     if (dots) {
-        keys.push_back(KeyOfName(DotFcb, n));
-        keys.push_back(KeyOfName(DotDotFcb, n + 1));
+        keys[count++] = KeyOfName(DotFcb, n);
+        keys[count++] = KeyOfName(DotDotFcb, n + 1);
     }
-    SortRecs(keys.data(), keys.data() + keys.size());  // names are distinct: no two keys are equal
-    t.LastSorted.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) t.LastSorted[i] = keys[i].Val;
+    SortRecs(keys, keys + count);  // names are distinct: no two keys are equal
+    t.LastSorted.resize(count);
+    for (size_t i = 0; i < count; ++i) t.LastSorted[i] = keys[i].Val;
     ReleaseSortSpace();  // before the scan's entries are made
+    return keys;
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more. The names come from keys when the
-// positions were just sorted, else from the records.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const std::vector<SortRec>& keys) {
+// when no search holds it any more. The names come from the sorted keys
+// when the positions were just sorted (keys not null), else from the
+// records.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const SortRec* keys) {
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
@@ -264,15 +267,14 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const s
     size_t n = pos.size();
     std::vector<ScanEntry>& out = scan->Entries;
     out.resize(t.LastSorted.size());
-    bool keyed = keys.size() == out.size();
     int32_t dirTime = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t at = t.LastSorted[i];
         ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
-            e.NameLen = keyed ? NameOfKey(keys[i], e.Name)
-                              : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.NameLen = keys ? NameOfKey(keys[i], e.Name)
+                             : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
             e.Attr = p.Attr;
             e.Time = p.Time;
             e.Size = p.Size;
@@ -316,9 +318,11 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    std::vector<SortRec> keys;
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot, keys);
-    return FillScan(t, dirSt, keys);
+    const SortRec* keys = nullptr;
+    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) keys = SortPositions(t, !isRoot);
+    auto scan = FillScan(t, dirSt, keys);
+    ReleaseKeySpace();
+    return scan;
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
 uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
 std::unique_ptr<SortRec[]> SortTemp;  // the other half of SortRecs's passes, not zero-filled
 size_t SortTempSize = 0;              // keys SortTemp holds
+std::unique_ptr<SortRec[]> KeyRoom;   // the keys of a reading's sorts (KeySpace), not zero-filled
+size_t KeyRoomSize = 0;               // keys KeyRoom holds
 constexpr uint32_t MinSlots = 16;
 }  // namespace
 
@@ -287,10 +289,30 @@ void SortRecs(SortRec* b, SortRec* e) {
     }
 }
 
+SortRec* KeySpace(size_t n) {
+    if (KeyRoomSize < n) {
+        KeyRoom.reset(new SortRec[n]);
+        KeyRoomSize = n;
+    }
+    return KeyRoom.get();
+}
+
+void ReserveSortSpace(size_t n) {
+    KeySpace(n);
+    SortSpace(n);
+}
+
 void ReleaseSortSpace() {
     if (SortTempSize > 4096) {
         SortTemp.reset();
         SortTempSize = 0;
+    }
+}
+
+void ReleaseKeySpace() {
+    if (KeyRoomSize > 4096) {
+        KeyRoom.reset();
+        KeyRoomSize = 0;
     }
 }
 
@@ -547,16 +569,16 @@ namespace {
 // agree; bases that differ cut short differ cut longer too, so the cut for
 // the largest count of any stem is the test. False, with nothing named,
 // when it fails.
-bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& alias) {
+bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t aliases) {
     const NameRec* recs = t.Names.data() + first;
     struct Stem {
         StemRec Rec;
         uint32_t Count;
     };
     std::vector<Stem> stems;
-    std::vector<uint32_t> stemOf(alias.size());
+    std::vector<uint32_t> stemOf(aliases);
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
-    for (size_t i = 0; i < alias.size(); ++i) {
+    for (size_t i = 0; i < aliases; ++i) {
         const NameRec& r = recs[alias[i].Val];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
@@ -608,7 +630,7 @@ bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& al
     for (size_t i = 1; i < cuts.size(); ++i)
         if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
     for (Stem& st : stems) st.Count = 0;
-    for (size_t i = 0; i < alias.size(); ++i) {
+    for (size_t i = 0; i < aliases; ++i) {
         Stem& st = stems[stemOf[i]];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
@@ -637,47 +659,54 @@ void NameRecords(DirTable& t, int32_t first) {
         return std::string_view(t.Arena.data() + (recs[i].HostAt & ~DeadBit), HostLenOf(t, recs[i]));
     };
     auto give = [&](uint32_t i, const FcbName& f) { Name(t, first + static_cast<int32_t>(i), f); };
-    std::vector<SortRec> plain, alias;
+    // One room for both lists: plain names from the front, aliases from the
+    // back; the room then serves the scan's sort of the same reading.
+    SortRec* plain = KeySpace(n);
+    size_t plains = 0, aliases = 0;
     bool plainTilde = false;  // a plain name given here holds a "~"
-    plain.reserve(n);
-    alias.reserve(n);  // untouched room costs nothing; growing would copy and touch it twice
     for (uint32_t i = 0; i < n; ++i) {
         FcbName f;
         bool exact;
         if (PlainDosFcb(host(i), f, exact))
-            plain.push_back(KeyOf(f, i));
+            plain[plains++] = KeyOf(f, i);
         else
-            alias.push_back({0, 0, i});
+            plain[n - ++aliases] = SortRec{0, 0, i};
     }
     // Plain names, each form to the first in byte order of the names that
-    // have it.
-    SortRecs(plain.data(), plain.data() + plain.size());
-    for (size_t g = 0; g < plain.size();) {
+    // have it; the others join the aliases, written over the plain names
+    // already passed.
+    SortRecs(plain, plain + plains);
+    size_t lost = 0;
+    for (size_t g = 0; g < plains;) {
         size_t end = g + 1;
-        while (end < plain.size() && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
+        while (end < plains && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
         if (end - g > 1)
-            std::sort(plain.begin() + g, plain.begin() + end,
+            std::sort(plain + g, plain + end,
                       [&](const SortRec& a, const SortRec& b) { return host(a.Val) < host(b.Val); });
         FcbName f = FcbOf(plain[g]);
         bool free = !known || FindDos(t, f) < 0;
         plainTilde = plainTilde || (free && HasTilde(f));
         for (size_t k = g; k < end; ++k) {
+            uint32_t val = plain[k].Val;
             if (free && k == g)
-                give(plain[k].Val, f);
+                give(val, f);
             else
-                alias.push_back({0, 0, plain[k].Val});
+                plain[lost++] = SortRec{0, 0, val};  // lost <= k: a key already passed
         }
         g = end;
     }
-    std::vector<SortRec>().swap(plain);
-    // Aliases, in byte order of their host names.
-    if (alias.empty()) return;
-    SortByHost(t, recs, alias.data(), alias.data() + alias.size(), 0);
-    if (!known && !plainTilde && NameAliasesApart(t, first, alias)) return;
-    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
-    for (const SortRec& k : alias) {
+    // Aliases, in byte order of their host names (all distinct, so the order
+    // they come in does not matter).
+    SortRec* alias = plain;
+    std::memmove(alias + lost, plain + n - aliases, aliases * sizeof *alias);
+    aliases += lost;
+    if (aliases == 0) return;
+    SortByHost(t, recs, alias, alias + aliases, 0);
+    if (!known && !plainTilde && NameAliasesApart(t, first, alias, aliases)) return;
+    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, aliases);
+    for (const SortRec* k = alias; k != alias + aliases; ++k) {
         FcbName f;
-        if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
+        if (NewAlias(t, host(k->Val), f)) give(k->Val, f);  // else left out, unnamed: aliases used up
     }
 }
 

@@ -174,6 +174,14 @@ struct SortRec {
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();
+// Room for n keys to sort, kept until ReleaseKeySpace, so that the sorts of
+// one reading (its names, then its scan) touch the same pages; not filled.
+SortRec* KeySpace(size_t n);
+// Makes the rooms of KeySpace and of SortRecs hold n keys at once (they are
+// not touched, so room not used costs nothing).
+void ReserveSortSpace(size_t n);
+// Gives back the room of KeySpace when it is large.
+void ReleaseKeySpace();
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.
