@@ -191,6 +191,12 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
+        // Each status call leaves the caches cold: what the next calls read
+        // is fetched ahead (the positions, their records, a host name).
+        if (i + 8 < pos.size()) __builtin_prefetch(&pos[i + 8]);
+        if (i + 4 < pos.size() && pos[i + 4].Rec >= 0) __builtin_prefetch(&t.Names[pos[i + 4].Rec]);
+        if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
+            __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
         ScanPos p = pos[i];
         if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
         pos[kept++] = p;
@@ -270,6 +276,7 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const S
     int32_t dirTime = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t at = t.LastSorted[i];
+        if (i + 16 < out.size() && t.LastSorted[i + 16] < n) __builtin_prefetch(&pos[t.LastSorted[i + 16]]);
         ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
