@@ -64,20 +64,19 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     struct stat st;
     if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     Kind k = KindOfMode(st.st_mode);
-    const struct stat* use = &st;
-    EntryInfo link;
     if (k == Kind::Other && S_ISLNK(st.st_mode)) {
+        EntryInfo link;  // only here: it is zero-filled when made
         FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
         k = link.K;
-        use = link.Followed ? &link.St : &st;
+        if (link.Followed) st = link.St;
     }
-    p.Attr = AttrWith(name, k, *use, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != use->st_mtime) {
-        p.Mtime = use->st_mtime;
-        p.Time = PackTime(use->st_mtime);
+    p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
+    if (!p.HasTime || p.Mtime != st.st_mtime) {
+        p.Mtime = st.st_mtime;
+        p.Time = PackTime(st.st_mtime);
         p.HasTime = true;
     }
-    p.Size = k == Kind::File ? ClampSize(use->st_size) : 0;
+    p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
     return true;
 }
 

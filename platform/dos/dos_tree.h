@@ -69,7 +69,9 @@ struct Credentials {
 };
 
 Credentials CurrentCredentials();
-Kind KindOfMode(mode_t m);
+inline Kind KindOfMode(mode_t m) {
+    return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other;
+}
 // The entry's kind, following a symlink only when its target lies in root.
 EntryInfo ExamineEntry(const std::string& path, const std::string& root);
 // Completes e for a symlink at path: followed when its target resolves
