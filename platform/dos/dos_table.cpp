@@ -207,6 +207,14 @@ uint32_t& TildeOf(DirTable& t, const StemRec& stem) {
     return t.Tildes[i].Next;
 }
 
+// Fetches ahead what a pass over keys in sorted order reads next: the
+// record of the key 8 on and the host name of the key 4 on, which that
+// order leaves scattered over the table.
+void FetchAhead(const DirTable& t, const NameRec* recs, const SortRec* p, const SortRec* e) {
+    if (e - p > 8) __builtin_prefetch(&recs[p[8].Val]);
+    if (e - p > 4) __builtin_prefetch(t.Arena.data() + (recs[p[4].Val].HostAt & ~DeadBit));
+}
+
 // Room for n keys beside the ones being sorted; left unfilled, since every
 // pass writes each key it reads.
 SortRec* SortSpace(size_t n) {
@@ -505,6 +513,7 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
     uint64_t diff = 0;
     for (;; depth += 8) {
         for (SortRec* p = b; p != e; ++p) {
+            FetchAhead(t, recs, p, e);
             const NameRec& r = recs[p->Val];
             p->Hi = ChunkAt(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r), depth);
             p->Lo = 0;
@@ -579,6 +588,7 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     std::vector<uint32_t> stemOf(aliases);
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
     for (size_t i = 0; i < aliases; ++i) {
+        FetchAhead(t, recs, alias + i, alias + aliases);
         const NameRec& r = recs[alias[i].Val];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
@@ -631,6 +641,7 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
         if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
     for (Stem& st : stems) st.Count = 0;
     for (size_t i = 0; i < aliases; ++i) {
+        if (i + 8 < aliases) __builtin_prefetch(&recs[alias[i + 8].Val]);
         Stem& st = stems[stemOf[i]];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
@@ -678,6 +689,7 @@ void NameRecords(DirTable& t, int32_t first) {
     SortRecs(plain, plain + plains);
     size_t lost = 0;
     for (size_t g = 0; g < plains;) {
+        if (g + 8 < plains) __builtin_prefetch(&recs[plain[g + 8].Val]);
         size_t end = g + 1;
         while (end < plains && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
         if (end - g > 1)
@@ -705,6 +717,7 @@ void NameRecords(DirTable& t, int32_t first) {
     if (!known && !plainTilde && NameAliasesApart(t, first, alias, aliases)) return;
     if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, aliases);
     for (const SortRec* k = alias; k != alias + aliases; ++k) {
+        FetchAhead(t, recs, k, alias + aliases);
         FcbName f;
         if (NewAlias(t, host(k->Val), f)) give(k->Val, f);  // else left out, unnamed: aliases used up
     }
