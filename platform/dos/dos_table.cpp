@@ -229,14 +229,26 @@ SortRec* SortSpace(size_t n) {
 
 uint64_t HashHost(const char* p, size_t n) {
     uint64_t h = Seed() ^ (n * MulB);
+    bool longName = n >= 8;
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
         h = (h ^ w) * MulA;
         h ^= h >> 29;
     }
+    // The last n bytes as the low bytes of a word: in a name of 8 bytes or
+    // more, from the 8 that end it (no call for a copy of a varying length).
     uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (longName && n > 0) {
+            std::memcpy(&w, p + n - 8, 8);
+            w >>= 8 * (8 - n);
+        } else {
+            for (size_t i = 0; i < n; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        }
+    } else {
+        std::memcpy(&w, p, n);
+    }
     return Finish(h ^ w);
 }
 
