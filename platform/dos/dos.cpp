@@ -300,7 +300,7 @@ void FillRec(const ScanEntry& e, SearchRec& sr) {
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
-bool Advance(SearchSlot& s, SearchRec& sr) {
+inline bool Advance(SearchSlot& s, SearchRec& sr) {
     const ScanEntry* v = s.Scan->Entries.data();
     size_t n = s.Scan->Entries.size(), pos = s.Pos;
     while (pos < n) {

@@ -71,20 +71,19 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     struct stat st;
     if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     Kind k = KindOfMode(st.st_mode);
-    const struct stat* use = &st;
-    EntryInfo link;
     if (k == Kind::Other && S_ISLNK(st.st_mode)) {
+        EntryInfo link;  // only here: it is zero-filled when made
         FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
         k = link.K;
-        use = link.Followed ? &link.St : &st;
+        if (link.Followed) st = link.St;
     }
-    p.Attr = AttrWith(name, k, *use, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != use->st_mtime) {
-        p.Mtime = use->st_mtime;
-        p.Time = PackTime(use->st_mtime);
+    p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
+    if (!p.HasTime || p.Mtime != st.st_mtime) {
+        p.Mtime = st.st_mtime;
+        p.Time = PackTime(st.st_mtime);
         p.HasTime = true;
     }
-    p.Size = k == Kind::File ? ClampSize(use->st_size) : 0;
+    p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
     return true;
 }
 
@@ -154,6 +153,7 @@ void ReserveFor(DirTable& t, const struct stat& dirSt) {
     t.Arena.reserve(2 * guess);
     t.Names.reserve(guess / 16);
     t.LastOrder.reserve(guess / 16);
+    ReserveSortSpace(guess / 16 + 2);  // the sorts of the names and of the scan on the same pages
 }
 
 }  // namespace
@@ -203,6 +203,12 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
         if ((i + 1) % PumpEvery == 0) frame::Pump();
+        // Each status call leaves the caches cold: what the next calls read
+        // is fetched ahead (the positions, their records, a host name).
+        if (i + 8 < pos.size()) __builtin_prefetch(&pos[i + 8]);
+        if (i + 4 < pos.size() && pos[i + 4].Rec >= 0) __builtin_prefetch(&t.Names[pos[i + 4].Rec]);
+        if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
+            __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
         ScanPos p = pos[i];
         if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
         pos[kept++] = p;
@@ -229,28 +235,47 @@ SortRec KeyOfName(const FcbName& f, uint32_t at) {
 
 const FcbName DotFcb = ToFcb("."), DotDotFcb = ToFcb("..");
 
+// The name a key of KeyOfName was made from, zero padded; its length (a
+// DOS name holds no zero byte, so the padding is the key's low zero bytes).
+uint8_t NameOfKey(const SortRec& k, char (&out)[12]) {
+    uint64_t hi = k.Hi;
+    uint32_t lo = k.Lo;
+    int len = lo ? 12 - __builtin_ctz(lo) / 8 : 8 - __builtin_ctzll(hi) / 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        hi = __builtin_bswap64(hi);
+        lo = __builtin_bswap32(lo);
+    }
+    std::memcpy(out, &hi, 8);
+    std::memcpy(out + 8, &lo, 4);
+    return static_cast<uint8_t>(len);
+}
+
 // The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted; positions without a name are left out.
-void SortPositions(DirTable& t, bool dots) {
+// order into t.LastSorted; their keys in that order, in the room of
+// KeySpace. Positions without a name are left out.
+const SortRec* SortPositions(DirTable& t, bool dots) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
-    std::vector<SortRec> keys;
-    keys.reserve(n + 2);
+    SortRec* keys = KeySpace(n + 2);
+    size_t count = 0;
     for (uint32_t i = 0; i < n; ++i)
-        if (pos[i].Rec >= 0) keys.push_back(KeyOfName(t.Names[pos[i].Rec].Dos, i));
+        if (pos[i].Rec >= 0) keys[count++] = KeyOfName(t.Names[pos[i].Rec].Dos, i);
     if (dots) {
-        keys.push_back(KeyOfName(DotFcb, n));
-        keys.push_back(KeyOfName(DotDotFcb, n + 1));
+        keys[count++] = KeyOfName(DotFcb, n);
+        keys[count++] = KeyOfName(DotDotFcb, n + 1);
     }
-    SortRecs(keys.data(), keys.data() + keys.size());  // names are distinct: no two keys are equal
-    t.LastSorted.resize(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) t.LastSorted[i] = keys[i].Val;
+    SortRecs(keys, keys + count);  // names are distinct: no two keys are equal
+    t.LastSorted.resize(count);
+    for (size_t i = 0; i < count; ++i) t.LastSorted[i] = keys[i].Val;
     ReleaseSortSpace();  // before the scan's entries are made
+    return keys;
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
+// when no search holds it any more. The names come from the sorted keys
+// when the positions were just sorted (keys not null), else from the
+// records.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const SortRec* keys) {
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
@@ -263,10 +288,12 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
     int32_t dirTime = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         uint32_t at = t.LastSorted[i];
+        if (i + 16 < out.size() && t.LastSorted[i + 16] < n) __builtin_prefetch(&pos[t.LastSorted[i + 16]]);
         ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
-            e.NameLen = static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.NameLen = keys ? NameOfKey(keys[i], e.Name)
+                             : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
             e.Attr = p.Attr;
             e.Time = p.Time;
             e.Size = p.Size;
@@ -310,8 +337,11 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);
-    return FillScan(t, dirSt);
+    const SortRec* keys = nullptr;
+    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) keys = SortPositions(t, !isRoot);
+    auto scan = FillScan(t, dirSt, keys);
+    ReleaseKeySpace();
+    return scan;
 }
 
 }  // namespace

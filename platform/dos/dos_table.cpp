@@ -25,9 +25,12 @@ namespace dos {
 
 namespace {
 std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
-uint64_t LastSweep = 0;         // CallSerial at the last look for unused tables
-uint64_t HashSeed = 0;          // per run, so that no set of names is slow by design; 0 until first used
-std::vector<SortRec> SortTemp;  // the other half of SortRecs's passes
+uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
+uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
+std::unique_ptr<SortRec[]> SortTemp;  // the other half of SortRecs's passes, not zero-filled
+size_t SortTempSize = 0;              // keys SortTemp holds
+std::unique_ptr<SortRec[]> KeyRoom;   // the keys of a reading's sorts (KeySpace), not zero-filled
+size_t KeyRoomSize = 0;               // keys KeyRoom holds
 constexpr uint32_t MinSlots = 16;
 }  // namespace
 
@@ -204,18 +207,48 @@ uint32_t& TildeOf(DirTable& t, const StemRec& stem) {
     return t.Tildes[i].Next;
 }
 
+// Fetches ahead what a pass over keys in sorted order reads next: the
+// record of the key 8 on and the host name of the key 4 on, which that
+// order leaves scattered over the table.
+void FetchAhead(const DirTable& t, const NameRec* recs, const SortRec* p, const SortRec* e) {
+    if (e - p > 8) __builtin_prefetch(&recs[p[8].Val]);
+    if (e - p > 4) __builtin_prefetch(t.Arena.data() + (recs[p[4].Val].HostAt & ~DeadBit));
+}
+
+// Room for n keys beside the ones being sorted; left unfilled, since every
+// pass writes each key it reads.
+SortRec* SortSpace(size_t n) {
+    if (SortTempSize < n) {
+        SortTemp.reset(new SortRec[n]);
+        SortTempSize = n;
+    }
+    return SortTemp.get();
+}
+
 }  // namespace
 
 uint64_t HashHost(const char* p, size_t n) {
     uint64_t h = Seed() ^ (n * MulB);
+    bool longName = n >= 8;
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t w;
         std::memcpy(&w, p, 8);
         h = (h ^ w) * MulA;
         h ^= h >> 29;
     }
+    // The last n bytes as the low bytes of a word: in a name of 8 bytes or
+    // more, from the 8 that end it (no call for a copy of a varying length).
     uint64_t w = 0;
-    std::memcpy(&w, p, n);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (longName && n > 0) {
+            std::memcpy(&w, p + n - 8, 8);
+            w >>= 8 * (8 - n);
+        } else {
+            for (size_t i = 0; i < n; ++i) w |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+        }
+    } else {
+        std::memcpy(&w, p, n);
+    }
     return Finish(h ^ w);
 }
 
@@ -242,9 +275,8 @@ void SortRecs(SortRec* b, SortRec* e) {
         ++count[4][hi >> 42 & 0x7FF];
         ++count[5][hi >> 53];
     }
-    if (SortTemp.size() < n) SortTemp.resize(n);
     SortRec* src = b;
-    SortRec* dst = SortTemp.data();
+    SortRec* dst = SortSpace(n);
     for (int d = 0; d < Digits; ++d) {
         uint32_t* c = count[d];
         int shift = Shift[d];
@@ -277,8 +309,31 @@ void SortRecs(SortRec* b, SortRec* e) {
     }
 }
 
+SortRec* KeySpace(size_t n) {
+    if (KeyRoomSize < n) {
+        KeyRoom.reset(new SortRec[n]);
+        KeyRoomSize = n;
+    }
+    return KeyRoom.get();
+}
+
+void ReserveSortSpace(size_t n) {
+    KeySpace(n);
+    SortSpace(n);
+}
+
 void ReleaseSortSpace() {
-    if (SortTemp.capacity() > 4096) std::vector<SortRec>().swap(SortTemp);
+    if (SortTempSize > 4096) {
+        SortTemp.reset();
+        SortTempSize = 0;
+    }
+}
+
+void ReleaseKeySpace() {
+    if (KeyRoomSize > 4096) {
+        KeyRoom.reset();
+        KeyRoomSize = 0;
+    }
 }
 
 // [SECTION] tables
@@ -470,6 +525,7 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
     uint64_t diff = 0;
     for (;; depth += 8) {
         for (SortRec* p = b; p != e; ++p) {
+            FetchAhead(t, recs, p, e);
             const NameRec& r = recs[p->Val];
             p->Hi = ChunkAt(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r), depth);
             p->Lo = 0;
@@ -486,11 +542,11 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
         uint32_t at[257] = {};
         for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
         for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
-        if (SortTemp.size() < n) SortTemp.resize(n);
+        SortRec* temp = SortSpace(n);
         uint32_t put[256];
         std::memcpy(put, at, sizeof put);
-        for (const SortRec* p = b; p != e; ++p) SortTemp[put[p->Hi >> shift & 0xFF]++] = *p;
-        std::memcpy(b, SortTemp.data(), n * sizeof *b);
+        for (const SortRec* p = b; p != e; ++p) temp[put[p->Hi >> shift & 0xFF]++] = *p;
+        std::memcpy(b, temp, n * sizeof *b);
         for (int c = 0; c < 256; ++c)
             if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
     } else {
@@ -534,16 +590,17 @@ namespace {
 // agree; bases that differ cut short differ cut longer too, so the cut for
 // the largest count of any stem is the test. False, with nothing named,
 // when it fails.
-bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& alias) {
+bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t aliases) {
     const NameRec* recs = t.Names.data() + first;
     struct Stem {
         StemRec Rec;
         uint32_t Count;
     };
     std::vector<Stem> stems;
-    std::vector<uint32_t> stemOf(alias.size());
+    std::vector<uint32_t> stemOf(aliases);
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
-    for (size_t i = 0; i < alias.size(); ++i) {
+    for (size_t i = 0; i < aliases; ++i) {
+        FetchAhead(t, recs, alias + i, alias + aliases);
         const NameRec& r = recs[alias[i].Val];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
@@ -595,7 +652,8 @@ bool NameAliasesApart(DirTable& t, int32_t first, const std::vector<SortRec>& al
     for (size_t i = 1; i < cuts.size(); ++i)
         if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
     for (Stem& st : stems) st.Count = 0;
-    for (size_t i = 0; i < alias.size(); ++i) {
+    for (size_t i = 0; i < aliases; ++i) {
+        if (i + 8 < aliases) __builtin_prefetch(&recs[alias[i + 8].Val]);
         Stem& st = stems[stemOf[i]];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
@@ -624,46 +682,56 @@ void NameRecords(DirTable& t, int32_t first) {
         return std::string_view(t.Arena.data() + (recs[i].HostAt & ~DeadBit), HostLenOf(t, recs[i]));
     };
     auto give = [&](uint32_t i, const FcbName& f) { Name(t, first + static_cast<int32_t>(i), f); };
-    std::vector<SortRec> plain, alias;
+    // One room for both lists: plain names from the front, aliases from the
+    // back; the room then serves the scan's sort of the same reading.
+    SortRec* plain = KeySpace(n);
+    size_t plains = 0, aliases = 0;
     bool plainTilde = false;  // a plain name given here holds a "~"
-    plain.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
         FcbName f;
         bool exact;
         if (PlainDosFcb(host(i), f, exact))
-            plain.push_back(KeyOf(f, i));
+            plain[plains++] = KeyOf(f, i);
         else
-            alias.push_back({0, 0, i});
+            plain[n - ++aliases] = SortRec{0, 0, i};
     }
     // Plain names, each form to the first in byte order of the names that
-    // have it.
-    SortRecs(plain.data(), plain.data() + plain.size());
-    for (size_t g = 0; g < plain.size();) {
+    // have it; the others join the aliases, written over the plain names
+    // already passed.
+    SortRecs(plain, plain + plains);
+    size_t lost = 0;
+    for (size_t g = 0; g < plains;) {
+        if (g + 8 < plains) __builtin_prefetch(&recs[plain[g + 8].Val]);
         size_t end = g + 1;
-        while (end < plain.size() && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
+        while (end < plains && plain[end].Hi == plain[g].Hi && plain[end].Lo == plain[g].Lo) ++end;
         if (end - g > 1)
-            std::sort(plain.begin() + g, plain.begin() + end,
+            std::sort(plain + g, plain + end,
                       [&](const SortRec& a, const SortRec& b) { return host(a.Val) < host(b.Val); });
         FcbName f = FcbOf(plain[g]);
         bool free = !known || FindDos(t, f) < 0;
         plainTilde = plainTilde || (free && HasTilde(f));
         for (size_t k = g; k < end; ++k) {
+            uint32_t val = plain[k].Val;
             if (free && k == g)
-                give(plain[k].Val, f);
+                give(val, f);
             else
-                alias.push_back({0, 0, plain[k].Val});
+                plain[lost++] = SortRec{0, 0, val};  // lost <= k: a key already passed
         }
         g = end;
     }
-    std::vector<SortRec>().swap(plain);
-    // Aliases, in byte order of their host names.
-    if (alias.empty()) return;
-    SortByHost(t, recs, alias.data(), alias.data() + alias.size(), 0);
-    if (!known && !plainTilde && NameAliasesApart(t, first, alias)) return;
-    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, alias.size());
-    for (const SortRec& k : alias) {
+    // Aliases, in byte order of their host names (all distinct, so the order
+    // they come in does not matter).
+    SortRec* alias = plain;
+    std::memmove(alias + lost, plain + n - aliases, aliases * sizeof *alias);
+    aliases += lost;
+    if (aliases == 0) return;
+    SortByHost(t, recs, alias, alias + aliases, 0);
+    if (!known && !plainTilde && NameAliasesApart(t, first, alias, aliases)) return;
+    if (t.ByTilde.Slots.empty()) BuildDosIndex(t, true, aliases);
+    for (const SortRec* k = alias; k != alias + aliases; ++k) {
+        FetchAhead(t, recs, k, alias + aliases);
         FcbName f;
-        if (NewAlias(t, host(k.Val), f)) give(k.Val, f);  // else left out, unnamed: aliases used up
+        if (NewAlias(t, host(k->Val), f)) give(k->Val, f);  // else left out, unnamed: aliases used up
     }
 }
 

@@ -88,10 +88,6 @@ bool FsReadOnly(const std::string& path) {
 
 }  // namespace
 
-Kind KindOfMode(mode_t m) {
-    return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other;
-}
-
 void FollowLink(const std::string& path, const std::string& root, EntryInfo& e) {
     e.IsLink = true;
     e.K = Kind::Other;

@@ -69,7 +69,9 @@ struct Credentials {
 };
 
 Credentials CurrentCredentials();
-Kind KindOfMode(mode_t m);
+inline Kind KindOfMode(mode_t m) {
+    return S_ISDIR(m) ? Kind::Dir : S_ISREG(m) ? Kind::File : Kind::Other;
+}
 // The entry's kind, following a symlink only when its target lies in root.
 EntryInfo ExamineEntry(const std::string& path, const std::string& root);
 // Completes e for a symlink at path: followed when its target resolves
@@ -125,6 +127,7 @@ struct ScanPos {
 
 // One entry of a directory scan, in the form the searches return.
 struct ScanEntry {
+    ScanEntry() {}  // not zero-filled: a large scan's entries are written once
     char Name[12];  // the DOS name, zero padded
     uint8_t NameLen;
     uint8_t Attr;
@@ -173,6 +176,14 @@ struct SortRec {
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();
+// Room for n keys to sort, kept until ReleaseKeySpace, so that the sorts of
+// one reading (its names, then its scan) touch the same pages; not filled.
+SortRec* KeySpace(size_t n);
+// Makes the rooms of KeySpace and of SortRecs hold n keys at once (they are
+// not touched, so room not used costs nothing).
+void ReserveSortSpace(size_t n);
+// Gives back the room of KeySpace when it is large.
+void ReleaseKeySpace();
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.

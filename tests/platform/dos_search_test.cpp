@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <limits>
 #include <set>
 #include <string>
@@ -55,6 +56,40 @@ TEST(DosSearch, EntriesComeInDosNameOrderWithDotsBelowTheRoot) {
     EXPECT_EQ(Names(Search("C:\\*.TXT", 0x27)), "AB.TXT B.TXT");
     EXPECT_EQ(Names(Search("..\\B*", 0x27)), "");
     EXPECT_EQ(Names(Search("..\\B*.*", 0x27)), "B.TXT");
+}
+
+// Every length of a DOS name, with and without an extension, characters on
+// both sides of the dot's code and above 127: the names and their lengths
+// must be the same in the search that sorts a new reading and in one that
+// keeps the last sort, and zero padded to 12 bytes in both.
+TEST(DosSearch, NamesOfEveryLengthComeOutWholeAndZeroPadded) {
+    const char* hosts[] = {"a",         "ab",       "abc.d",      "abcd.ef",      "abcde.fgh",    "abcdef",
+                           "abcdefg.h", "abcdefgh", "abcdefgh.i", "abcdefg.ij",   "abcdefgh.ijk", "x!.y",
+                           "x.!",       "x-",       "x",          "\xc3\xa9.txt", "z.z"};
+    std::string spec;
+    for (const char* h : hosts) spec += std::string("f ") + h + "\n";
+    HostTree tree(spec);
+    tree.MountFresh();
+    std::vector<std::string> want;
+    for (const char* h : hosts) {
+        std::string n;
+        ASSERT_TRUE(dos::PlainDosName(h, n)) << h;
+        want.push_back(n);
+    }
+    std::sort(want.begin(), want.end());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::string> got;
+        dos::SearchRec sr;
+        for (uint16_t rc = dos::FindFirst("*.*", 0x27, sr); rc == 0; rc = dos::FindNext(sr)) {
+            got.push_back(sr.Name.Str());
+            for (int i = sr.Name.Len; i < 12; ++i)
+                EXPECT_EQ(sr.Name.Ch[i], 0) << sr.Name.Str() << " byte " << i;
+        }
+        EXPECT_EQ(got, want);
+        uint8_t attr;
+        dos::GetFileAttr("A", attr);  // another DOS call: the next search reads again, in the same order
+    }
 }
 
 TEST(DosSearch, AttributeMasksSelectEntries) {

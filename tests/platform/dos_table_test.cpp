@@ -352,6 +352,28 @@ void MakeOld(const HostTree& tree) {
 // the lookup reads and names the whole directory, and the listing's two
 // passes take that reading instead of reading it again, while the directory
 // shows no change; the status of every entry is still read afresh.
+// The hash of a host name reads exactly its bytes: whatever lies before or
+// after it in memory changes nothing, and a change of any one of its bytes
+// (the tail past the last 8 included) changes the hash.
+TEST(DosTable, AHostNameHashReadsItsBytesAndNoOthers) {
+    std::mt19937 rng(7);
+    for (size_t len = 0; len <= 40; ++len) {
+        std::string name;
+        for (size_t i = 0; i < len; ++i) name.push_back(static_cast<char>(0x20 + rng() % 0x5F));
+        uint64_t want = dos::HashHost(name.data(), len);
+        for (char around : {'\0', '\xff', 'a'}) {
+            std::string padded = std::string(16, around) + name + std::string(16, around);
+            EXPECT_EQ(dos::HashHost(padded.data() + 16, len), want)
+                << "length " << len << " padded with " << static_cast<int>(around);
+        }
+        for (size_t i = 0; i < len; ++i) {
+            std::string other = name;
+            other[i] = static_cast<char>(other[i] ^ 0x01);
+            EXPECT_NE(dos::HashHost(other.data(), len), want) << "length " << len << ", byte " << i;
+        }
+    }
+}
+
 TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
     struct Case {
         const char* name;
