@@ -435,52 +435,44 @@ TEST_F(WindowUnderX, SquarePixelsAndWholeMultiplesAreExactBlocks) {
 }
 
 // Graphics mode does not show the window at once: the next frame draws the
-// picture and then maps it, so that it never stands blank.
+// picture and then maps it, so that it never stands blank. A pump before
+// that frame (a long operation right after the switch, such as a large
+// directory's first read, pumps long before its first frame ends) does the
+// same at once, though no frame is due yet.
 TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
-    std::string err;
-    LeaksOfSdlUnseen(true);
-    bool opened = display::OpenDisplay({}, err);
-    LeaksOfSdlUnseen(false);
-    ASSERT_TRUE(opened) << err;
-    ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
-    // The X pointer off the window, so that its mapping moves no pointer
-    // (while the window's connection is open: the server keeps the place).
-    Shell("xdotool mousemove 0 0");
-    vga::SetVideoMode(vga::ModeGraphics);
-    DrawTestPicture();
-    EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "") << "mapped before its picture";
-    EXPECT_EQ(display::window::GetCounts().uploaded, 0u);
-    LeaksOfSdlUnseen(true);
-    display::EndFrame();
-    LeaksOfSdlUnseen(false);
-    WindowPlace place;
-    ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
-        << "not mapped by the first frame";
-    ASSERT_TRUE(FindWindow(place));
-    EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first frame"), 0);
-}
-
-// A long operation right after the switch to graphics (a large directory's
-// first read) pumps the frame rhythm long before its first frame ends: the
-// window appears then, with its picture, without waiting for a frame to be
-// due.
-TEST_F(WindowUnderX, TheFirstPictureGoesUpAtTheFirstPump) {
-    std::string err;
-    LeaksOfSdlUnseen(true);
-    bool opened = display::OpenDisplay({}, err);
-    LeaksOfSdlUnseen(false);
-    ASSERT_TRUE(opened) << err;
-    Shell("xdotool mousemove 0 0");
-    display::Pump();  // in text mode, hidden: takes the pump that was due
-    vga::SetVideoMode(vga::ModeGraphics);
-    DrawTestPicture();
-    LeaksOfSdlUnseen(true);
-    display::Pump();  // moments later: no frame is due yet
-    LeaksOfSdlUnseen(false);
-    WindowPlace place;
-    ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "") << "not mapped by the first pump";
-    ASSERT_TRUE(FindWindow(place));
-    EXPECT_EQ(WrongPixels(place, X.Grab(place), "right after the first pump"), 0);
+    const struct {
+        const char* what;
+        void (*show)();
+    } ways[] = {
+        {"the first frame", [] { display::EndFrame(); }},
+        {"the first pump", [] { display::Pump(); }},
+    };
+    for (const auto& way : ways) {
+        std::string err;
+        LeaksOfSdlUnseen(true);
+        bool opened = display::OpenDisplay({}, err);
+        LeaksOfSdlUnseen(false);
+        ASSERT_TRUE(opened) << err;
+        ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+        // The X pointer off the window, so that its mapping moves no pointer
+        // (while the window's connection is open: the server keeps the place).
+        Shell("xdotool mousemove 0 0");
+        display::Pump();  // in text mode, hidden: takes the pump that was due
+        vga::SetVideoMode(vga::ModeGraphics);
+        DrawTestPicture();
+        EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
+            << "mapped before its picture, " << way.what;
+        EXPECT_EQ(display::window::GetCounts().uploaded, 0u) << way.what;
+        LeaksOfSdlUnseen(true);
+        way.show();
+        LeaksOfSdlUnseen(false);
+        WindowPlace place;
+        ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
+            << "not mapped by " << way.what;
+        ASSERT_TRUE(FindWindow(place));
+        EXPECT_EQ(WrongPixels(place, X.Grab(place), way.what), 0);
+        display::CloseDisplay();
+    }
 }
 
 // The window bears the title it is given: the program's own name; it lets
