@@ -33,9 +33,6 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-// The program under test, also when this binary runs outside CTest.
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 std::string ClickRow(int row) {
     return "click 120 " + std::to_string(at::RowClickY(row));
 }

@@ -14,8 +14,6 @@ using namespace dlgtest;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 constexpr int AcceptY = 21;  // caption row of the accept button
 
 std::string Row(const Shot& s, int row) {

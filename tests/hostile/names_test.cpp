@@ -29,8 +29,6 @@ using at::ClickMkDir;
 using at::ClickRename;
 using at::Pause;
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 std::string ClickRow(int row) {
     return "click 120 " + std::to_string(at::RowClickY(row));
 }

@@ -13,8 +13,6 @@ using namespace dlgtest;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 std::vector<std::string> Rows(const Shot& s, int first, int last) {
     std::vector<std::string> rows;
     for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));

@@ -2,21 +2,14 @@
 // file operations fail (a file system that changes, refuses or is full, a
 // heap the listing fills): clicking a row of the list, closing what a
 // failed operation left open, finding a box's message.
-//
-// Including it also puts the build this test was built in into
-// $FDIALOG_BINARY_DIR when that is unset, so that the program and its
-// children find fdialog outside CTest too.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "tests/support/dialog_harness.h"
 
 namespace dlgtest {
-
-inline const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 
 // The script line that clicks row `row` of the list (1 at the top).
 inline std::string ClickRow(int row) {
