@@ -16,6 +16,7 @@
 #include "platform/host/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 #include "tests/support/png_read.h"
 
 using namespace dlgtest;
@@ -33,10 +34,6 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
-
 std::string Row(const Shot& s, int row) {
     return ReadText(s, at::ListX, at::RowY(row), 13);
 }
@@ -53,10 +50,6 @@ std::string PathLine(const Shot& s) {
 }
 std::string PanelLine(const Shot& s, int line) {  // 1 name, 2 size, 3 date, 4 time
     return ReadText(s, at::InfoX, at::FileInfoY + 7 * line, 13);
-}
-// The box's message line (boxes of up to 20 characters).
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
 }
 bool ShowsBox(const Shot& s) {
     return FindText(s, 85, "System Message") >= 0;

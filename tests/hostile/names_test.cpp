@@ -17,6 +17,7 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 using hostile::Lines;
@@ -28,10 +29,6 @@ using at::ClickDelete;
 using at::ClickMkDir;
 using at::ClickRename;
 using at::Pause;
-
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
 
 std::vector<std::string> Rows(const Shot& s, int first, int last) {
     std::vector<std::string> rows;

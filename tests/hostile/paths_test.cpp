@@ -8,6 +8,7 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 
@@ -17,9 +18,6 @@ std::vector<std::string> Rows(const Shot& s, int first, int last) {
     std::vector<std::string> rows;
     for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
     return rows;
-}
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
 }
 std::string PathLine(const Shot& s) {
     return Trim(ReadText(s, at::PathX, at::PathY, 38));

@@ -1,7 +1,7 @@
-// Script steps and screen checks shared by the whole-program tests whose
-// file operations fail (a file system that changes, refuses or is full, a
-// heap the listing fills): clicking a row of the list, closing what a
-// failed operation left open, finding a box's message.
+// Script steps and screen checks shared by the dialog's whole-program
+// tests: clicking a row of the list, closing what a failed operation left
+// open (a file system that changes, refuses or is full, a heap the listing
+// fills), finding a box's message.
 #pragma once
 
 #include <string>
