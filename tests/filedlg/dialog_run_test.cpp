@@ -37,17 +37,6 @@ using at::Pause;
 std::string Row(const Shot& s, int row) {
     return ReadText(s, at::ListX, at::RowY(row), 13);
 }
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(Row(s, r)));
-    return rows;
-}
-std::string PromptText(const Shot& s) {
-    return Trim(ReadText(s, at::PromptX, at::PromptY, 30));
-}
-std::string PathLine(const Shot& s) {
-    return Trim(ReadText(s, at::PathX, at::PathY, 38));
-}
 std::string PanelLine(const Shot& s, int line) {  // 1 name, 2 size, 3 date, 4 time
     return ReadText(s, at::InfoX, at::FileInfoY + 7 * line, 13);
 }

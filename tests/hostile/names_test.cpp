@@ -30,16 +30,6 @@ using at::ClickMkDir;
 using at::ClickRename;
 using at::Pause;
 
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
-    return rows;
-}
-
-std::string SizeLine(const Shot& s) {
-    return ReadText(s, at::InfoX, at::FileInfoY + 14, 13);
-}
-
 void Symlink(DialogRun& run, const std::string& target, const std::string& rel) {
     ASSERT_EQ(symlink(target.c_str(), run.Path(rel).c_str()), 0) << rel;
 }

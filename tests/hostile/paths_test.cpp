@@ -14,15 +14,6 @@ using namespace dlgtest;
 
 namespace {
 
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
-    return rows;
-}
-std::string PathLine(const Shot& s) {
-    return Trim(ReadText(s, at::PathX, at::PathY, 38));
-}
-
 // A directory whose DOS path is exactly as long as DOS allows (64
 // characters after C:), holding one more directory that is too deep.
 const std::string Deepest = "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EE";
