@@ -26,8 +26,6 @@ using namespace dlgtest;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 // Rename mode, a click on A.TXT (row 2), B.TXT as its new name: the rename
 // fails, and its message box opens over the sub-dialog. Then the box, the
 // sub-dialog and the dialog close. Built when first asked for: the button

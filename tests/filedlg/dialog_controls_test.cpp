@@ -15,9 +15,6 @@ using namespace dlgtest;
 
 namespace {
 
-// The program under test, also when this binary runs outside CTest.
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 struct Point {
     int x = -1, y = -1;
 };

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 // Every regular file's content under dir, sorted.
 std::vector<std::string> Contents(const std::string& dir) {
     std::vector<std::string> all;

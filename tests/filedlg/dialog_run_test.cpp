@@ -16,6 +16,7 @@
 #include "platform/host/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 #include "tests/support/png_read.h"
 
 using namespace dlgtest;
@@ -33,33 +34,11 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-// The program under test, also when this binary runs outside CTest.
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
-
 std::string Row(const Shot& s, int row) {
     return ReadText(s, at::ListX, at::RowY(row), 13);
 }
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(Row(s, r)));
-    return rows;
-}
-std::string PromptText(const Shot& s) {
-    return Trim(ReadText(s, at::PromptX, at::PromptY, 30));
-}
-std::string PathLine(const Shot& s) {
-    return Trim(ReadText(s, at::PathX, at::PathY, 38));
-}
 std::string PanelLine(const Shot& s, int line) {  // 1 name, 2 size, 3 date, 4 time
     return ReadText(s, at::InfoX, at::FileInfoY + 7 * line, 13);
-}
-// The box's message line (boxes of up to 20 characters).
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
 }
 bool ShowsBox(const Shot& s) {
     return FindText(s, 85, "System Message") >= 0;

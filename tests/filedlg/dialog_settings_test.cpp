@@ -9,23 +9,16 @@
 #include <vector>
 
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 constexpr int AcceptY = 21;  // caption row of the accept button
 
 std::string Row(const Shot& s, int row) {
     return Trim(ReadText(s, at::ListX, at::RowY(row), 13));
-}
-std::string PromptText(const Shot& s) {
-    return Trim(ReadText(s, at::PromptX, at::PromptY, 30));
-}
-std::string PathLine(const Shot& s) {
-    return Trim(ReadText(s, at::PathX, at::PathY, 38));
 }
 
 void Tree(DialogRun& run) {

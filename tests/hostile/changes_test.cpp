@@ -31,15 +31,6 @@ using at::ClickRename;
 using at::ClickRmDir;
 using at::Pause;
 
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
-    return rows;
-}
-std::string SizeLine(const Shot& s) {
-    return ReadText(s, at::InfoX, at::FileInfoY + 14, 13);
-}
-
 void ClearPrompt(Lines& s) {
     s.push_back("key end");
     for (int i = 0; i < 13; ++i) s.push_back("key backspace");

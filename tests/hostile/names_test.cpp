@@ -17,6 +17,7 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 using hostile::Lines;
@@ -28,22 +29,6 @@ using at::ClickDelete;
 using at::ClickMkDir;
 using at::ClickRename;
 using at::Pause;
-
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
-std::string ClickRow(int row) {
-    return "click 120 " + std::to_string(at::RowClickY(row));
-}
-
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
-    return rows;
-}
-
-std::string SizeLine(const Shot& s) {
-    return ReadText(s, at::InfoX, at::FileInfoY + 14, 13);
-}
 
 void Symlink(DialogRun& run, const std::string& target, const std::string& rel) {
     ASSERT_EQ(symlink(target.c_str(), run.Path(rel).c_str()), 0) << rel;

@@ -8,24 +8,11 @@
 
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"
+#include "tests/support/dialog_steps.h"
 
 using namespace dlgtest;
 
 namespace {
-
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
-std::vector<std::string> Rows(const Shot& s, int first, int last) {
-    std::vector<std::string> rows;
-    for (int r = first; r <= last; ++r) rows.push_back(Trim(ReadText(s, at::ListX, at::RowY(r), 13)));
-    return rows;
-}
-bool ShowsMessage(const Shot& s, const std::string& text) {
-    return FindText(s, at::MessageY, text) >= 0;
-}
-std::string PathLine(const Shot& s) {
-    return Trim(ReadText(s, at::PathX, at::PathY, 38));
-}
 
 // A directory whose DOS path is exactly as long as DOS allows (64
 // characters after C:), holding one more directory that is too deep.

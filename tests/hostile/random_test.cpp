@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 // xorshift64*: the same stream on every machine.
 struct Rng {
     uint64_t s;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
-
 struct Ended {
     bool inTime = false;
     int exitCode = -1;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ std::string Trim(std::string s);
 // The build directory that holds fdialog and its font: $FDIALOG_BINARY_DIR,
 // else the one this test was built in.
 std::string BinaryDir();
+#ifdef FDIALOG_BINARY_DIR
+// Puts the build this test was built in into $FDIALOG_BINARY_DIR when that
+// is unset, so that the program and its children find fdialog outside CTest
+// too.
+inline const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
+#endif
 // s in single quotes for a shell command line.
 std::string Quote(const std::string& s);
 // A whole file's bytes ("" when it cannot be read).
