@@ -66,9 +66,9 @@ TEST(DosSearch, NamesOfEveryLengthComeOutWholeAndZeroPadded) {
     const char* hosts[] = {"a",         "ab",       "abc.d",      "abcd.ef",      "abcde.fgh",    "abcdef",
                            "abcdefg.h", "abcdefgh", "abcdefgh.i", "abcdefg.ij",   "abcdefgh.ijk", "x!.y",
                            "x.!",       "x-",       "x",          "\xc3\xa9.txt", "z.z"};
-    std::string spec;
-    for (const char* h : hosts) spec += std::string("f ") + h + "\n";
-    HostTree tree(spec);
+    std::string layout;
+    for (const char* h : hosts) layout += std::string("f ") + h + "\n";
+    HostTree tree(layout);
     tree.MountFresh();
     std::vector<std::string> want;
     for (const char* h : hosts) {
