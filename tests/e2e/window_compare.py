@@ -3,52 +3,16 @@
 # each screen pixel, must equal the 320 x 200 view exactly. With --square
 # (the window of --aspect square) every window pixel is held against the
 # view: each screen pixel an exact N x N block, black around the picture.
-# Standard library only.
+# Standard library only; PNG files through tests/support/pngread.py.
 # Usage: python3 window_compare.py [--square] WINDOW.xwd VIEW.png [OUT.png]
 # Exit 0 when equal; 1 with the first differing pixels otherwise. OUT, when
 # given, receives the window scaled back to 320 x 200 (to look at).
+import os
 import struct
 import sys
-import zlib
 
-
-def read_png_rgb(path):
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + " is not a PNG")
-    pos, idat, hdr = 8, b"", None
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            hdr = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    w, h, depth, ctype, _, _, interlace = hdr
-    if depth != 8 or ctype != 2 or interlace != 0:
-        raise ValueError(path + ": expected an 8-bit RGB PNG without interlace")
-    raw, stride, rows, prev = zlib.decompress(idat), w * 3, [], bytearray(w * 3)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b = prev[i]
-            c = prev[i - 3] if i >= 3 else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return w, h, rows
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pngread  # noqa: E402
 
 
 def read_xwd(path):
@@ -86,15 +50,6 @@ def letterbox(w, h):
     return (w - pw) // 2, (h - ph) // 2, pw, ph
 
 
-def write_png_rgb(path, w, h, rows):
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
-    open(path, "wb").write(png)
-
-
 def square_place(w, h):
     # The picture's place with square pixels: the largest whole multiple of
     # 320 x 200 that fits, centred.
@@ -109,7 +64,7 @@ def compare_blocks(ww, wh, pixel, view):
     for wy in range(wh):
         for wx in range(ww):
             inside = rx <= wx < rx + rw and ry <= wy < ry + rh
-            want = tuple(view[(wy - ry) // n][(wx - rx) // n * 3:(wx - rx) // n * 3 + 3]) if inside else (0, 0, 0)
+            want = view[(wy - ry) // n * 320 + (wx - rx) // n] if inside else (0, 0, 0)
             got = pixel(wx, wy)
             if got != want:
                 wrong.append((wx, wy, got, want))
@@ -125,23 +80,22 @@ def main():
     square = "--square" in args
     args = [a for a in args if a != "--square"]
     ww, wh, pixel = read_xwd(args[0])
-    vw, vh, view = read_png_rgb(args[1])
+    with open(args[1], "rb") as f:
+        vw, vh, view = pngread.read_png(f.read())
     sys.argv[1:] = args
     if square:
         return compare_blocks(ww, wh, pixel, view)
     rx, ry, rw, rh = letterbox(ww, wh)
     shown, wrong = [], []
     for y in range(vh):
-        row = bytearray()
         for x in range(vw):
             got = pixel(rx + (2 * x + 1) * rw // (2 * vw), ry + (2 * y + 1) * rh // (2 * vh))
-            row += bytes(got)
-            want = tuple(view[y][x * 3:x * 3 + 3])
+            shown.append(got)
+            want = view[y * vw + x]
             if got != want:
                 wrong.append((x, y, got, want))
-        shown.append(row)
     if len(sys.argv) > 3:
-        write_png_rgb(sys.argv[3], vw, vh, shown)
+        pngread.write_png(sys.argv[3], (vw, vh, shown))
     print("window %dx%d, picture %dx%d at %d,%d; %d of %d pixels differ from the view"
           % (ww, wh, rw, rh, rx, ry, len(wrong), vw * vh))
     for x, y, got, want in wrong[:5]:

@@ -33,6 +33,7 @@ import time
 import base64
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import devtools  # noqa: E402
 import pngread  # noqa: E402
 
