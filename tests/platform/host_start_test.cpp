@@ -13,6 +13,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/host.h"
 #include "tests/platform/child.h"
+#include "tests/platform/start_args.h"
 #include "tests/support/hosttree.h"
 
 namespace {
@@ -21,15 +22,8 @@ namespace {
 // empty script (unless withScript is false), so that the display opens
 // without a window.
 void Start(std::vector<std::string> args, bool withScript = true) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    if (withScript) keep.insert(keep.begin(), {"--headless", "--script=/dev/null"});
-    keep.insert(keep.begin(), "fdialog");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& a : keep) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    host::StartPlatform(static_cast<int>(keep.size()), argv.data());
+    if (withScript) args.insert(args.begin(), {"--headless", "--script=/dev/null"});
+    teststart::Start(std::move(args));
 }
 
 // The current drive and directory, and the dialog's pattern and title.

@@ -15,21 +15,12 @@
 #include "platform/pc/heap.h"
 #include "platform/pc/system.h"
 #include "tests/platform/child.h"
+#include "tests/platform/start_args.h"
 #include "tests/support/hosttree.h"
 
 namespace {
 
-// Calls StartPlatform with args after the program name.
-void Start(std::vector<std::string> args) {
-    static std::vector<std::string> keep;
-    keep = std::move(args);
-    keep.insert(keep.begin(), "fdialog");
-    static std::vector<char*> argv;
-    argv.clear();
-    for (std::string& a : keep) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    host::StartPlatform(static_cast<int>(keep.size()), argv.data());
-}
+using teststart::Start;  // StartPlatform with args after the program name
 
 TEST(StartPlatform, SetsUpHeapDrivesAndArguments) {
     HostTree tree("f notes.txt hi\nd data\nf data/a.txt x\n");
