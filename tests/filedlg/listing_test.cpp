@@ -56,6 +56,14 @@ protected:
     }
     void Dir(const std::string& rel) { fs::create_directories(root_ + "/" + rel); }
     // Mounts the tree as C: and makes dir (a DOS path) current.
+    // Files F0000.TXT, F0001.TXT, ...: count of them.
+    void NumberedFiles(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "F%04d.TXT", i);
+            File(name);
+        }
+    }
     void Enter(const char* dir = "C:\\", const std::string& label = "") {
         dos::ResetDrives();
         dos::MountDrive('C', root_, label, false);
@@ -137,11 +145,7 @@ TEST_F(Listing, VolumeLabelLongerThanEightLosesTheDot) {
 
 TEST_F(Listing, LargerThanTheHeapShowsTheFirstEntries) {
     constexpr int Count = 300;
-    for (int i = 0; i < Count; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%04d.TXT", i);
-        File(name);
-    }
+    NumberedFiles(Count);
     Enter();
     heap::InitHeap(4);
     heap::SetNilOnFailure(true);
@@ -170,11 +174,7 @@ TEST_F(Listing, LargerThanTheHeapShowsTheFirstEntries) {
 TEST_F(Listing, AFullReadLeavesTheReserveInOneBlock) {
     constexpr int Count = 3000;  // far more than 64 KiB of nodes
     constexpr uint32_t Reserve = 10000;
-    for (int i = 0; i < Count; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "F%04d.TXT", i);
-        File(name);
-    }
+    NumberedFiles(Count);
     Enter();
     struct Outcome {
         uint16_t shown;
