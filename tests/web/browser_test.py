@@ -255,6 +255,14 @@ def open_live(browser, server):
     return page
 
 
+def command_on_row(page, button, row, want, what, out_dir):
+    """A click on a command's button (Rename, Delete), then on the row it acts on: its sub-dialog opens."""
+    page.click(*button)
+    time.sleep(0.3)
+    page.click(*row)
+    page.wait_region(SUBDIALOG_TITLE, want, what, out_dir)
+
+
 def test_live(browser, server, natives, out_dir):
     """The page driven by the browser's own mouse and key events."""
     pick = natives['pick.txt']
@@ -292,11 +300,8 @@ def test_live(browser, server, natives, out_dir):
     check(page.fs("Module.FS.isDir(Module.FS.stat('/disk/newdir').mode)"),
           'live: MkDir makes /disk/newdir in the in-memory disk')
     page.wait_region(LISTING, changes['changes-made.png'], 'live: the listing shows NEWDIR', out_dir)
-    page.click(79, 34)
-    time.sleep(0.3)
-    page.click(120, 73)
-    page.wait_region(SUBDIALOG_TITLE, changes['changes-rename.png'], 'live: a click on Readme.txt opens Rename',
-                     out_dir)
+    command_on_row(page, (79, 34), (120, 73), changes['changes-rename.png'],
+                   'live: a click on Readme.txt opens Rename', out_dir)
     page.key('End')
     for _ in range(10):
         page.key('Backspace')
@@ -308,11 +313,8 @@ def test_live(browser, server, natives, out_dir):
     page.wait_region(LISTING, changes['changes-renamed.png'], 'live: the listing shows Notes.txt', out_dir)
 
     # Delete refuses the read-only file.
-    page.click(79, 45)
-    time.sleep(0.3)
-    page.click(120, 59)
-    page.wait_region(SUBDIALOG_TITLE, changes['changes-delete.png'], 'live: a click on Command.com opens Delete',
-                     out_dir)
+    command_on_row(page, (79, 45), (120, 59), changes['changes-delete.png'],
+                   'live: a click on Command.com opens Delete', out_dir)
     page.key('Enter')
     page.wait_region(MESSAGE, changes['changes-refused.png'], 'live: Delete of COMMAND.COM: the message', out_dir)
     mode = page.fs("Module.FS.stat('/disk/COMMAND.COM').mode & 0o777")
