@@ -27,10 +27,27 @@ namespace {
 std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
 uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
 uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
-std::unique_ptr<SortRec[]> SortTemp;  // the other half of SortRecs's passes, not zero-filled
-size_t SortTempSize = 0;              // keys SortTemp holds
-std::unique_ptr<SortRec[]> KeyRoom;   // the keys of a reading's sorts (KeySpace), not zero-filled
-size_t KeyRoomSize = 0;               // keys KeyRoom holds
+// Room for keys that grows and is not zero-filled, since every user writes
+// each key before it reads it; given back when large.
+struct KeyRoomRec {
+    std::unique_ptr<SortRec[]> Keys;
+    size_t Size = 0;
+    SortRec* Hold(size_t n) {
+        if (Size < n) {
+            Keys.reset(new SortRec[n]);
+            Size = n;
+        }
+        return Keys.get();
+    }
+    void Release() {
+        if (Size > 4096) {
+            Keys.reset();
+            Size = 0;
+        }
+    }
+};
+KeyRoomRec SortTemp;  // the other half of SortRecs's passes
+KeyRoomRec KeyRoom;   // the keys of a reading's sorts (KeySpace)
 constexpr uint32_t MinSlots = 16;
 }  // namespace
 
@@ -215,14 +232,9 @@ void FetchAhead(const DirTable& t, const NameRec* recs, const SortRec* p, const 
     if (e - p > 4) __builtin_prefetch(t.Arena.data() + (recs[p[4].Val].HostAt & ~DeadBit));
 }
 
-// Room for n keys beside the ones being sorted; left unfilled, since every
-// pass writes each key it reads.
+// Room for n keys beside the ones being sorted.
 SortRec* SortSpace(size_t n) {
-    if (SortTempSize < n) {
-        SortTemp.reset(new SortRec[n]);
-        SortTempSize = n;
-    }
-    return SortTemp.get();
+    return SortTemp.Hold(n);
 }
 
 }  // namespace
@@ -310,30 +322,20 @@ void SortRecs(SortRec* b, SortRec* e) {
 }
 
 SortRec* KeySpace(size_t n) {
-    if (KeyRoomSize < n) {
-        KeyRoom.reset(new SortRec[n]);
-        KeyRoomSize = n;
-    }
-    return KeyRoom.get();
+    return KeyRoom.Hold(n);
 }
 
 void ReserveSortSpace(size_t n) {
-    KeySpace(n);
-    SortSpace(n);
+    KeyRoom.Hold(n);
+    SortTemp.Hold(n);
 }
 
 void ReleaseSortSpace() {
-    if (SortTempSize > 4096) {
-        SortTemp.reset();
-        SortTempSize = 0;
-    }
+    SortTemp.Release();
 }
 
 void ReleaseKeySpace() {
-    if (KeyRoomSize > 4096) {
-        KeyRoom.reset();
-        KeyRoomSize = 0;
-    }
+    KeyRoom.Release();
 }
 
 // [SECTION] tables
