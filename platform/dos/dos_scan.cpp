@@ -28,12 +28,12 @@ namespace dos {
 uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
 
 namespace {
-// Entries read between two looks at the frame rhythm: a long read still
-// lets the display show the screen when a frame is due.
-constexpr uint32_t PumpEvery = 1024;
-}  // namespace
 
-namespace {
+// Every 1,024 entries a reading handles (done counts them), it lets the
+// frame rhythm run: a long read still shows the screen when a frame is due.
+void PumpSometimes(size_t done) {
+    if (done % 1024 == 0) frame::Pump();
+}
 
 // File systems keep a directory's modification time to a grain of a jiffy,
 // or of one or two seconds (FAT), so a change within the grain of the last
@@ -98,12 +98,9 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
     ++DirectoryReads;
-    uint32_t sincePump = 0;
+    size_t seen = 0;
     while (dirent* de = readdir(d)) {
-        if (++sincePump == PumpEvery) {
-            sincePump = 0;
-            frame::Pump();
-        }
+        PumpSometimes(++seen);
         const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
@@ -202,7 +199,7 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
-        if ((i + 1) % PumpEvery == 0) frame::Pump();
+        PumpSometimes(i + 1);
         // Each status call leaves the caches cold: what the next calls read
         // is fetched ahead (the positions, their records, a host name).
         if (i + 8 < pos.size()) __builtin_prefetch(&pos[i + 8]);
