@@ -3,13 +3,13 @@
 // and on the font file the build puts next to the program.
 #include "tests/support/dialog_harness.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include <array>
 #include <cstdio>
@@ -264,22 +264,43 @@ DialogRun::~DialogRun() {
 void DialogRun::File(const std::string& rel, const std::string& content, int mtimeYear) {
     fs::create_directories(fs::path(Path(rel)).parent_path());
     std::ofstream(Path(rel), std::ios::binary) << content;
-    if (mtimeYear) {
-        std::tm tm{};
-        tm.tm_year = mtimeYear - 1900;
-        tm.tm_mon = 2;  // March
-        tm.tm_mday = 7;
-        tm.tm_hour = 13;
-        tm.tm_min = 45;
-        tm.tm_isdst = -1;
-        std::time_t t = std::mktime(&tm);
-        struct utimbuf times = {t, t};
-        utime(Path(rel).c_str(), &times);
-    }
+    if (mtimeYear) years_[rel] = mtimeYear;
 }
 
-void DialogRun::Dir(const std::string& rel) {
+void DialogRun::Dir(const std::string& rel, int mtimeYear) {
     fs::create_directories(Path(rel));
+    if (mtimeYear) years_[rel] = mtimeYear;
+}
+
+namespace {
+
+// 7 March of the year, 13:45 local time.
+std::time_t FixedTime(int year) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = 2;
+    tm.tm_mday = 7;
+    tm.tm_hour = 13;
+    tm.tm_min = 45;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+}  // namespace
+
+// Done just before a run, after the whole tree is made: making an entry
+// changes the time of the directory that holds it.
+void DialogRun::PinTimes() const {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string rel = fs::relative(it->path(), root_, ec).string();
+        if (rel == "run" || rel.rfind("run/", 0) == 0) continue;
+        auto given = years_.find(rel);
+        std::time_t t = FixedTime(given != years_.end() ? given->second : DefaultYear);
+        const struct timespec times[2] = {{t, 0}, {t, 0}};
+        utimensat(AT_FDCWD, it->path().c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
 }
 
 void DialogRun::ReadOnly(const std::string& rel) {
@@ -297,6 +318,7 @@ std::string DialogRun::Read(const std::string& rel) const {
 }
 
 RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vector<std::string>& extra) {
+    PinTimes();
     std::string scriptPath = Path("run/script.txt");
     {
         std::ofstream out(scriptPath);

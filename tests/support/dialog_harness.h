@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,13 @@ public:
     const std::string& Root() const { return root_; }
     std::string Path(const std::string& rel) const { return root_ + "/" + rel; }
 
-    // The tree, paths relative to the root (c/ is drive C:).
+    // The tree, paths relative to the root (c/ is drive C:). Every entry
+    // that the tree holds when a run starts has a fixed time: 7 March of
+    // mtimeYear, 13:45, or of DefaultYear when none is given, so that no
+    // picture shows the day the test ran.
+    static constexpr int DefaultYear = 2001;
     void File(const std::string& rel, const std::string& content = "", int mtimeYear = 0);
-    void Dir(const std::string& rel);
+    void Dir(const std::string& rel, int mtimeYear = 0);
     void ReadOnly(const std::string& rel);
     bool Exists(const std::string& rel) const;
     std::string Read(const std::string& rel) const;
@@ -102,7 +107,9 @@ public:
     void Keep(const std::string& name, const std::string& as) const;
 
 private:
+    void PinTimes() const;
     std::string root_;
+    std::map<std::string, int> years_;  // entries given a year, by path relative to the root
 };
 
 // The script line "click X Y" at the centre of the dialog's button with
