@@ -138,6 +138,15 @@ TEST(DosSearch, VolumeLabelOnlyInTheRootAsDosStoresIt) {
     EXPECT_EQ(Names(Search("\\*.*", 0x08)), "SHORT");
 }
 
+// The label's date is its directory's, not the day of the mount.
+TEST(DosSearch, TheVolumeLabelIsDatedLikeItsDirectory) {
+    HostTree tree("d disk\nt disk 1000000000\n");  // 9 September 2001, 01:46:40 UTC
+    tree.MountFresh('C', "disk", "DATED");
+    std::vector<Found> v = Search("\\*.*", 0x08);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].time, dos::PackTime(1000000000));
+}
+
 TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
     // 1979, 1980-01-01 00:00:00 UTC + 1 day, far future.
     HostTree tree(
