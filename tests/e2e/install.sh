@@ -46,10 +46,10 @@ expect() {   # expect RC STDOUT WHAT
 
 # Run from the directory it lists: the installed copy picks SECOND.TXT and
 # draws the same picture as the build's own copy.
-run "$prefix/bin/fdialog" "$tmp/work" "${tmp}/pick.txt"
+run "$prefix/bin/fdialog" "$tmp/work" "${tmp}/pick.txt" --mount "C:=.$figures"
 expect 0 "$tmp/work/second.txt"$'\n' "installed, from another directory"
 mv "$tmp/SHOT.png" "$tmp/installed.png"
-run "$build/fdialog" "$tmp/work" "$tmp/pick.txt"
+run "$build/fdialog" "$tmp/work" "$tmp/pick.txt" --mount "C:=.$figures"
 expect 0 "$tmp/work/second.txt"$'\n' "the build's copy"
 cmp -s "$tmp/installed.png" "$tmp/SHOT.png" || fail "the installed copy draws another picture"
 

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/support/dialog_harness.h"
+#include "tests/support/scratch.h"
 
 namespace hostile {
 
@@ -85,8 +86,9 @@ bool CanRunAsNobody() {
 
 bool CanMountTmpfs() {
     static const bool ok = [] {
-        char tmpl[] = "/tmp/fdialog-mnt-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
+        const std::string dir = scratch::MakeTempDir("fdialog-mnt-");
+        if (dir.empty()) return false;
+        const char* tmpl = dir.c_str();
         bool works = CommandWorks("unshare -m sh -c " +
                                   Quote(std::string("mount -t tmpfs -o size=64k tmpfs ") + tmpl));
         rmdir(tmpl);
