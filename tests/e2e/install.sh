@@ -40,6 +40,11 @@ run() {
   set -e
 }
 expect() {   # expect RC STDOUT WHAT
+  if [ "$rc" != "$1" ] && grep -q 'not found' "$tmp/err"; then
+    # The program's directory has a DOS path of at most 67 characters.
+    fail "$3: exit $rc, not $1; stderr: $(cat "$tmp/err")(the prefix $prefix may lie too deep" \
+      "for a DOS path: try a shorter TMPDIR)"
+  fi
   [ "$rc" = "$1" ] || fail "$3: exit $rc, not $1; stderr: $(cat "$tmp/err")"
   [ "$(cat "$tmp/out"; echo .)" = "$2." ] || fail "$3: printed '$(cat -A "$tmp/out")'"
 }
