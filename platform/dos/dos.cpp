@@ -172,13 +172,24 @@ void MountDrive(char letter, const std::string& hostDir, const std::string& labe
     r.Root = r.MountPath;
     r.Label = CleanLabel(label);
     r.ReadOnly = readOnly;
-    r.LabelTime = PackTime(time(nullptr));
+    // The label is dated like the drive's directory (0 when it cannot be
+    // read), not with the day of the mount: the same tree gives the same
+    // listing on every day.
+    struct stat st {};
+    r.LabelTime = stat(r.MountPath.c_str(), &st) == 0 ? PackTime(st.st_mtime) : 0;
     DriveReady(d);
 }
 
 void UnmountDrive(char letter) {
     int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
     if (d >= 0 && d < DriveCount) Drives[d] = DriveRec{};
+}
+
+void DeclareDiskFigures(char letter, int64_t sizeBytes, int64_t freeBytes) {
+    int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
+    if (d < 0 || d >= DriveCount || !Drives[d].Mounted) return;
+    Drives[d].DeclaredSize = sizeBytes;
+    Drives[d].DeclaredFree = freeBytes;
 }
 
 void ResetDrives() {
@@ -212,6 +223,9 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
     NoteCall();
     int d = DriveOfNumber(drive);
     if (!ValidDrive(d) || !DriveReady(d)) return -1;
+    constexpr int64_t DosLimit = 2147483647;  // the DOS 2 GB limit
+    if (int64_t declared = freeSpace ? Drives[d].DeclaredFree : Drives[d].DeclaredSize; declared >= 0)
+        return static_cast<int32_t>(std::min(declared, DosLimit));
     struct statvfs vfs;
     if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
     unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;

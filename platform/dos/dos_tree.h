@@ -36,6 +36,8 @@ struct DriveRec {
     bool ReadOnly = false;            // every change fails with access denied
     std::vector<std::string> CurDir;  // canonical DOS components below the root
     int32_t LabelTime = 0;            // packed time the drive was mounted
+    int64_t DeclaredSize = -1;        // bytes the disk size reports; -1 = the host file system's
+    int64_t DeclaredFree = -1;        // bytes its free space reports likewise
 };
 
 extern DriveRec Drives[DriveCount];  // index 0 = A:

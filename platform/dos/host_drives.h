@@ -18,6 +18,11 @@ namespace dos {
 // one unless the mount says removable).
 void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly);
 void UnmountDrive(char letter);
+// The disk size and free space a mounted drive reports while it is ready,
+// in bytes, in place of its host file system's (-1: the host's); DOS shows
+// at most 2,147,483,647. They stay as declared whatever is written to the
+// drive, so that the dialog's panel shows the same figures on every host.
+void DeclareDiskFigures(char letter, int64_t sizeBytes, int64_t freeBytes);
 // Removes every drive, forgets every alias and search, and makes C: current.
 void ResetDrives();
 // The default drives: C: = the start directory (read-write), Z: = "/" (read-only).

@@ -16,6 +16,10 @@ Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {
     if (s.headless) {
         headless::Open(true);
         Current = Backend::Headless;
+    } else if (s.noDisplay) {
+        whyNoWindow = "the caller asked for a machine without one";
+        headless::Open(false);
+        Current = Backend::Invisible;
     } else if (window::Open(s, whyNoWindow)) {
         Current = Backend::Window;
     } else {

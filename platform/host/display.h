@@ -25,6 +25,7 @@ struct DisplaySettings {
     int scale = 3;                    // --scale N
     Aspect aspect = Aspect::Monitor;  // --aspect
     std::string title = "fdialog";    // the window's title: the name of the program that opens it
+    bool noDisplay = false;           // tests: a machine without a display, whatever DISPLAY names
 };
 
 // Exit codes of the display's own ends (kept with the run-time's codes).

@@ -93,6 +93,7 @@ void MountDrives(const Settings& s) {
                               "; a drive whose directory may be absent needs ,removable");
         }
         dos::MountDrive(m.letter, dir, m.label, m.readOnly);
+        dos::DeclareDiskFigures(m.letter, m.sizeBytes, m.freeBytes);
     }
 }
 

@@ -8,7 +8,7 @@
 namespace host {
 
 // Reads and removes the platform settings (--headless, --script FILE,
-// --mount X:=DIR[,label=NAME][,ro][,removable], --heap KIB, --no-mouse,
+// --mount X:=DIR[,OPTION]..., --heap KIB, --no-mouse,
 // --scale N, --aspect SHAPE, --title WORD, --pattern PAT, --start PATH,
 // --print, --print0, -h, --help, --version), sets up the drives, heap,
 // display and clock, and the current drive and directory. Returns normally when the system may start;

@@ -45,11 +45,97 @@ bool LabelChar(char c) {
     return false;
 }
 
-// X:=DIR[,label=NAME][,ro][,removable], the options taken from the end so
-// that DIR may hold commas of its own.
+// A byte count for a drive's declared figures: decimal digits, then K, M,
+// G or T (either case) for KiB, MiB, GiB or TiB; at most 1 TiB.
+bool ParseBytes(const std::string& text, int64_t& out) {
+    static constexpr int64_t Most = int64_t{1} << 40;
+    std::string digits = text;
+    int64_t unit = 1;
+    if (!digits.empty()) {
+        switch (digits.back()) {
+            case 'K':
+            case 'k':
+                unit = int64_t{1} << 10;
+                break;
+            case 'M':
+            case 'm':
+                unit = int64_t{1} << 20;
+                break;
+            case 'G':
+            case 'g':
+                unit = int64_t{1} << 30;
+                break;
+            case 'T':
+            case 't':
+                unit = int64_t{1} << 40;
+                break;
+            default:
+                break;
+        }
+        if (unit != 1) digits.pop_back();
+    }
+    if (digits.empty() || digits.size() > 13) return false;
+    int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n > Most / unit) return false;
+    out = n * unit;
+    return true;
+}
+
+// The options of --mount, in small letters as written here.
+constexpr std::string_view MountOptionNames = "label=NAME, ro, removable, size=BYTES, free=BYTES";
+
+// One option of --mount: false with err set when it is unknown, given
+// twice or has a bad value.
+bool ApplyMountOption(const std::string& opt, MountSetting& m, bool& haveLabel, std::string& err) {
+    const size_t eq = opt.find('=');
+    const std::string key = opt.substr(0, eq == std::string::npos ? opt.size() : eq + 1);
+    const std::string value = eq == std::string::npos ? "" : opt.substr(eq + 1);
+    bool twice = false;
+    if (key == "ro") {
+        twice = m.readOnly;
+        m.readOnly = true;
+    } else if (key == "removable") {
+        twice = m.removable;
+        m.removable = true;
+    } else if (key == "label=") {
+        twice = haveLabel;
+        haveLabel = true;
+        m.label = value;
+    } else if (key == "size=" || key == "free=") {
+        int64_t& figure = key == "size=" ? m.sizeBytes : m.freeBytes;
+        twice = figure >= 0;
+        if (!twice && !ParseBytes(value, figure)) {
+            err = "--mount: " + key +
+                  " wants a number of bytes, with K, M, G or T for KiB, MiB, GiB or TiB "
+                  "(such as 2G), up to 1T, not " +
+                  Quoted(value);
+            return false;
+        }
+    } else {
+        err = "--mount: unknown option " + Quoted(opt) + "; the options are " +
+              std::string(MountOptionNames) +
+              ", in small letters (a comma in the directory's name is written ,,)";
+        return false;
+    }
+    if (twice) {
+        err = "--mount: option " + Quoted(key.back() == '=' ? key.substr(0, key.size() - 1) : key) +
+              " given twice";
+        return false;
+    }
+    return true;
+}
+
+// X:=DIR[,OPTION]...: DIR ends at the first single comma (",," in it is
+// one comma of the name); every option after it must be one of
+// MountOptionNames, each at most once.
 bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
     if (v.size() < 4 || v[1] != ':' || v[2] != '=') {
-        err = "--mount wants X:=DIR[,label=NAME][,ro][,removable], not " + Quoted(v);
+        err =
+            "--mount wants X:=DIR[,label=NAME][,ro][,removable][,size=BYTES][,free=BYTES], not " + Quoted(v);
         return false;
     }
     char letter = v[0];
@@ -60,26 +146,34 @@ bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
     }
     m = MountSetting{};
     m.letter = letter;
-    std::string dir = v.substr(3);
-    bool haveLabel = false;
-    for (;;) {
-        size_t comma = dir.rfind(',');
-        if (comma == std::string::npos) break;
-        std::string opt = dir.substr(comma + 1);
-        if (opt == "ro" && !m.readOnly) {
-            m.readOnly = true;
-        } else if (opt == "removable" && !m.removable) {
-            m.removable = true;
-        } else if (opt.rfind("label=", 0) == 0 && !haveLabel) {
-            m.label = opt.substr(6);
-            haveLabel = true;
+    // the directory, its doubled commas made single
+    std::string dir;
+    size_t at = 3;
+    for (; at < v.size(); ++at) {
+        if (v[at] != ',') {
+            dir += v[at];
+        } else if (at + 1 < v.size() && v[at + 1] == ',') {
+            dir += ',';
+            ++at;
         } else {
-            break;  // part of the directory name
+            break;
         }
-        dir.erase(comma);
+    }
+    // the options, one between each pair of commas
+    bool haveLabel = false;
+    while (at < v.size()) {
+        size_t next = v.find(',', at + 1);
+        std::string opt = v.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        if (!ApplyMountOption(opt, m, haveLabel, err)) return false;
+        at = next == std::string::npos ? v.size() : next;
     }
     if (dir.empty()) {
         err = "--mount " + std::string(1, letter) + ": names no directory";
+        return false;
+    }
+    if (m.sizeBytes >= 0 && m.freeBytes > m.sizeBytes) {
+        err = "--mount " + std::string(1, letter) + ": free=" + std::to_string(m.freeBytes) +
+              " bytes is more than size=" + std::to_string(m.sizeBytes);
         return false;
     }
     if (m.label.size() > 11) {
@@ -189,11 +283,16 @@ struct Option {
 constexpr Option Options[] = {
     {Id::Headless, "--headless", "", "no window; input comes from --script"},
     {Id::Script, "--script", "FILE", "play the commands of FILE (- for standard input)"},
-    {Id::Mount, "--mount", "X:=DIR[,label=NAME][,ro][,removable]",
+    {Id::Mount, "--mount", "X:=DIR[,OPTION]...",
      "drive X: is host directory DIR, which must exist\n"
-     "(ro: read-only; NAME: volume label, up to 11 upper\n"
-     "case characters; removable: DIR may be absent, the\n"
-     "drive is then not ready); X:=none removes a drive.\n"
+     "(,, in DIR is a comma of its name); X:=none removes\n"
+     "a drive. Options, in small letters, each once:\n"
+     "ro: read-only; label=NAME: volume label, up to 11\n"
+     "upper case characters; removable: DIR may be\n"
+     "absent, the drive is then not ready; size=BYTES,\n"
+     "free=BYTES: the disk size and free space it reports\n"
+     "whatever the host's disk holds (K, M, G, T: KiB,\n"
+     "MiB, GiB, TiB; DOS shows at most 2147483647).\n"
      "Default: C: = start directory, Z: = / read-only"},
     {Id::Heap, "--heap", "KIB", "heap size in KiB, {least} to {most} (default 640)"},
     {Id::NoMouse, "--no-mouse", "", "a PC without a mouse driver"},

@@ -18,6 +18,8 @@ struct MountSetting {
     std::string label;  // upper case DOS characters, at most 11
     bool readOnly = false;
     bool removable = false;  // the directory may be absent: the drive is then not ready
+    int64_t sizeBytes = -1;  // size=: the disk size the drive reports; -1 = the host's
+    int64_t freeBytes = -1;  // free=: its free space likewise
 };
 struct Settings {
     bool headless = false;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/gfx/capture.h"
-#include "tests/gfx/tempdir.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -33,10 +33,13 @@ TEST(FontData, TheConverterReproducesThem) {
     if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not installed";
     if (!Exists(X11Font) || !Exists(VgaBios))
         GTEST_SKIP() << "font sources missing: install xfonts-base and vgabios to check the converter";
-    testcap::TempDir out;
-    const std::string tool = "python3 " + Src + "/tools/fontconv.py ";
-    ASSERT_EQ(std::system((tool + "x11 " + X11Font + " " + out.path + "/5x7font.DAT 5 7").c_str()), 0);
-    ASSERT_EQ(std::system((tool + "rom " + VgaBios + " " + out.path + " 2>/dev/null").c_str()), 0);
+    scratch::TempDir out;
+    using scratch::Quote;
+    const std::string tool = "python3 " + Quote(Src + "/tools/fontconv.py") + " ";
+    ASSERT_EQ(
+        std::system((tool + "x11 " + Quote(X11Font) + " " + Quote(out / "5x7font.DAT") + " 5 7").c_str()), 0);
+    ASSERT_EQ(std::system((tool + "rom " + Quote(VgaBios) + " " + Quote(out.path) + " 2>/dev/null").c_str()),
+              0);
     for (const char* f : {"5x7font.DAT", "rom8x8.bin", "rom8x14.bin", "rom8x16.bin"})
         EXPECT_TRUE(testcap::Slurp(out / f) == testcap::Slurp(Src + "/data/" + f)) << f << " differs";
 }

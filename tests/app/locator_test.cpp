@@ -14,7 +14,7 @@
 #include "platform/dos/host_drives.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
-#include "tests/gfx/tempdir.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ using app::ProgramDir;
 // Drive C: is a temporary tree with C:\WORK current.
 class LocatorTest : public ::testing::Test {
 protected:
-    testcap::TempDir tree;
+    scratch::TempDir tree;
     void SetUp() override {
         tree.MakeDir("work");
         tree.MakeDir("prog");
@@ -146,7 +146,7 @@ TEST_F(LocatorTest, AnInstalledCopyFindsItsDataBesideItsDirectory) {
         {deep + "E\\BIN\\", deepHost + "e/share/fdialog/font.dat", {false, "FONT.DAT"}},  // 81
     };
     for (const auto& c : cases) {
-        testcap::TempDir t;
+        scratch::TempDir t;
         t.MakeDir("work");
         t.Write(c.fileAt, "x");
         dos::ResetDrives();

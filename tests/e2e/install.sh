@@ -40,16 +40,21 @@ run() {
   set -e
 }
 expect() {   # expect RC STDOUT WHAT
+  if [ "$rc" != "$1" ] && grep -q 'not found' "$tmp/err"; then
+    # The program's directory has a DOS path of at most 67 characters.
+    fail "$3: exit $rc, not $1; stderr: $(cat "$tmp/err")(the prefix $prefix may lie too deep" \
+      "for a DOS path: try a shorter TMPDIR)"
+  fi
   [ "$rc" = "$1" ] || fail "$3: exit $rc, not $1; stderr: $(cat "$tmp/err")"
   [ "$(cat "$tmp/out"; echo .)" = "$2." ] || fail "$3: printed '$(cat -A "$tmp/out")'"
 }
 
 # Run from the directory it lists: the installed copy picks SECOND.TXT and
 # draws the same picture as the build's own copy.
-run "$prefix/bin/fdialog" "$tmp/work" "${tmp}/pick.txt"
+run "$prefix/bin/fdialog" "$tmp/work" "${tmp}/pick.txt" --mount "C:=.$figures"
 expect 0 "$tmp/work/second.txt"$'\n' "installed, from another directory"
 mv "$tmp/SHOT.png" "$tmp/installed.png"
-run "$build/fdialog" "$tmp/work" "$tmp/pick.txt"
+run "$build/fdialog" "$tmp/work" "$tmp/pick.txt" --mount "C:=.$figures"
 expect 0 "$tmp/work/second.txt"$'\n' "the build's copy"
 cmp -s "$tmp/installed.png" "$tmp/SHOT.png" || fail "the installed copy draws another picture"
 

@@ -53,7 +53,7 @@ run "$tmp/elsewhere" "$build/fdialog" /s3 README /Cpu /SYSFONTS /vga
 # picture, another time another one.
 shot() {   # shot TIME FILE
   printf 'clock %s\nwait 2\nshot %s\nkey alt+c\nwait 5\n' "$1" "$2" >"$tmp/script"
-  run "$tmp/elsewhere" "$build/fdialog"
+  run "$tmp/elsewhere" "$build/fdialog" --mount "C:=.$figures"
   [ "$rc" = 0 ] || fail "shot at $1: exit $rc, $(cat "$tmp/err")"
 }
 shot 10:00:00 "$tmp/a.png"

@@ -4,7 +4,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
-out=$(mktemp -d /tmp/fdlg-tour-XXXXXX)
+out=$(mktemp -d "${TMPDIR:-/tmp}/fdlg-tour-XXXXXX")
 trap 'chmod -R u+w "$out"; rm -rf "$out"' EXIT
 
 picked=$(FDIALOG_BUILD_DIR=$build bash "$src/tools/make-samples.sh" --tour "$out" 2>"$out/err.txt") || {

@@ -11,6 +11,9 @@
 # Skipped only where no X server can be started.
 # Usage: bash window_dialog.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
+# xdotool type decodes its argument by the locale: a UTF-8 one, whatever
+# the caller's (C.UTF-8 is part of every glibc).
+export LC_ALL=C.UTF-8
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 
@@ -22,7 +25,7 @@ for tool in xdotool xwd python3; do
   command -v $tool >/dev/null || { echo "needs $tool (tools/dev test installs it)"; exit 1; }
 done
 
-tmp=$(mktemp -d /tmp/fdlg-window-XXXXXX)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/fdlg-window-XXXXXX")
 xpid= fpid=
 cleanup() {   # FDIALOG_KEEP=DIR keeps the pictures to look at
   [ -n "${FDIALOG_KEEP:-}" ] && cp "$tmp"/*.png "$FDIALOG_KEEP"/ 2>/dev/null

@@ -105,8 +105,8 @@ TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     run.File("c/ONLY.TXT");
     RunResult r = run.Play({"wait 2", "shot e.png", ClickButton("E:", "CEY"), "wait 2", "shot box.png",
                             "key enter", "wait 2", "key alt+c"},
-                           {"--mount", "C:=" + run.Path("c") + ",label=MYDISKLABEL", "--mount",
-                            "E:=" + run.Path("missing") + ",removable"});
+                           {"--mount", "C:=" + MountDir(run.Path("c")) + ",label=MYDISKLABEL" + DiskFigures,
+                            "--mount", "E:=" + run.Path("missing") + ",removable"});
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot s = run.LoadShot("e.png");
     EXPECT_EQ(ReadText(s, at::InfoX, at::InfoY + 7, 11), "MYDISKLABEL");
@@ -114,6 +114,22 @@ TEST(DialogStart, VolumeLabelAndUnreadyDriveFigures) {
     EXPECT_TRUE(ShowsBox(box));
     EXPECT_TRUE(ShowsMessage(box, "Drive not ready.")) << "E: has no ready disk";
     run.Keep("box.png", "message.png");
+}
+
+// The panel shows the figures the mount declares, not the host's; a
+// second run after the first has written files shows the same.
+TEST(DialogStart, TheDeclaredDiskFiguresAreShown) {
+    DialogRun run;
+    run.File("c/ONLY.TXT");
+    for (int pass = 0; pass < 2; ++pass) {
+        RunResult r = run.Play({"wait 2", "shot fig.png", "key alt+c"},
+                               {"--mount", "C:=" + MountDir(run.Path("c")) + ",size=1457664,free=712K"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err;
+        Shot s = run.LoadShot("fig.png");
+        EXPECT_EQ(ReadGrouped(s, at::InfoX, at::InfoY + 21), "   1457664") << "pass " << pass;
+        EXPECT_EQ(ReadGrouped(s, at::InfoX, at::InfoY + 35), "    729088") << "pass " << pass;
+        run.File("c/MORE" + std::to_string(pass) + ".TXT", std::string(100000, 'x'));
+    }
 }
 
 TEST(DialogStart, HiddenRowsAreDarkGreyPlainAndHighlighted) {

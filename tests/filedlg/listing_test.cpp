@@ -14,6 +14,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/host_drives.h"
 #include "platform/pc/heap.h"
+#include "tests/support/scratch.h"
 
 using namespace filedlg;
 namespace fs = std::filesystem;
@@ -38,8 +39,7 @@ std::vector<std::string> Names() {
 class Listing : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/fdlg-list-XXXXXX";
-        root_ = mkdtemp(tmpl);
+        root_ = scratch::MakeTempDir("fdlg-list-");
         heap::InitHeap(640);
         heap::SetNilOnFailure(true);
         FileDialogInit();

@@ -53,6 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.scale < 1 || s.scale > host::MaxScale) Fail("scale out of range", args);
     for (const host::MountSetting& m : s.mounts) {
         if (m.letter < 'A' || m.letter > 'Z' || m.dir.empty() || m.label.size() > 11) Fail("bad mount", args);
+        constexpr int64_t Most = int64_t{1}
+                                 << 40;  // the declared figures: -1, or 0 .. 1 TiB, free within size
+        if (m.sizeBytes < -1 || m.sizeBytes > Most || m.freeBytes < -1 || m.freeBytes > Most ||
+            (m.sizeBytes >= 0 && m.freeBytes > m.sizeBytes))
+            Fail("bad disk figures", args);
         for (char c : m.label)
             if (!LabelChar(c)) Fail("bad label character", args);
     }

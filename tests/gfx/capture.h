@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace testcap {
 
 constexpr int Returned = 200;  // exit code when the piece returned normally
@@ -39,9 +41,9 @@ inline std::string Slurp(const std::string& path) {
 
 template <class F>
 Outcome RunCaptured(F fn) {
-    char outPath[] = "/tmp/fdtest-outXXXXXX";
-    char errPath[] = "/tmp/fdtest-errXXXXXX";
-    int outFd = mkstemp(outPath), errFd = mkstemp(errPath);
+    int outFd = -1, errFd = -1;
+    const std::string outPath = scratch::MakeTempFile("fdtest-out", outFd);
+    const std::string errPath = scratch::MakeTempFile("fdtest-err", errFd);
     std::fflush(stdout);
     std::fflush(stderr);
     pid_t pid = fork();
@@ -61,8 +63,8 @@ Outcome RunCaptured(F fn) {
     o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     o.out = Slurp(outPath);
     o.err = Slurp(errPath);
-    unlink(outPath);
-    unlink(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
     return o;
 }
 

@@ -17,7 +17,7 @@
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"
 #include "tests/gfx/capture.h"
-#include "tests/gfx/tempdir.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ TEST(UpperCaseTable, OnlyLettersAToZChange) {
 
 class LoadFontTest : public FontTest {
 protected:
-    testcap::TempDir dir;
+    scratch::TempDir dir;
     void SetUp() override {
         FontTest::SetUp();
         dos::ResetDrives();

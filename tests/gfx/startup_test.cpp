@@ -32,12 +32,14 @@ void DirtyStartState() {
     PrevExitProc = nullptr;
 }
 
-// What GraphicsInit finds in a child: a machine with or without a display,
-// the arguments the system would see, and every field it sets dirty.
+// What GraphicsInit finds in a child: a machine with or without a display
+// (said to the display itself, so that a live DISPLAY of the caller has no
+// say), the arguments the system would see, and every field it sets dirty.
 void PrepareStart(const std::vector<std::string>& args, bool display) {
     std::string err;
     display::DisplaySettings ds;
     ds.headless = display;
+    ds.noDisplay = !display;
     display::OpenDisplay(ds, err);
     sys::SetArguments("C:\\FDIALOG.EXE", args);
     DirtyStartState();

@@ -13,6 +13,7 @@
 
 #include "tests/support/guiloop.h"
 #include "tests/support/png_read.h"
+#include "tests/support/scratch.h"
 #include "tests/support/screentext.h"
 
 namespace fs = std::filesystem;
@@ -22,9 +23,8 @@ namespace {
 class GuidemoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/guidemo_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch::MakeTempDir("guidemo_test_");
+        ASSERT_FALSE(dir.empty());
         guiloop::StartGui();  // for the ROM font
         if (!fs::exists(std::string(FDIALOG_BINARY_DIR) + "/guidemo"))
             GTEST_SKIP() << "build the guidemo target first";
@@ -34,8 +34,9 @@ protected:
     // Runs the demo on the script; returns its exit code.
     int Run(const std::string& script) {
         std::ofstream(dir + "/script.txt") << script;
-        std::string cmd = "cd " + dir + " && " + FDIALOG_BINARY_DIR +
-                          "/guidemo --headless --mount C:=none --script script.txt >out.txt 2>&1";
+        std::string cmd = "cd " + scratch::Quote(dir) + " && " +
+                          scratch::Quote(std::string(FDIALOG_BINARY_DIR) + "/guidemo") +
+                          " --headless --mount C:=none --script script.txt >out.txt 2>&1";
         int rc = std::system(cmd.c_str());
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "tests/support/dialog_harness.h"
+#include "tests/support/scratch.h"
 
 namespace hostile {
 
@@ -85,10 +86,11 @@ bool CanRunAsNobody() {
 
 bool CanMountTmpfs() {
     static const bool ok = [] {
-        char tmpl[] = "/tmp/fdialog-mnt-XXXXXX";
-        if (!mkdtemp(tmpl)) return false;
+        const std::string dir = scratch::MakeTempDir("fdialog-mnt-");
+        if (dir.empty()) return false;
+        const char* tmpl = dir.c_str();
         bool works = CommandWorks("unshare -m sh -c " +
-                                  Quote(std::string("mount -t tmpfs -o size=64k tmpfs ") + tmpl));
+                                  Quote(std::string("mount -t tmpfs -o size=64k tmpfs ") + Quote(tmpl)));
         rmdir(tmpl);
         return works;
     }();
@@ -149,8 +151,11 @@ LiveRun::LiveRun(dlgtest::DialogRun& tree, const Lines& script, const LiveOption
     std::string bin = BinaryDir();
     if (opt.asNobody && !NobodyReaches(bin)) {
         fs::create_directories(tree.Path("prog"));
-        for (const char* f : {"fdialog", "5x7font.DAT"})
+        chmod(tree.Path("prog").c_str(), 0755);
+        for (const char* f : {"fdialog", "5x7font.DAT"}) {  // modes of their own: the build's may be 0700
             fs::copy_file(bin + "/" + f, tree.Path("prog") + "/" + f);
+            chmod((tree.Path("prog") + "/" + f).c_str(), std::string(f) == "fdialog" ? 0755 : 0644);
+        }
         bin = tree.Path("prog");
     }
     std::string program = Quote(bin + "/fdialog") + " --headless --script " + Quote(run + "/script.txt") +

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace testchild {
 
 struct Outcome {
@@ -30,9 +32,9 @@ inline std::string Slurp(const std::string& path) {
 
 // body runs in the child; returning from it is exit code 0.
 inline Outcome Run(const std::function<void()>& body) {
-    char outPath[] = "/tmp/fdialog-child-out-XXXXXX";
-    char errPath[] = "/tmp/fdialog-child-err-XXXXXX";
-    int outFd = mkstemp(outPath), errFd = mkstemp(errPath);
+    int outFd = -1, errFd = -1;
+    const std::string outPath = scratch::MakeTempFile("fdialog-child-out-", outFd);
+    const std::string errPath = scratch::MakeTempFile("fdialog-child-err-", errFd);
     std::fflush(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
@@ -51,8 +53,8 @@ inline Outcome Run(const std::function<void()>& body) {
     close(errFd);
     o.out = Slurp(outPath);
     o.err = Slurp(errPath);
-    unlink(outPath);
-    unlink(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
     return o;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"
 #include "tests/support/png_read.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,8 @@ protected:
     fs::path dir;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/fd_display_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch::MakeTempDir("fd_display_");
+        ASSERT_FALSE(dir.empty());
         mousedrv::EnableDriver(true);
         bios::FlushKeys();
     }

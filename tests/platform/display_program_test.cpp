@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/support/png_read.h"
+#include "tests/support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,8 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(program)) GTEST_SKIP() << "no " << program;
-        char tmpl[] = "/tmp/fd_program_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = scratch::MakeTempDir("fd_program_");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override {
         std::error_code ec;
@@ -34,15 +34,18 @@ protected:
     }
 
     // Runs the program in sub (made in dir) with the host root not mounted
-    // (its own directory is, read-only, for the font); returns the exit
-    // code, and its standard error in err (and its standard output in out).
+    // (its own directory is, read-only, for the font) and C:, the start
+    // directory, with fixed disk figures; returns the exit code, and its
+    // standard error in err (and its standard output in out).
     int RunIn(const fs::path& sub, const std::string& args, std::string& err, const std::string& env = "",
               const std::string& input = "/dev/null", std::string* out = nullptr) {
         fs::create_directories(sub);
-        std::string cmd = "cd '" + sub.string() + "' && " + env + " timeout 60 '" + program +
-                          "' --mount Z:=none --mount Y:=" + FDIALOG_BINARY_DIR + ",ro " + args + " <'" +
-                          input + "' >'" + (dir / "stdout").string() + "' 2>'" + (dir / "stderr").string() +
-                          "'";
+        using scratch::Quote;
+        std::string cmd = "cd " + Quote(sub.string()) + " && " + env + " timeout 60 " + Quote(program) +
+                          " --mount C:=.,size=4G,free=4G --mount Z:=none --mount " +
+                          Quote("Y:=" + std::string(FDIALOG_BINARY_DIR) + ",ro") + " " + args + " <" +
+                          Quote(input) + " >" + Quote((dir / "stdout").string()) + " 2>" +
+                          Quote((dir / "stderr").string());
         int status = std::system(cmd.c_str());
         err = Read(dir / "stderr");
         if (out) *out = Read(dir / "stdout");

@@ -43,6 +43,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/scratch.h"
+
 namespace {
 
 // [SECTION] Helpers: an X server, xdotool, libX11
@@ -704,9 +706,8 @@ TEST_F(WindowUnderX, TextModeKeysComeFromTheTerminalInRawMode) {
 }
 
 TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
-    char tmpl[] = "/tmp/fd_winscript_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    std::string dir = tmpl;
+    std::string dir = scratch::MakeTempDir("fd_winscript_");
+    ASSERT_FALSE(dir.empty());
     std::ofstream(dir + "/s.txt") << "wait 2\nkey a\nview " << dir << "/v.png\n";
     display::DisplaySettings s;
     s.scriptPath = dir + "/s.txt";

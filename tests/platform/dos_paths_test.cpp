@@ -108,6 +108,30 @@ TEST(DosPaths, DriveThatIsNotReady) {
     EXPECT_GT(dos::DiskSize(0), 0);
 }
 
+// Declared figures stand in for the host's, clamped to what DOS holds, and
+// stay as declared when the drive is written to; a drive that is not ready
+// reports -1 all the same.
+TEST(DosPaths, DeclaredDiskFiguresStandInForTheHosts) {
+    HostTree tree("d disk\n");
+    tree.MountFresh('C', "disk");
+    dos::DeclareDiskFigures('C', 1457664, 730112);
+    tree.MountAlso('D', "disk");
+    dos::DeclareDiskFigures('D', int64_t{5} << 30, -1);
+    tree.MountAlso('E', "missing");
+    dos::DeclareDiskFigures('E', 1000, 1000);
+    EXPECT_EQ(dos::DiskSize(3), 1457664);
+    EXPECT_EQ(dos::DiskFree(3), 730112);
+    ASSERT_EQ(dos::MakeDir("C:\\NEW"), 0);
+    tree.Add("z disk/new/big 100000000\n");
+    EXPECT_EQ(dos::DiskFree(0), 730112) << "the declared free space does not follow the host's";
+    EXPECT_EQ(dos::DiskSize(4), 2147483647);
+    EXPECT_GE(dos::DiskFree(4), 0);  // the host's figure
+    EXPECT_EQ(dos::DiskSize(5), -1);
+    EXPECT_EQ(dos::DiskFree(5), -1);
+    tree.MountAlso('C', "disk");  // a new mount forgets the declared figures
+    EXPECT_NE(dos::DiskFree(3), 730112);
+}
+
 TEST(DosPaths, CurrentDirectoryRemovedBehindOurBack) {
     HostTree tree("d a/b/c\n");
     tree.MountFresh();

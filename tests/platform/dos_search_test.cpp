@@ -138,6 +138,15 @@ TEST(DosSearch, VolumeLabelOnlyInTheRootAsDosStoresIt) {
     EXPECT_EQ(Names(Search("\\*.*", 0x08)), "SHORT");
 }
 
+// The label's date is its directory's, not the day of the mount.
+TEST(DosSearch, TheVolumeLabelIsDatedLikeItsDirectory) {
+    HostTree tree("d disk\nt disk 1000000000\n");  // 9 September 2001, 01:46:40 UTC
+    tree.MountFresh('C', "disk", "DATED");
+    std::vector<Found> v = Search("\\*.*", 0x08);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0].time, dos::PackTime(1000000000));
+}
+
 TEST(DosSearch, SizesAndTimesAreClampedToWhatDosHolds) {
     // 1979, 1980-01-01 00:00:00 UTC + 1 day, far future.
     HostTree tree(
@@ -177,6 +186,54 @@ TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
         EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), first) << t;
     for (time_t t : {std::numeric_limits<time_t>::max(), time_t{1} << 40, time_t{4354819200} + 86400 * 3})
         EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), last) << t;
+}
+
+// The dates at the edges of what DOS holds, in local time: the first and
+// last moments, the days either side, leap days (2100 is no leap year), and
+// the last year's first day, which must not be taken for its last.
+TEST(DosSearch, BoundaryDatesPackExactly) {
+    struct Case {
+        int year, month, day, hour, min, sec;
+        int pYear, pMonth, pDay, pHour, pMin, pSec;  // the packed fields; seconds as held (even)
+    };
+    const Case cases[] = {
+        {1979, 12, 31, 23, 59, 59, 1980, 1, 1, 0, 0, 0},  // before DOS: its first moment
+        {1980, 1, 1, 0, 0, 0, 1980, 1, 1, 0, 0, 0},
+        {1980, 1, 1, 0, 0, 1, 1980, 1, 1, 0, 0, 0},  // two-second steps
+        {1980, 1, 2, 0, 0, 3, 1980, 1, 2, 0, 0, 2},
+        {1980, 2, 29, 12, 0, 0, 1980, 2, 29, 12, 0, 0},
+        {1980, 12, 31, 23, 59, 59, 1980, 12, 31, 23, 59, 58},
+        {2000, 2, 29, 6, 30, 0, 2000, 2, 29, 6, 30, 0},
+        {2099, 12, 31, 23, 59, 58, 2099, 12, 31, 23, 59, 58},
+        {2100, 1, 1, 0, 0, 0, 2100, 1, 1, 0, 0, 0},
+        {2100, 2, 28, 12, 0, 0, 2100, 2, 28, 12, 0, 0},
+        {2100, 2, 29, 12, 0, 0, 2100, 3, 1, 12, 0, 0},  // no leap day in 2100
+        {2104, 2, 29, 12, 0, 0, 2104, 2, 29, 12, 0, 0},
+        {2106, 12, 31, 23, 59, 59, 2106, 12, 31, 23, 59, 58},
+        {2107, 1, 1, 0, 0, 0, 2107, 1, 1, 0, 0, 0},
+        {2107, 6, 15, 12, 34, 56, 2107, 6, 15, 12, 34, 56},
+        {2107, 12, 31, 23, 59, 58, 2107, 12, 31, 23, 59, 58},
+        {2107, 12, 31, 23, 59, 59, 2107, 12, 31, 23, 59, 58},
+        {2108, 1, 1, 0, 0, 0, 2107, 12, 31, 23, 59, 58},  // after DOS: its last moment
+        {2200, 7, 1, 12, 0, 0, 2107, 12, 31, 23, 59, 58},
+    };
+    for (const Case& c : cases) {
+        struct tm lt {};
+        lt.tm_year = c.year - 1900;
+        lt.tm_mon = c.month - 1;
+        lt.tm_mday = c.day;
+        lt.tm_hour = c.hour;
+        lt.tm_min = c.min;
+        lt.tm_sec = c.sec;
+        lt.tm_isdst = -1;
+        const time_t t = mktime(&lt);
+        const uint32_t want = (static_cast<uint32_t>(c.pYear - 1980) << 25) |
+                              (static_cast<uint32_t>(c.pMonth) << 21) |
+                              (static_cast<uint32_t>(c.pDay) << 16) | (static_cast<uint32_t>(c.pHour) << 11) |
+                              (static_cast<uint32_t>(c.pMin) << 5) | static_cast<uint32_t>(c.pSec / 2);
+        EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), want)
+            << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.min << ":" << c.sec;
+    }
 }
 
 TEST(DosSearch, HostileNamesGetDistinctDosNames) {

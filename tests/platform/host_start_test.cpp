@@ -113,6 +113,27 @@ TEST(StartMounts, AMissingDirectoryIsRefusedUnlessRemovable) {
     }
 }
 
+// size= and free= reach the drive; an option that is not known stops the
+// start with exit code 2, naming it, not as a directory that is missing.
+TEST(StartMounts, DeclaredFiguresAndUnknownOptions) {
+    HostTree tree("d c\n");
+    testchild::Outcome o = testchild::Run([&] {
+        Start({"--mount", "Z:=none", "--mount", "C:=" + tree.Path("c") + ",size=2G,free=1G"});
+        std::printf("size %d free %d\n", dos::DiskSize(3), dos::DiskFree(3));
+    });
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.out, "size 2147483647 free 1073741824\n");
+    for (const char* option : {"rw", "RO", " ro"}) {
+        SCOPED_TRACE(option);
+        testchild::Outcome bad =
+            StartIn(tree.Root(), false, {"--mount", "Z:=none", "--mount", "C:=c," + std::string(option)});
+        EXPECT_EQ(bad.exitCode, 2) << bad.err;
+        EXPECT_NE(bad.err.find("unknown option \"" + std::string(option) + "\""), std::string::npos)
+            << bad.err;
+        EXPECT_EQ(bad.err.find(",removable"), std::string::npos) << bad.err;
+    }
+}
+
 TEST(StartMounts, ARemovableDriveIsNotReadyUntilItsDirectoryComes) {
     HostTree tree("d c\n");
     testchild::Outcome o = testchild::Run([&] {

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <string>
 #include <vector>
@@ -157,14 +159,23 @@ TEST(ReportResult, AnswersOnlyWhatTheDriveWouldOpen) {
 // An answer that cannot be written (a full disk, a reader gone) is a
 // failure, not a pick.
 TEST(ReportResult, AnAnswerThatCannotBeWrittenFails) {
+    // /dev/full fails every write with ENOSPC; where it is missing or not
+    // that device the test cannot say anything about the program.
+    struct stat st {};
+    if (stat("/dev/full", &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != makedev(1, 7))
+        GTEST_SKIP() << "/dev/full is missing or not the full device (character device 1,7) here";
     HostTree tree("f notes.txt hi\n");
     testchild::Outcome o = testchild::Run([&] {
         Start({"--headless", "--mount", "Z:=none", "--mount", "C:=" + tree.Root(), "--print"});
         int full = open("/dev/full", O_WRONLY);
-        dup2(full, STDOUT_FILENO);
+        if (full < 0 || dup2(full, STDOUT_FILENO) < 0) {
+            std::perror("/dev/full");
+            sys::Halt(100);
+        }
         host::ReportResult("NOTES.TXT");
         sys::Halt(0);
     });
+    ASSERT_NE(o.exitCode, 100) << "/dev/full could not be opened for writing: " << o.err;
     EXPECT_EQ(o.exitCode, 255);
     EXPECT_NE(o.err.find("could not be written"), std::string::npos) << o.err;
 }

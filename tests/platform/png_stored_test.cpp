@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/host/png.h"
-#include "tests/gfx/tempdir.h"
 #include "tests/support/png_read.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ TEST(StoredPng, TheChecksumsAreZlibsAndPngs) {
 // full, just over (a second block), the screen (three blocks), one pixel.
 TEST(StoredPng, PicturesReadBackAsTheyWereMade) {
     FillPalette();
-    testcap::TempDir dir;
+    scratch::TempDir dir;
     struct Size {
         int w, h;
     } sizes[] = {{1, 1}, {320, 200}, {255, 257}, {256, 256}, {65534, 1}, {7, 3}};
@@ -91,7 +91,7 @@ TEST(StoredPng, PicturesReadBackAsTheyWereMade) {
 // files differ, the pixels do not; and the stored file is the same every time.
 TEST(StoredPng, TheSamePixelsAsTheNativeScreenshotsAndTheSameBytesEveryTime) {
     FillPalette();
-    testcap::TempDir dir;
+    scratch::TempDir dir;
     std::vector<uint8_t> screen(64000);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>((i % 320) ^ (i / 320));
     std::string err;

@@ -113,13 +113,13 @@ TEST(Settings, Mounts) {
         {"d:=/tmp/data,ro", 'D', "/tmp/data", "", true},
         {"E:=/srv,label=WORK DISK,ro", 'E', "/srv", "WORK DISK", true},
         {"E:=/srv,ro,label=A_B-C~1", 'E', "/srv", "A_B-C~1", true},
-        {"F:=/a,b/c", 'F', "/a,b/c", "", false},  // a comma that belongs to the directory
+        {"F:=/a,,b/c", 'F', "/a,b/c", "", false},  // a comma that belongs to the directory
+        {"F:=/a,,,ro", 'F', "/a,", "", true},
         {"G:=/x,label=", 'G', "/x", "", false},
         {"C:=none", 'C', "none", "", false},
         {"H:=rel/dir", 'H', "rel/dir", "", false},
         {"A:=/media/floppy,removable", 'A', "/media/floppy", "", false, true},
         {"B:=/m,removable,ro,label=DISK", 'B', "/m", "DISK", true, true},
-        {"B:=/m,removable,removable", 'B', "/m,removable", "", false, true},  // once, then a name
     };
     for (const Case& c : cases) {
         Parsed p = Parse({"--mount", c.value});
@@ -131,6 +131,26 @@ TEST(Settings, Mounts) {
         EXPECT_EQ(m.label, c.label) << c.value;
         EXPECT_EQ(m.readOnly, c.ro) << c.value;
         EXPECT_EQ(m.removable, c.removable) << c.value;
+    }
+    // The declared disk figures: bytes, or K, M, G of 1024s.
+    struct Figures {
+        std::string value;
+        int64_t size, free;
+    };
+    const Figures figures[] = {
+        {"C:=/d", -1, -1},
+        {"C:=/d,size=2G,free=1G", int64_t{2} << 30, int64_t{1} << 30},
+        {"C:=/d,free=0,size=1440k", 1440 * 1024, 0},
+        {"C:=/d,size=3000000000", 3000000000, -1},
+        {"C:=/d,free=7M", -1, 7 << 20},
+        {"C:=/d,size=1T,free=1T", int64_t{1} << 40, int64_t{1} << 40},
+    };
+    for (const Figures& f : figures) {
+        Parsed p = Parse({"--mount", f.value});
+        ASSERT_TRUE(p.ok) << f.value << ": " << p.err;
+        EXPECT_EQ(p.s.mounts[0].sizeBytes, f.size) << f.value;
+        EXPECT_EQ(p.s.mounts[0].freeBytes, f.free) << f.value;
+        EXPECT_EQ(p.s.mounts[0].dir, "/d") << f.value;
     }
     Parsed two = Parse({"--mount", "C:=none", "--mount=D:=/d"});
     ASSERT_TRUE(two.ok);
@@ -172,6 +192,29 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
         {{"--mount", "D:=/t,label=A.B"}, "upper case"},
         {{"--mount", "D:=/t,label=A*B"}, "upper case"},
         {{"--mount", "D:=/t,label=\xc3\x89T\xc3\x89"}, "upper case"},
+        // options are matched exactly, in small letters, each once
+        {{"--mount", "D:=/t,rw"}, "unknown option \"rw\""},
+        {{"--mount", "D:=/t,RO"}, "unknown option \"RO\""},
+        {{"--mount", "D:=/t, ro"}, "unknown option \" ro\""},
+        {{"--mount", "D:=/t,ro "}, "unknown option \"ro \""},
+        {{"--mount", "D:=/t,Removable"}, "unknown option \"Removable\""},
+        {{"--mount", "D:=/t,"}, "unknown option \"\""},
+        {{"--mount", "D:=/t,ro,,x"}, "unknown option \"\""},
+        {{"--mount", "D:=/a,b/c"}, "unknown option \"b/c\""},
+        {{"--mount", "D:=/t,ro,ro"}, "option \"ro\" given twice"},
+        {{"--mount", "D:=/t,removable,removable"}, "option \"removable\" given twice"},
+        {{"--mount", "D:=/t,label=A,label=B"}, "option \"label\" given twice"},
+        {{"--mount", "D:=/t,size=1G,size=2G"}, "option \"size\" given twice"},
+        {{"--mount", "D:=/t,LABEL=X"}, "unknown option \"LABEL=X\""},
+        {{"--mount", "D:=/t,size"}, "unknown option \"size\""},
+        {{"--mount", "D:=/t,size="}, "size= wants a number of bytes"},
+        {{"--mount", "D:=/t,size=2T"}, "size= wants a number of bytes"},
+        {{"--mount", "D:=/t,size=1025G"}, "up to 1T"},
+        {{"--mount", "D:=/t,free=-1"}, "free= wants a number of bytes"},
+        {{"--mount", "D:=/t,free=1.5G"}, "not \"1.5G\""},
+        {{"--mount", "D:=/t,free=10 M"}, "not \"10 M\""},
+        {{"--mount", "D:=/t,size=1M,free=2M"}, "is more than size="},
+        {{"--mount", "D:=/t,\x1b[2J"}, "unknown option \"\\x1b[2J\""},
         {{"--headless=yes"}, "takes no value"},
         {{"--frobnicate"}, "unknown setting --frobnicate"},
         {{"--Headless"}, "unknown setting"},
@@ -192,10 +235,10 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
-    for (const char* word :
-         {"--headless", "--script",  "--mount", "--heap",    "--no-mouse", "--scale",   "--aspect",
-          "--print",    "--print0",  "--help",  "/SYSFONTS", "/VGA",       "/CPU",      "/S3",
-          "-h,",        "--version", "--title", "--pattern", "--start",    ",removable"})
+    for (const char* word : {"--headless", "--script",  "--mount",    "--heap",     "--no-mouse", "--scale",
+                             "--aspect",   "--print",   "--print0",   "--help",     "/SYSFONTS",  "/VGA",
+                             "/CPU",       "/S3",       "-h,",        "--version",  "--title",    "--pattern",
+                             "--start",    "removable", "size=BYTES", "free=BYTES", ",,"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;

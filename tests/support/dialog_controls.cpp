@@ -24,6 +24,7 @@
 #include "platform/pc/system.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/guiloop.h"
+#include "tests/support/scratch.h"
 
 namespace dlgtest {
 
@@ -70,8 +71,8 @@ using Buttons = std::multimap<std::string, Place>;
 Buttons DialogButtons(const std::string& drives) {
     static std::map<std::string, Buttons> known;
     if (auto it = known.find(drives); it != known.end()) return it->second;
-    char tmpl[] = "/tmp/fdlg-ctl-XXXXXX";
-    const char* root = mkdtemp(tmpl);
+    const std::string rootDir = scratch::MakeTempDir("fdlg-ctl-");
+    const char* root = rootDir.empty() ? nullptr : rootDir.c_str();
     int fds[2];
     Buttons buttons;
     if (!root || pipe(fds) != 0) return buttons;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <sstream>
 
 #include "tests/support/png_read.h"
+#include "tests/support/scratch.h"
 
 namespace dlgtest {
 
@@ -33,10 +33,10 @@ std::string BinaryDir() {
     return d && *d ? d : "build";
 }
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+std::string MountDir(const std::string& dir) {
+    std::string r;
+    for (char c : dir) r += c == ',' ? std::string(",,") : std::string(1, c);
+    return r;
 }
 
 std::string Slurp(const std::string& path) {
@@ -241,11 +241,10 @@ std::string Trim(std::string s) {
 // [SECTION] The tree and the run
 
 DialogRun::DialogRun() {
-    char tmpl[] = "/tmp/fdlg-XXXXXX";
-    const char* d = mkdtemp(tmpl);
-    root_ = d ? d : "";
-    fs::create_directories(root_ + "/c");
-    fs::create_directories(root_ + "/run");
+    root_ = scratch::MakeTempDir("fdlg-");
+    chmod(root_.c_str(), 0755);
+    scratch::MakeDirs(root_ + "/c");
+    scratch::MakeDirs(root_ + "/run");
 }
 
 DialogRun::~DialogRun() {
@@ -258,17 +257,17 @@ DialogRun::~DialogRun() {
     for (auto it = fs::recursive_directory_iterator(root_, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    if (!root_.empty() && root_.rfind("/tmp/fdlg-", 0) == 0) fs::remove_all(root_, ec);
+    if (!root_.empty() && fs::path(root_).filename().string().rfind("fdlg-", 0) == 0)
+        fs::remove_all(root_, ec);
 }
 
 void DialogRun::File(const std::string& rel, const std::string& content, int mtimeYear) {
-    fs::create_directories(fs::path(Path(rel)).parent_path());
-    std::ofstream(Path(rel), std::ios::binary) << content;
+    scratch::WriteFile(Path(rel), content);  // mode 0644 whatever the umask
     if (mtimeYear) years_[rel] = mtimeYear;
 }
 
 void DialogRun::Dir(const std::string& rel, int mtimeYear) {
-    fs::create_directories(Path(rel));
+    scratch::MakeDirs(Path(rel));  // mode 0755 whatever the umask
     if (mtimeYear) years_[rel] = mtimeYear;
 }
 
@@ -327,8 +326,9 @@ RunResult DialogRun::Play(const std::vector<std::string>& script, const std::vec
         out << "wait 5\n";  // a hot key fires one dispatch after its key
     }
     std::string cmd = "cd " + Quote(Path("run")) + " && " + Quote(BinaryDir() + "/fdialog") +
-                      " --headless --script " + Quote(scriptPath) + " --mount " + Quote("C:=" + Path("c")) +
-                      " --mount Z:=none --mount " + Quote("Y:=" + BinaryDir() + ",ro");
+                      " --headless --script " + Quote(scriptPath) + " --mount " +
+                      Quote("C:=" + MountDir(Path("c")) + DiskFigures) + " --mount Z:=none --mount " +
+                      Quote("Y:=" + MountDir(BinaryDir()) + ",ro");
     for (const std::string& e : extra) cmd += " " + Quote(e);
     cmd += " >" + Quote(Path("run/out.txt")) + " 2>" + Quote(Path("run/err.txt")) + " </dev/null";
     int status = std::system(cmd.c_str());
@@ -346,15 +346,6 @@ Shot DialogRun::LoadShot(const std::string& name) const {
 // [SECTION] The pictures of docs/screenshots
 
 namespace {
-
-// The disk figures of the information panel show "2 147 483 647" in the
-// pictures: DOS's 2 GB limit, which every disk with that much free reaches.
-bool DiskFiguresAtTheLimit(const std::string& dir) {
-    struct statvfs vfs;
-    if (statvfs(dir.c_str(), &vfs) != 0) return false;
-    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
-    return static_cast<unsigned long long>(vfs.f_bavail) * unit >= 2147483647ull;
-}
 
 std::string Hex(const std::array<uint8_t, 3>& c) {
     char s[8];
@@ -394,11 +385,6 @@ void DialogRun::Keep(const std::string& name, const std::string& as) const {
     std::error_code ec;
     if (const char* dir = std::getenv("FDIALOG_SHOTS_DIR"); dir && *dir) {  // making the pictures anew
         fs::copy_file(shot, fs::path(dir) / as, fs::copy_options::overwrite_existing, ec);
-        return;
-    }
-    if (!DiskFiguresAtTheLimit(Path("c"))) {
-        std::fprintf(stderr, "note: %s not compared with docs/screenshots: less than 2 GiB free on %s\n",
-                     as.c_str(), root_.c_str());
         return;
     }
     const std::string golden = SourceDir() + "/docs/screenshots/" + as;

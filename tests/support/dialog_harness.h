@@ -21,7 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace dlgtest {
+
+// The disk figures C: declares in every run, whatever the host's disk
+// holds: a large disk with all of it free, which the panel shows at DOS's
+// 2 GB limit, as the pictures of docs/screenshots show it.
+inline constexpr const char* DiskFigures = ",size=4G,free=4G";
+// A host directory as --mount takes it: each comma doubled.
+std::string MountDir(const std::string& dir);
 
 // A 320 x 200 screenshot of palette indices ("shot" in a script).
 struct Shot {
@@ -61,7 +70,7 @@ std::string BinaryDir();
 inline const bool BinaryDirSet = [] { return setenv("FDIALOG_BINARY_DIR", FDIALOG_BINARY_DIR, 0) == 0; }();
 #endif
 // s in single quotes for a shell command line.
-std::string Quote(const std::string& s);
+using scratch::Quote;
 // A whole file's bytes ("" when it cannot be read).
 std::string Slurp(const std::string& path);
 // The source tree (docs/screenshots lives there).
@@ -94,16 +103,16 @@ public:
     std::string Read(const std::string& rel) const;
 
     // Runs build/fdialog headless with the script lines, from a scratch
-    // directory outside every drive (shots land there), with C: = c/,
-    // Z: removed, Y: = the program's directory, then `extra` settings.
+    // directory outside every drive (shots land there), with C: = c/ and
+    // its DiskFigures, Z: removed, Y: = the program's directory, then
+    // `extra` settings.
     RunResult Play(const std::vector<std::string>& script, const std::vector<std::string>& extra = {});
     Shot LoadShot(const std::string& name) const;
     // The shot is the picture docs/screenshots/<as>: compared with it pixel
     // for pixel (size and the colour of every pixel), a failure of the test
     // when they differ, with the shot copied to <build>/golden/<stem>-ACTUAL.png.
     // With FDIALOG_SHOTS_DIR set, copied there instead (to make the pictures
-    // anew). Not compared when C: has less than 2 GiB free: the panel's disk
-    // figures in the pictures are DOS's 2 GB limit.
+    // anew). The panel's disk figures in them are Play's DiskFigures.
     void Keep(const std::string& name, const std::string& as) const;
 
 private:

@@ -20,12 +20,13 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_drives.h"
+#include "tests/support/scratch.h"
 
 namespace {
 
 void MakeParents(const std::string& path) {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        mkdir(path.substr(0, at).c_str(), 0755);
+        if (mkdir(path.substr(0, at).c_str(), 0755) == 0) chmod(path.substr(0, at).c_str(), 0755);
 }
 
 // Removes path and all below it without following symlinks.
@@ -82,16 +83,13 @@ std::string HostTree::Unescape(std::string_view s) {
 }
 
 HostTree::HostTree(std::string_view description) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/fdialog-tree-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) {
-        ADD_FAILURE() << "cannot make a temporary directory under " << templ;
+    std::string made = scratch::MakeTempDir("fdialog-tree-");
+    if (made.empty()) {
+        ADD_FAILURE() << "cannot make a temporary directory under " << scratch::TempBase();
         return;
     }
     char real[PATH_MAX];
-    root_ = realpath(buf.data(), real) ? real : buf.data();
+    root_ = realpath(made.c_str(), real) ? real : made;
     chmod(root_.c_str(), 0755);  // other users (a test that drops root) may enter
     Add(description);
 }
@@ -130,20 +128,19 @@ void HostTree::Add(std::string_view description) {
         std::string path = Path(rel);
         MakeParents(path);
         bool ok = false;
+        // Every mode is set after the entry is made, so the umask has no say.
         if (kind == "d") {
-            ok = mkdir(path.c_str(), 0755) == 0;
+            ok = mkdir(path.c_str(), 0755) == 0 && chmod(path.c_str(), 0755) == 0;
         } else if (kind == "f") {
-            std::ofstream out(path, std::ios::binary);
-            out << arg;
-            ok = static_cast<bool>(out);
+            ok = scratch::WriteFile(path, arg, 0644);
         } else if (kind == "z") {
             int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ok = fd >= 0 && ftruncate(fd, std::stoll(arg)) == 0;
+            ok = fd >= 0 && ftruncate(fd, std::stoll(arg)) == 0 && fchmod(fd, 0644) == 0;
             if (fd >= 0) close(fd);
         } else if (kind == "l") {
             ok = symlink(Unescape(arg).c_str(), path.c_str()) == 0;
         } else if (kind == "p") {
-            ok = mkfifo(path.c_str(), 0644) == 0;
+            ok = mkfifo(path.c_str(), 0644) == 0 && chmod(path.c_str(), 0644) == 0;
         } else if (kind == "s") {
             ok = MakeSocket(path);
         } else if (kind == "r") {

@@ -39,6 +39,10 @@ import pngread  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SCRIPTS = os.path.join(SOURCE, 'tests', 'web', 'scripts')
+# The page's in-memory disk reports 4 GiB, all of it free
+# (platform/host/web/library.js); the native runs declare the same figures,
+# whatever the host's disk holds.
+PAGE_DISK = ',size=4G,free=4G'
 PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog.js', 'fdialog.wasm', 'fdialog.data']
 
 # Screen rectangles (left, top, right, bottom; right and bottom excluded).
@@ -100,7 +104,7 @@ def run_native(native_build, script, settings):
         subprocess.run([os.path.join(SOURCE, 'tools', 'make-samples.sh'), work], check=True,
                        stderr=subprocess.DEVNULL)
         r = subprocess.run([os.path.join(native_build, 'fdialog'), '--headless', '--script',
-                            os.path.join(SCRIPTS, script), '--mount', 'C:=disk,label=SAMPLES', '--mount',
+                            os.path.join(SCRIPTS, script), '--mount', f'C:=disk,label=SAMPLES{PAGE_DISK}', '--mount',
                             f'Y:={native_build},ro', '--mount', 'Z:=none', *settings],
                            cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         shots = {f: open(os.path.join(work, f), 'rb').read() for f in os.listdir(work) if f.endswith('.png')}
