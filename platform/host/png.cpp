@@ -2,10 +2,15 @@
 // between setjmp and the end of a write holds no object with a destructor.
 #include "platform/host/png.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace png {
@@ -54,11 +59,64 @@ bool WriteTo(FILE* f, WriteJob& job) {
     return true;
 }
 
+// The file a picture at path replaces ("" for none yet) and its status,
+// or why it may not be written there.
+std::string ResolveTarget(const std::string& path, std::string& file, struct stat& st, bool& exists) {
+    file = path;
+    exists = false;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) {
+        char real[PATH_MAX];
+        if (!realpath(path.c_str(), real)) {
+            if (errno != ENOENT) return std::string("a symlink: ") + std::strerror(errno);
+            return "a symlink that leads to nothing";
+        }
+        file = real;
+        if (stat(real, &st) != 0) return std::strerror(errno);
+    }
+    if (S_ISDIR(st.st_mode)) return "a directory";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    exists = true;
+    return "";
+}
+
+// A new file beside file, made by us alone (O_EXCL); -1 when none can be.
+int MakeBeside(const std::string& file, std::string& made) {
+    size_t cut = file.rfind('/');
+    std::string dir = cut == std::string::npos ? "." : file.substr(0, cut + 1);
+    std::string base = cut == std::string::npos ? file : file.substr(cut + 1);
+    if (cut != std::string::npos) dir.pop_back();
+    if (dir.empty()) dir = "/";
+    for (int n = 0; n < 100; ++n) {
+        made = (dir == "/" ? "" : dir) + "/." + base + "." + std::to_string(getpid()) + "." +
+               std::to_string(n) + ".part";
+        int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 bool Write(WriteJob& job, std::string& err) {
     job.message[0] = '\0';
-    FILE* f = std::fopen(job.path, "wb");
+    const std::string cannot = std::string("cannot write ") + job.path + ": ";
+    std::string file, made;
+    struct stat st {};
+    bool exists = false;
+    if (std::string fault = ResolveTarget(job.path, file, st, exists); !fault.empty()) {
+        err = cannot + fault + "; nothing written";
+        return false;
+    }
+    int fd = MakeBeside(file, made);
+    if (fd < 0) {
+        err = cannot + std::strerror(errno);
+        return false;
+    }
+    if (exists) fchmod(fd, st.st_mode & 07777);  // the replaced file's permissions
+    FILE* f = fdopen(fd, "wb");
     if (!f) {
-        err = std::string("cannot write ") + job.path + ": " + std::strerror(errno);
+        err = cannot + std::strerror(errno);
+        close(fd);
+        unlink(made.c_str());
         return false;
     }
     bool ok = WriteTo(f, job);
@@ -66,15 +124,28 @@ bool Write(WriteJob& job, std::string& err) {
         ok = false;
         std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
     }
+    if (ok && rename(made.c_str(), file.c_str()) != 0) {
+        ok = false;
+        std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
+    }
     if (!ok) {
-        err =
-            std::string("cannot write ") + job.path + ": " + (job.message[0] ? job.message : "libpng failed");
-        std::remove(job.path);  // no half-written picture stays behind
+        err = cannot + (job.message[0] ? job.message : "libpng failed");
+        unlink(made.c_str());  // only the new file; the target stays as it was
     }
     return ok;
 }
 
 }  // namespace
+
+std::string TargetFault(const std::string& path) {
+    std::string file;
+    struct stat st;
+    bool exists;
+    std::string fault = ResolveTarget(path, file, st, exists);
+    // What the host cannot tell yet (a missing directory, no permission)
+    // is the write's to report.
+    return fault.rfind("a ", 0) == 0 || fault.rfind("not ", 0) == 0 ? fault : "";
+}
 
 bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,
                      const uint8_t (*palette)[3], std::string& err) {
