@@ -30,7 +30,6 @@ struct DisplaySettings {
 // Exit codes of the display's own ends (kept with the run-time's codes).
 using sys::ExitNoInput;
 using sys::ExitScriptRunOut;
-using sys::ExitWindowClosed;
 
 enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
 
