@@ -85,6 +85,7 @@ bool PinDrive(DriveRec& r) {
     }
     if (r.RootFd >= 0) close(r.RootFd);
     r.RootFd = fd;
+    r.AtPath = true;
     r.Root = real;
     r.WasPinned = true;
     return true;
@@ -111,6 +112,7 @@ void UnpinDrive(DriveRec& r) {
 bool DriveReady(int d) {
     if (d < 0 || d >= DriveCount || !Drives[d].Mounted) return false;
     DriveRec& r = Drives[d];
+    r.AtPath = false;
     struct stat pinned, now;
     if (r.RootFd >= 0 && (fstat(r.RootFd, &pinned) != 0 || pinned.st_nlink == 0)) UnpinDrive(r);
     if (r.RootFd >= 0) {
@@ -120,18 +122,35 @@ bool DriveReady(int d) {
     } else if (!PinDrive(r)) {
         return false;
     }
+    r.AtPath = true;
     return faccessat(r.RootFd, ".", R_OK | X_OK, 0) == 0;
 }
 
-int OpenBeneath(const std::string& path, int flags) {
-    // The deepest pinned drive that holds the path.
-    int best = -1;
-    for (int d = 0; d < DriveCount; ++d) {
-        const DriveRec& r = Drives[d];
-        if (r.Mounted && r.RootFd >= 0 && Inside(r.Root, path) &&
-            (best < 0 || r.Root.size() > Drives[best].Root.size()))
-            best = d;
+namespace {
+// The deepest pinned drive that holds path, of those still where they were
+// pinned: a drive moved away does not stand in for the directory now at its
+// old path when a drive above it reaches that by name. -1 when none.
+int DriveHolding(const std::string& path) {
+    uint32_t passed = 0;  // drives found moved away
+    while (true) {
+        int best = -1, holders = 0;
+        for (int d = 0; d < DriveCount; ++d) {
+            const DriveRec& r = Drives[d];
+            if (!r.Mounted || r.RootFd < 0 || !r.AtPath || (passed >> d & 1) || !Inside(r.Root, path))
+                continue;
+            ++holders;
+            if (best < 0 || r.Root.size() > Drives[best].Root.size()) best = d;
+        }
+        // With a drive above it, the deepest one is asked whether it is
+        // still there (a call on a drive asks that of its own drive first).
+        if (holders < 2 || DriveReady(best)) return best;
+        passed |= 1u << best;
     }
+}
+}  // namespace
+
+int OpenBeneath(const std::string& path, int flags) {
+    int best = DriveHolding(path);
     if (best < 0) {
         errno = EXDEV;
         return -1;

@@ -42,6 +42,7 @@ struct DriveRec {
     int RootFd = -1;                  // O_PATH handle of the pinned directory, -1 while none
     bool WasPinned = false;           // Root is the real path of a directory pinned before
     bool Removable = false;           // its directory may come and go, as a disk does
+    bool AtPath = false;              // its path led to the pinned directory at the last check
     std::vector<std::string> CurDir;  // canonical DOS components below the root
     int32_t LabelTime = 0;            // packed time the drive was mounted
 };

@@ -378,6 +378,11 @@ TEST(DosPinnedDisks, AnotherDirectoryAtThePathIsADiskChangeOnlyWhenRemovable) {
     EXPECT_EQ(dos::GetFileAttr("C:\\THEIRS.TXT", attr), dos::ErrNotReady);
     EXPECT_EQ(dos::DeleteFile("C:\\THEIRS.TXT"), dos::ErrNotReady);
     EXPECT_TRUE(tree.Exists("c/theirs.txt"));
+    // A drive above it reaches both by name, not through C:'s directory.
+    tree.MountAlso('Y');
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C\\THEIRS.TXT", attr), 0);
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C\\MINE.TXT", attr), dos::ErrFileNotFound);
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C.OLD\\MINE.TXT", attr), 0);
     // Removable: the disk out (seen), then another in.
     ASSERT_EQ(rename(tree.Path("e").c_str(), tree.Path("e.out").c_str()), 0);
     EXPECT_EQ(dos::DiskFree(5), -1);
