@@ -6,6 +6,7 @@
 #include <limits.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -96,6 +97,38 @@ int MakeBeside(const std::string& file, std::string& made) {
     return -1;
 }
 
+// Puts the finished file made in place of file. What stood there is
+// replaced only if it is still the regular file checked before (st), and a
+// name that was free then is taken only if it still is: the two are
+// exchanged atomically and what came out is looked at, so that nothing that
+// appeared there meanwhile (a FIFO, a directory, another file) is removed.
+// Where the file system cannot exchange, a plain rename serves. "" or why
+// not; the file made is gone either way, and nothing else.
+std::string PutInPlace(const std::string& made, const std::string& file, const struct stat& st, bool exists) {
+    constexpr unsigned NoReplace = 1, Exchange = 2;  // RENAME_NOREPLACE, RENAME_EXCHANGE
+    auto rename2 = [](const std::string& a, const std::string& b, unsigned how) {
+        return static_cast<int>(syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), how));
+    };
+    if (rename2(made, file, exists ? Exchange : NoReplace) != 0) {
+        std::string why = errno == EEXIST ? "something appeared there meanwhile; nothing written"
+                          : errno != EINVAL && errno != ENOSYS      ? std::strerror(errno)
+                          : rename(made.c_str(), file.c_str()) == 0 ? ""
+                                                                    : std::strerror(errno);
+        if (!why.empty()) unlink(made.c_str());
+        return why;
+    }
+    if (!exists) return "";
+    struct stat out;
+    if (lstat(made.c_str(), &out) == 0 && S_ISREG(out.st_mode) && out.st_dev == st.st_dev &&
+        out.st_ino == st.st_ino) {
+        unlink(made.c_str());  // the picture it replaces
+        return "";
+    }
+    // Back as it was found: what is at made is ours again, and only then removed.
+    if (rename2(made, file, Exchange) == 0) unlink(made.c_str());
+    return "it changed meanwhile; nothing written";
+}
+
 bool Write(WriteJob& job, std::string& err) {
     job.message[0] = '\0';
     const std::string cannot = std::string("cannot write ") + job.path + ": ";
@@ -124,14 +157,13 @@ bool Write(WriteJob& job, std::string& err) {
         ok = false;
         std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
     }
-    if (ok && rename(made.c_str(), file.c_str()) != 0) {
-        ok = false;
-        std::snprintf(job.message, sizeof job.message, "%s", std::strerror(errno));
-    }
     if (!ok) {
-        err = cannot + (job.message[0] ? job.message : "libpng failed");
         unlink(made.c_str());  // only the new file; the target stays as it was
+    } else if (std::string why = PutInPlace(made, file, st, exists); !why.empty()) {
+        ok = false;
+        std::snprintf(job.message, sizeof job.message, "%s", why.c_str());
     }
+    if (!ok) err = cannot + (job.message[0] ? job.message : "libpng failed");
     return ok;
 }
 
