@@ -1,5 +1,5 @@
 // The resource file locator. Candidates are tested with the DOS service
-// that reads a file's attributes: the name as passed, then each entry of
+// that reads a file's attributes, and must open: the name as passed, then each entry of
 // the search string "ProgramDir;.;" plus the built-in list, each with the
 // name appended. The search string is one PString: beyond 255 characters
 // the list is cut without notice. Last comes the data directory of an
@@ -19,12 +19,18 @@ const char* const DataDirFromProgram = FDIALOG_DATA_FROM_PROGRAM;
 PStr<67> ProgramDir;
 
 namespace {
-// A regular file (also hidden, system or read-only), not a directory or
-// the volume label.
+// A file (also hidden, system or read-only), not a directory or the volume
+// label, that the drive would open: a symlink that dangles or leads out of
+// its drive has attributes too, but the font could not be loaded from it,
+// so the search goes on.
 bool FileFound(const PString& path) {
     uint8_t attr = 0;
     if (dos::GetFileAttr(path, attr) != dos::ErrNone) return false;
-    return (attr & (dos::AttrDirectory | dos::AttrVolumeId)) == 0;
+    if (attr & (dos::AttrDirectory | dos::AttrVolumeId)) return false;
+    uint16_t handle = 0;
+    if (dos::OpenRead(path, handle) != dos::ErrNone) return false;
+    dos::CloseFile(handle);
+    return true;
 }
 
 PString SearchString() {

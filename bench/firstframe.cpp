@@ -1,9 +1,9 @@
 // Start-up to the first frame of a whole fdialog process: starts the command
 // given after "--", whose script saves a view (VIEW) at its first frame, and
-// reports the milliseconds until that file is created (watched with inotify,
-// so nothing polls), until the process ends, and its peak memory; also the
-// processor time the process had used when the file was created.
-// Usage: bench_firstframe VIEW -- COMMAND [ARGS...]
+// reports the milliseconds until that file is created, or renamed into place
+// as screenshots are once complete (watched with inotify, so nothing polls), until the process ends, and its
+// peak memory; also the processor time the process had used when the file was created. Usage:
+// bench_firstframe VIEW -- COMMAND [ARGS...]
 #include <dirent.h>
 #include <poll.h>
 #include <spawn.h>
@@ -27,7 +27,8 @@ double MsSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// Waits (at most timeoutMs) for name to be created in the watched directory.
+// Waits (at most timeoutMs) for name to be created in, or moved into, the
+// watched directory.
 bool WaitCreated(int fd, const std::string& name, int timeoutMs) {
     alignas(inotify_event) char buf[4096];
     auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     std::string name = slash == std::string::npos ? view : view.substr(slash + 1);
     unlink(view.c_str());
     int fd = inotify_init1(IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, dir.c_str(), IN_CREATE) < 0) {
+    if (fd < 0 || inotify_add_watch(fd, dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
         std::perror("inotify");
         return 1;
     }

@@ -123,6 +123,22 @@ std::string AbsoluteHost(const std::string& dir) {
     return r;
 }
 
+// A handle on one host directory of a drive, opened beneath the drive's
+// pinned directory. Every change is made relative to it, so a directory
+// renamed or swapped for a symlink after our checks cannot lead the change
+// out of the drive.
+struct DirHandle {
+    int Fd = -1;
+    explicit DirHandle(const std::string& hostDir) {
+        Fd = OpenBeneath(hostDir, O_PATH | O_DIRECTORY | O_NOFOLLOW);
+    }
+    ~DirHandle() {
+        if (Fd >= 0) close(Fd);
+    }
+    DirHandle(const DirHandle&) = delete;
+    DirHandle& operator=(const DirHandle&) = delete;
+};
+
 // The parent directory of a parsed path's last component on the host.
 struct Target {
     DosPath P;
@@ -154,19 +170,21 @@ uint16_t FindTarget(const PString& path, bool allowWild, Target& t) {
 std::string CurDirHost(int d) {
     std::string host;
     if (!DriveReady(d) || WalkDirs(d, Drives[d].CurDir, Drives[d].CurDir.size(), host)) return "";
-    char real[PATH_MAX];
-    return realpath(host.c_str(), real) ? std::string(real) : host;
+    return host;  // a walk gives real paths
 }
 
 }  // namespace
 
 // [SECTION] set-up
 
-void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly) {
+void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly,
+                bool removable) {
     int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
     if (d < 0 || d >= DriveCount) return;
     DriveRec& r = Drives[d];
+    UnpinDrive(r);
     r = DriveRec{};
+    r.Removable = removable;
     r.Mounted = true;
     r.MountPath = AbsoluteHost(hostDir);
     r.Root = r.MountPath;
@@ -182,7 +200,9 @@ void MountDrive(char letter, const std::string& hostDir, const std::string& labe
 
 void UnmountDrive(char letter) {
     int d = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (d >= 0 && d < DriveCount) Drives[d] = DriveRec{};
+    if (d < 0 || d >= DriveCount) return;
+    UnpinDrive(Drives[d]);
+    Drives[d] = DriveRec{};
 }
 
 void DeclareDiskFigures(char letter, int64_t sizeBytes, int64_t freeBytes) {
@@ -193,7 +213,10 @@ void DeclareDiskFigures(char letter, int64_t sizeBytes, int64_t freeBytes) {
 }
 
 void ResetDrives() {
-    for (DriveRec& r : Drives) r = DriveRec{};
+    for (DriveRec& r : Drives) {
+        UnpinDrive(r);
+        r = DriveRec{};
+    }
     CurrentDrive = 2;
     CloseAll();
     ForgetTables();
@@ -227,7 +250,7 @@ int32_t DiskFigure(uint8_t drive, bool freeSpace) {
     if (int64_t declared = freeSpace ? Drives[d].DeclaredFree : Drives[d].DeclaredSize; declared >= 0)
         return static_cast<int32_t>(std::min(declared, DosLimit));
     struct statvfs vfs;
-    if (statvfs(Drives[d].Root.c_str(), &vfs) != 0) return -1;
+    if (fstatvfs(Drives[d].RootFd, &vfs) != 0) return -1;
     unsigned long long blocks = freeSpace ? vfs.f_bavail : vfs.f_blocks;
     unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : 1;
     if (blocks > 2147483647ull / unit) return 2147483647;  // the DOS 2 GB limit, without overflow
@@ -266,7 +289,8 @@ uint16_t ChangeDir(const PString& path) {
     if (DosDirLength(p.Comps, p.Comps.size()) > MaxDirChars) return ErrPathNotFound;
     std::string host;
     if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))) return e;
-    if (access(host.c_str(), R_OK | X_OK) != 0) return ErrAccessDenied;
+    DirHandle dir(host);
+    if (dir.Fd < 0 || faccessat(dir.Fd, ".", R_OK | X_OK, 0) != 0) return ErrAccessDenied;
     Drives[p.Drive].CurDir = p.Comps;
     if (path.Length() >= 2 && path[2] == ':') CurrentDrive = p.Drive;  // the drive letter selects it
     return ErrNone;
@@ -423,29 +447,6 @@ uint16_t FindNext(SearchRec& sr) {
 
 namespace {
 
-// A handle on one checked host directory. Every change is made relative to
-// it, so a directory that is swapped for a symlink after our checks cannot
-// lead the change out of the drive.
-struct DirHandle {
-    int Fd = -1;
-    explicit DirHandle(const std::string& hostDir) {
-        Fd = open(hostDir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (Fd < 0) return;
-        char buf[PATH_MAX];
-        std::string link = "/proc/self/fd/" + std::to_string(Fd);
-        ssize_t n = readlink(link.c_str(), buf, sizeof buf);
-        if (n >= 0 && std::string(buf, static_cast<size_t>(n)) != hostDir) {  // not where we looked
-            close(Fd);
-            Fd = -1;
-        }
-    }
-    ~DirHandle() {
-        if (Fd >= 0) close(Fd);
-    }
-    DirHandle(const DirHandle&) = delete;
-    DirHandle& operator=(const DirHandle&) = delete;
-};
-
 // A rename that never replaces: the host's no-replace rename, or for files
 // on hosts without it a new link and the removal of the old one.
 uint16_t RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to, bool isDir) {
@@ -494,11 +495,6 @@ bool HoldsDriveDirectory(const std::string& real) {
     return false;
 }
 
-std::string RealOf(const std::string& path) {
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
-}
-
 }  // namespace
 
 uint16_t MakeDir(const PString& path) {
@@ -531,7 +527,7 @@ uint16_t RemoveDir(const PString& path) {
     if (t.Rec < 0 || t.Info.K != Kind::Dir) return ErrPathNotFound;
     if (t.Info.IsLink) return ErrAccessDenied;  // never through a link to its target
     std::string host = JoinHost(t.ParentHost, t.HostName);
-    if (IsDriveDirectory(RealOf(host))) return ErrCurrentDirectory;
+    if (IsDriveDirectory(host)) return ErrCurrentDirectory;  // a walk gives real paths
     DirHandle dir(t.ParentHost);
     if (dir.Fd < 0) return ErrPathNotFound;
     if (unlinkat(dir.Fd, t.HostName.c_str(), AT_REMOVEDIR) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
@@ -569,8 +565,7 @@ uint16_t RenameFile(const PString& oldName, const PString& newName) {
     if (to.Rec >= 0) return ErrAccessDenied;  // the new name exists
     std::string fromHost = JoinHost(from.ParentHost, from.HostName);
     bool realDir = from.Info.K == Kind::Dir && !from.Info.IsLink;
-    if (realDir &&
-        (RealOf(to.ParentHost) != RealOf(from.ParentHost) || HoldsDriveDirectory(RealOf(fromHost))))
+    if (realDir && (to.ParentHost != from.ParentHost || HoldsDriveDirectory(fromHost)))
         return ErrAccessDenied;  // directories are renamed in place, and never under a drive's feet
     const std::string& dosName = to.P.Comps.back();
     DirTable& tab = TableOf(to.ParentHost);
@@ -606,11 +601,9 @@ uint16_t OpenRead(const PString& name, uint16_t& handle) {
     for (int i = 0; i < MaxHandles && slot < 0; ++i)
         if (HandleFd[i] < 0) slot = i;
     if (slot < 0) return ErrTooManyOpenFiles;
-    size_t cut = t.Info.Path.rfind('/');  // the file, or a followed link's target
-    DirHandle dir(cut == 0 ? std::string("/") : t.Info.Path.substr(0, cut));
-    if (dir.Fd < 0) return ErrPathNotFound;
-    int fd = openat(dir.Fd, t.Info.Path.c_str() + cut + 1, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    // The file, or a followed link's target, beneath the drive.
+    int fd = OpenBeneath(t.Info.Path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return ErrorOfErrno(errno == EXDEV ? ENOTDIR : errno, ErrFileNotFound);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -733,20 +726,31 @@ std::string HostPathOf(const PString& name) {
     return JoinHost(t.ParentHost, t.HostName);
 }
 
-uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused) {
+uint16_t HostFileOf(const PString& name, HostFileRec& file) {
     NoteCall();
-    path.clear();
-    linkRefused = false;
+    file = HostFileRec{};
     Target t;
     if (uint16_t e = FindTarget(name, false, t)) return e;
-    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (t.P.Comps.empty() || t.P.TrailingSlash) {
+        file.IsDir = true;
+        return ErrPathNotFound;
+    }
     if (t.Rec < 0) return ErrFileNotFound;
     if (t.Info.K != Kind::File) {
-        linkRefused = t.Info.IsLink && !t.Info.Followed;
+        file.LinkRefused = t.Info.IsLink && !t.Info.Followed;
+        file.IsDir = t.Info.K == Kind::Dir;
         return ErrAccessDenied;
     }
-    path = JoinHost(t.ParentHost, t.HostName);
+    file.Path = JoinHost(t.ParentHost, t.HostName);
+    file.Dev = t.Info.St.st_dev;
+    file.Ino = t.Info.St.st_ino;
     return ErrNone;
+}
+
+bool StillLeadsThere(const HostFileRec& file) {
+    struct stat st;
+    return !file.Path.empty() && stat(file.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == file.Dev && st.st_ino == file.Ino;
 }
 
 namespace {

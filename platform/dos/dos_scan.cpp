@@ -166,7 +166,7 @@ bool OrderMayBeKept(int64_t mtimeSec, int64_t mtimeNsec, const struct timespec& 
 bool RefreshNames(DirTable& t, const std::string& hostDir) {
     struct timespec start;
     clock_gettime(CLOCK_REALTIME, &start);
-    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    int fd = OpenBeneath(hostDir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return false;
     struct stat st;
     bool haveSt = fstat(fd, &st) == 0;
@@ -348,7 +348,7 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
 std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
                                        uint16_t& err) {
     err = ErrNone;
-    int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    int fd = OpenBeneath(hostDir, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         err = ErrorOfErrno(errno, ErrPathNotFound);
         return nullptr;

@@ -9,8 +9,10 @@
 // [SECTION] tables
 // [SECTION] handing out names
 // [SECTION] lookups and claims
+#include <fcntl.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -769,8 +771,10 @@ bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dos
     if (r < 0) return true;
     if (IsDead(t, r)) return false;
     std::string host(HostOf(t, r));
-    struct stat st;
-    if (lstat(JoinHost(hostDir, host).c_str(), &st) == 0) return false;
+    if (int fd = OpenBeneath(JoinHost(hostDir, host), O_PATH | O_NOFOLLOW); fd >= 0) {
+        close(fd);
+        return false;
+    }
     // A vanished entry's generated alias stays reserved; its plain name may
     // go to a new entry made through DOS.
     FcbName plain;

@@ -9,9 +9,14 @@
 // [SECTION] paths
 #include "platform/dos/dos_tree.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#ifdef SYS_openat2
+#include <linux/openat2.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -27,6 +32,13 @@ namespace dos {
 DriveRec Drives[DriveCount];  // index 0 = A:; unmounted entries are empty
 int CurrentDrive = 2;         // 0..25; C: at start
 uint64_t CallSerial = 1;      // counts every DOS call but find-first/next
+bool NoOpenat2 = false;       // tests: resolve by a walk of handles
+
+#ifdef SYS_openat2
+namespace {
+int HaveOpenat2 = -1;  // the host's openat2: -1 not yet tried, 0 missing (ENOSYS), 1 there
+}  // namespace
+#endif
 
 // [SECTION] drives
 
@@ -37,15 +49,154 @@ int CurDriveIndex() {
     return CurrentDrive;
 }
 
+namespace {
+
+bool Inside(const std::string& root, const std::string& path) {
+    size_t n = root.size();
+    if (path.compare(0, n, root) != 0) return false;
+    if (root == "/") return true;
+    return path.size() == n || path[n] == '/';
+}
+
+// The real path of an open handle, "" when the host cannot tell.
+std::string PathOfFd(int fd) {
+    char buf[PATH_MAX];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+    if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf) || buf[0] != '/') return "";
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+// Pins the drive to the directory its path leads to now. A drive pinned
+// before takes only a directory of the same real path (its own directory
+// made anew, or another disk in the same place), never one that a symlink
+// leads to elsewhere.
+bool PinDrive(DriveRec& r) {
+    int fd = open(r.MountPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string real = PathOfFd(fd);
+    if (real.empty()) {
+        char buf[PATH_MAX];
+        if (realpath(r.MountPath.c_str(), buf)) real = buf;
+    }
+    if (real.empty() || (r.WasPinned && real != r.Root)) {
+        close(fd);
+        return false;
+    }
+    if (r.RootFd >= 0) close(r.RootFd);
+    r.RootFd = fd;
+    r.AtPath = true;
+    r.Root = real;
+    r.WasPinned = true;
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+void UnpinDrive(DriveRec& r) {
+    if (r.RootFd >= 0) close(r.RootFd);
+    r.RootFd = -1;
+}
+
+// Every call acts on the pinned directory. It is ready while the drive's
+// path still leads to it; a path that leads elsewhere (the directory, or
+// one above it, renamed or replaced) makes the drive not ready until the
+// path leads back to it. Only a pinned directory that is gone (removed;
+// or, on a removable drive, no longer anywhere its path leads: the disk
+// was taken out) is let go, and the drive then pins what its path leads
+// to next, at the same real path.
 bool DriveReady(int d) {
     if (d < 0 || d >= DriveCount || !Drives[d].Mounted) return false;
-    char real[PATH_MAX];
-    if (!realpath(Drives[d].MountPath.c_str(), real)) return false;
-    struct stat st;
-    if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (access(real, R_OK | X_OK) != 0) return false;
-    Drives[d].Root = real;
-    return true;
+    DriveRec& r = Drives[d];
+    r.AtPath = false;
+    struct stat pinned, now;
+    if (r.RootFd >= 0 && (fstat(r.RootFd, &pinned) != 0 || pinned.st_nlink == 0)) UnpinDrive(r);
+    if (r.RootFd >= 0) {
+        bool led = stat(r.MountPath.c_str(), &now) == 0;
+        if (!led && r.Removable) UnpinDrive(r);
+        if (!led || !SameFile(now, pinned)) return false;
+    } else if (!PinDrive(r)) {
+        return false;
+    }
+    r.AtPath = true;
+    return faccessat(r.RootFd, ".", R_OK | X_OK, 0) == 0;
+}
+
+namespace {
+// The deepest pinned drive that holds path, of those still where they were
+// pinned: a drive moved away does not stand in for the directory now at its
+// old path when a drive above it reaches that by name. -1 when none.
+int DriveHolding(const std::string& path) {
+    uint32_t passed = 0;  // drives found moved away
+    while (true) {
+        int best = -1, holders = 0;
+        for (int d = 0; d < DriveCount; ++d) {
+            const DriveRec& r = Drives[d];
+            if (!r.Mounted || r.RootFd < 0 || !r.AtPath || (passed >> d & 1) || !Inside(r.Root, path))
+                continue;
+            ++holders;
+            if (best < 0 || r.Root.size() > Drives[best].Root.size()) best = d;
+        }
+        // With a drive above it, the deepest one is asked whether it is
+        // still there (a call on a drive asks that of its own drive first).
+        if (holders < 2 || DriveReady(best)) return best;
+        passed |= 1u << best;
+    }
+}
+}  // namespace
+
+int OpenBeneath(const std::string& path, int flags) {
+    int best = DriveHolding(path);
+    if (best < 0) {
+        errno = EXDEV;
+        return -1;
+    }
+    const std::string& root = Drives[best].Root;
+    std::string rel = path.size() == root.size() ? "." : path.substr(root == "/" ? 1 : root.size() + 1);
+    int rootFd = Drives[best].RootFd;
+    flags |= O_CLOEXEC;
+#ifdef SYS_openat2
+    if (!NoOpenat2 && HaveOpenat2 != 0) {
+        struct open_how how {};
+        how.flags = static_cast<uint64_t>(flags);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        int fd = static_cast<int>(syscall(SYS_openat2, rootFd, rel.c_str(), &how, sizeof how));
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) {  // EPERM: a filter that forbids the call
+            HaveOpenat2 = 1;
+            return fd;
+        }
+        if (HaveOpenat2 == 1) return fd;
+        HaveOpenat2 = 0;
+    }
+#endif
+    // A walk by handles: each component opened beneath the last without
+    // following a symlink (the paths of a drive name real directories).
+    int at = rootFd;
+    size_t from = 0;
+    while (true) {
+        size_t slash = rel.find('/', from);
+        bool last = slash == std::string::npos;
+        std::string part = rel.substr(from, last ? std::string::npos : slash - from);
+        if (part == "..") {
+            if (at != rootFd) close(at);
+            errno = EXDEV;
+            return -1;
+        }
+        int fd = last ? openat(at, part.c_str(), flags | O_NOFOLLOW)
+                      : openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int err = errno;
+        if (at != rootFd) close(at);
+        if (fd < 0 || last) {
+            errno = err;
+            return fd;
+        }
+        at = fd;
+        from = slash + 1;
+    }
 }
 
 // [SECTION] entries and attributes
@@ -74,16 +225,93 @@ bool MayWrite(const struct stat& st, const Credentials& c) {
     return (st.st_mode & S_IWOTH) != 0;
 }
 
-bool Inside(const std::string& root, const char* path) {
-    size_t n = root.size();
-    if (std::strncmp(path, root.c_str(), n) != 0) return false;
-    if (root == "/") return true;
-    return path[n] == 0 || path[n] == '/';
+bool FsReadOnly(const std::string& path) {
+    int fd = OpenBeneath(path, O_PATH | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct statvfs vfs;
+    bool ro = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    close(fd);
+    return ro;
 }
 
-bool FsReadOnly(const std::string& path) {
-    struct statvfs vfs;
-    return statvfs(path.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+// The status of a host path beneath its drive, the last component not
+// followed (lstat's answer); false when it cannot be opened.
+bool StatBeneath(const std::string& path, struct stat& st) {
+    int fd = OpenBeneath(path, O_PATH | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = fstat(fd, &st) == 0;
+    close(fd);
+    return ok;
+}
+
+// Splits a relative path into its components.
+std::vector<std::string> PartsOf(const std::string& rel) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= rel.size()) {
+        size_t slash = std::min(rel.find('/', from), rel.size());
+        if (slash > from) parts.push_back(rel.substr(from, slash - from));
+        from = slash + 1;
+    }
+    return parts;
+}
+
+// Resolves the symlink at path (a host path of the drive at root) beneath
+// the drive's pinned directory, link by link: into real the path of what
+// it leads to, false when it leads out of the drive (by ".." or an
+// absolute target elsewhere), dangles or loops.
+bool ResolveLink(const std::string& path, const std::string& root, std::string& real) {
+    std::string rel = path.size() > root.size() ? path.substr(root == "/" ? 1 : root.size() + 1) : "";
+    std::vector<std::string> dirs = PartsOf(rel);  // where the walk stands
+    if (dirs.empty()) return false;
+    std::vector<std::string> todo{dirs.back()};  // what is left to walk, in reverse
+    dirs.pop_back();
+    int hops = 0;
+    auto here = [&](const std::string& next) {
+        std::string p = root;
+        for (const std::string& d : dirs) p = JoinHost(p, d);
+        return next.empty() ? p : JoinHost(p, next);
+    };
+    while (!todo.empty()) {
+        std::string part = todo.back();
+        todo.pop_back();
+        if (part == ".") continue;
+        if (part == "..") {
+            if (dirs.empty()) return false;
+            dirs.pop_back();
+            continue;
+        }
+        int dir = OpenBeneath(here(""), O_PATH | O_DIRECTORY | O_NOFOLLOW);
+        struct stat st;
+        if (dir < 0 || fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (dir >= 0) close(dir);
+            return false;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char buf[PATH_MAX];
+            ssize_t n = readlinkat(dir, part.c_str(), buf, sizeof buf);
+            close(dir);
+            if (n <= 0 || n >= static_cast<ssize_t>(sizeof buf) || ++hops > 40) return false;
+            std::string target(buf, static_cast<size_t>(n));
+            if (target[0] == '/') {
+                // An absolute target names the drive by its real path (or
+                // by a path whose real path is in the drive).
+                char r[PATH_MAX];
+                if (!Inside(root, target) && realpath(target.c_str(), r)) target = r;
+                if (!Inside(root, target)) return false;
+                dirs.clear();
+                target = target.size() > root.size() ? target.substr(root == "/" ? 1 : root.size() + 1) : "";
+            }
+            std::vector<std::string> more = PartsOf(target);
+            for (auto it = more.rbegin(); it != more.rend(); ++it) todo.push_back(*it);
+            continue;
+        }
+        close(dir);
+        if (!todo.empty() && !S_ISDIR(st.st_mode)) return false;
+        dirs.push_back(part);
+    }
+    real = here("");
+    return true;
 }
 
 }  // namespace
@@ -91,9 +319,9 @@ bool FsReadOnly(const std::string& path) {
 void FollowLink(const std::string& path, const std::string& root, EntryInfo& e) {
     e.IsLink = true;
     e.K = Kind::Other;
-    char real[PATH_MAX];
+    std::string real;
     struct stat st;
-    if (!realpath(path.c_str(), real) || !Inside(root, real) || stat(real, &st) != 0) return;
+    if (!ResolveLink(path, root, real) || !StatBeneath(real, st)) return;
     e.St = st;
     e.Path = real;
     e.Followed = true;
@@ -116,7 +344,7 @@ int32_t ClampSize(off_t n) {
 
 EntryInfo ExamineEntry(const std::string& path, const std::string& root) {
     EntryInfo e;
-    if (lstat(path.c_str(), &e.St) != 0) return e;
+    if (!StatBeneath(path, e.St)) return e;
     e.Path = path;
     if (S_ISLNK(e.St.st_mode))
         FollowLink(path, root, e);

@@ -28,12 +28,21 @@ constexpr size_t MaxDirChars = 64;  // directory part of a path after "X:"
 
 // [SECTION] drives
 
+// A drive is pinned to its directory: RootFd, opened once, is the handle
+// every host call of the drive resolves its names beneath, so that a rename
+// of the directory (or of one above it) cannot send a call elsewhere. Root
+// is the directory's real path when it was pinned: the name of its host
+// paths, which are looked up beneath RootFd, never from "/".
 struct DriveRec {
     bool Mounted = false;
     std::string MountPath;            // absolute host directory as mounted
-    std::string Root;                 // its real path once resolvable, else MountPath
+    std::string Root;                 // its real path when pinned, else MountPath
     std::string Label;                // volume label, 0..11 DOS characters
     bool ReadOnly = false;            // every change fails with access denied
+    int RootFd = -1;                  // O_PATH handle of the pinned directory, -1 while none
+    bool WasPinned = false;           // Root is the real path of a directory pinned before
+    bool Removable = false;           // its directory may come and go, as a disk does
+    bool AtPath = false;              // its path led to the pinned directory at the last check
     std::vector<std::string> CurDir;  // canonical DOS components below the root
     int32_t LabelTime = 0;            // packed time the drive was mounted
     int64_t DeclaredSize = -1;        // bytes the disk size reports; -1 = the host file system's
@@ -47,8 +56,19 @@ extern bool RenameFallbackOnly;      // tests: behave as if the host had no no-r
 
 // The current drive, moved to the lowest mounted drive when it is gone.
 int CurDriveIndex();
-// True when the drive is mounted and its directory can be read; refreshes Root.
+// True when the drive is mounted, its path still leads to its pinned
+// directory and that can be read; pins it first when it is not yet (see
+// docs/dos.md for when it is pinned again).
 bool DriveReady(int d);
+// Closes the drive's handle and forgets its directory.
+void UnpinDrive(DriveRec& r);
+// Opens a host path (at or below a pinned drive's Root) beneath the pinned
+// directory of the deepest drive holding it, with openat's flags, which
+// hold O_NOFOLLOW (the walk never follows a last component); no component
+// ever leads out of that directory. -1 with errno set (EXDEV: no drive
+// holds it).
+int OpenBeneath(const std::string& path, int flags);
+extern bool NoOpenat2;  // tests: resolve by a walk of handles, as on hosts without openat2
 
 // [SECTION] entries and attributes
 

@@ -5,6 +5,8 @@
 // this header.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -12,11 +14,14 @@
 
 namespace dos {
 
-// Adds or replaces drive letter (A..Z) as host directory hostDir. label is
-// the volume label ("" for none), already checked. A missing or unreadable
-// directory gives a drive that is not ready (the settings refuse a missing
-// one unless the mount says removable).
-void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly);
+// Adds or replaces drive letter (A..Z) as host directory hostDir, pinned to
+// the directory hostDir leads to now. label is the volume label ("" for
+// none), already checked. A missing or unreadable directory gives a drive
+// that is not ready (the settings refuse a missing one unless the mount
+// says removable); it is pinned once it can be. A removable drive lets go
+// of its directory when its path leads nowhere (the disk taken out).
+void MountDrive(char letter, const std::string& hostDir, const std::string& label, bool readOnly,
+                bool removable = false);
 void UnmountDrive(char letter);
 // The disk size and free space a mounted drive reports while it is ready,
 // in bytes, in place of its host file system's (-1: the host's); DOS shows
@@ -32,13 +37,24 @@ void MountDefaultDrives(const std::string& startDir);
 // and directory), or "" when it names nothing that exists.
 std::string HostPathOf(const PString& name);
 
-// The host path of the file a DOS name denotes, under the drive's own rule
-// for symlinks: a regular file, or a symlink the drive follows to one. 0
-// with path set; 2 or 3 when nothing exists by that name; 5 when it is no
-// regular file (a directory, a device, or a symlink the drive does not
-// follow: one that leads out of the drive, dangles or loops; then
-// linkRefused is true).
-uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused);
+// What the answer to a calling script needs of the file a DOS name denotes.
+struct HostFileRec {
+    std::string Path;          // the host path to print: the file, or the link the drive follows
+    bool LinkRefused = false;  // a symlink the drive does not follow
+    bool IsDir = false;        // a directory, or a symlink the drive follows to one
+    dev_t Dev = 0;             // the file the drive found by that name
+    ino_t Ino = 0;
+};
+
+// The host file a DOS name denotes, under the drive's own rule for
+// symlinks: a regular file, or a symlink the drive follows to one. 0 with
+// the record filled; 2 or 3 when nothing exists by that name; 5 when it is
+// no regular file (a directory, a device, or a symlink the drive does not
+// follow: one that leads out of the drive, dangles or loops).
+uint16_t HostFileOf(const PString& name, HostFileRec& file);
+// True when the host path of a record found by HostFileOf still leads to
+// the file the drive found (device and inode), checked at the call.
+bool StillLeadsThere(const HostFileRec& file);
 
 // The program's own path as a DOS path, through the drive that gives it the
 // shortest path; "" when it lies on no drive.

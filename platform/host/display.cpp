@@ -40,7 +40,10 @@ void FrameBoundary() {
     backend::Present();
     backend::WaitUntilDue();
     sys::CheckBreak();
-    if (CloseRequested()) EndRun(ExitWindowClosed, "the window was closed");
+    if (CloseRequested()) {  // what Cancel does: the normal end, nothing chosen
+        Ending = true;
+        sys::EndAsCancelled();
+    }
     player::NextFrame();
     if (!backend::Interactive() && player::RunOut())
         EndRun(ExitScriptRunOut, "the script has no more commands");

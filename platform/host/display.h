@@ -26,12 +26,12 @@ struct DisplaySettings {
     Aspect aspect = Aspect::Monitor;  // --aspect
     std::string title = "fdialog";    // the window's title: the name of the program that opens it
     bool noDisplay = false;           // tests: a machine without a display, whatever DISPLAY names
+    bool inputlessDriver = false;     // tests: SDL's dummy driver stands in for a desktop with SDL's own wait
 };
 
 // Exit codes of the display's own ends (kept with the run-time's codes).
 using sys::ExitNoInput;
 using sys::ExitScriptRunOut;
-using sys::ExitWindowClosed;
 
 enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
 

@@ -92,7 +92,7 @@ void MountDrives(const Settings& s) {
                 RefuseSetting(what + ": " + (dir == m.dir ? "" : Quoted(dir) + ": ") + fault +
                               "; a drive whose directory may be absent needs ,removable");
         }
-        dos::MountDrive(m.letter, dir, m.label, m.readOnly);
+        dos::MountDrive(m.letter, dir, m.label, m.readOnly, m.removable);
         dos::DeclareDiskFigures(m.letter, m.sizeBytes, m.freeBytes);
     }
 }
@@ -158,19 +158,23 @@ bool HasControlChar(const std::string& s) {
 // Writes the answer for the dialog's result; the normal end's exit code.
 int GiveAnswer(const PString& dosName) {
     if (dosName.Empty()) return sys::ExitNothingChosen;  // cancel: not a word
-    std::string path;
-    bool linkRefused = false;
-    if (dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) {
-        if (linkRefused)
+    dos::HostFileRec file;
+    if (uint16_t e = dos::HostFileOf(dosName, file); e != dos::ErrNone) {
+        if (e == dos::ErrNotReady) {  // its directory gone, or moved away since it was chosen
             std::fprintf(stderr,
-                         "fdialog: \"%s\" is a symlink that leads out of its drive (or to nothing); "
-                         "nothing printed\n",
+                         "fdialog: the drive of \"%s\" is not ready (its directory is gone or no longer "
+                         "where it was mounted); nothing printed\n",
                          Shown(dosName).c_str());
-        else
-            std::fprintf(stderr, "fdialog: \"%s\" names no existing file; nothing printed\n",
-                         Shown(dosName).c_str());
+            return sys::ExitFailure;
+        }
+        const char* what = file.LinkRefused ? "is a symlink that leads out of its drive (or to nothing)"
+                           : file.IsDir     ? "is a directory"
+                           : e == dos::ErrAccessDenied ? "is not a regular file"
+                                                       : "names no existing file";
+        std::fprintf(stderr, "fdialog: \"%s\" %s; nothing printed\n", Shown(dosName).c_str(), what);
         return sys::ExitNothingChosen;
     }
+    std::string& path = file.Path;
     // $(...) drops trailing line feeds, and a terminal acts on escapes.
     if (AnswerForm == Answer::Line && HasControlChar(path)) {
         std::fprintf(stderr,
@@ -178,6 +182,15 @@ int GiveAnswer(const PString& dosName) {
                      "(--print0 writes any path)\n",
                      cp437::EscapeControls(path).c_str());
         return sys::ExitNothingChosen;
+    }
+    // The path is printed only while it still leads to the file the drive
+    // chose: a directory above it may have been moved or replaced since.
+    if (!dos::StillLeadsThere(file)) {
+        std::fprintf(stderr,
+                     "fdialog: \"%s\" no longer leads to the file chosen (it or a directory above it "
+                     "was moved or replaced); nothing printed\n",
+                     cp437::EscapeControls(path).c_str());
+        return sys::ExitFailure;
     }
     path += AnswerForm == Answer::Nul ? '\0' : '\n';
     std::fflush(stdout);
@@ -246,10 +259,9 @@ PString DialogPattern() {
 void ReportResult(const PString& dosName) {
 #ifdef __EMSCRIPTEN__
     {  // the page shows the answer, whether or not it is printed
-        std::string path;
-        bool linkRefused = false;
-        if (dosName.Empty() || dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) path.clear();
-        display::web::ShowAnswer(dosName.Str(), path);
+        dos::HostFileRec file;
+        if (dosName.Empty() || dos::HostFileOf(dosName, file) != dos::ErrNone) file.Path.clear();
+        display::web::ShowAnswer(dosName.Str(), file.Path);
     }
 #endif
     if (AnswerForm == Answer::None) return;

@@ -4,13 +4,17 @@
 // BIOS buffer, the clock and the screenshots.
 #include "platform/host/player.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 
 #include "platform/host/display.h"
+#include "platform/host/png.h"
 #include "platform/host/script.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
@@ -34,6 +38,16 @@ std::string ResolvePath(const std::string& name) {
 // file name, so its control bytes are shown escaped.
 void ReportStepError(const script::Step& s, const std::string& err) {
     std::fprintf(stderr, "fdialog: script line %d: %s\n", s.line, cp437::EscapeControls(err).c_str());
+}
+
+// The run stands (no frame passes, the clock stands still) until path
+// exists: another program holds the run at a point of the script while it
+// changes what the run sees. A break still ends it.
+void AwaitFile(const std::string& path) {
+    while (access(path.c_str(), F_OK) != 0) {
+        sys::CheckBreak();
+        usleep(2000);
+    }
 }
 
 void RunStep(const script::Step& s) {
@@ -66,6 +80,9 @@ void RunStep(const script::Step& s) {
         case script::Op::Clock:
             if (clk::IsVirtual()) clk::SetTimeOfDay(static_cast<uint32_t>(s.a));
             break;
+        case script::Op::Await:
+            AwaitFile(ResolvePath(Play.files[s.a]));
+            break;
     }
 }
 
@@ -75,18 +92,58 @@ void ReadAtMost(std::istream& in, std::string& text) {
     text.resize(static_cast<size_t>(in.gcount()));
 }
 
+// A script is read as a file: a directory, or a source whose reading fails,
+// is refused, not played as an empty script. Pipes and process
+// substitutions are files to read too.
 bool ReadScript(const std::string& path, std::string& text, std::string& err) {
     if (path == "-") {
         ReadAtMost(std::cin, text);
         return true;
     }
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        err = "cannot read the script " + cp437::EscapeControls(path);
+    const std::string cannot = "cannot read the script " + cp437::EscapeControls(path) + ": ";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        err = cannot + std::strerror(errno);
         return false;
     }
-    ReadAtMost(f, text);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        err = cannot + "it is a directory";
+        return false;
+    }
+    text.resize(script::MaxScriptBytes + 1);
+    size_t got = 0;
+    while (got < text.size()) {
+        ssize_t n = read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = cannot + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    text.resize(got);
     return true;
+}
+
+// The line of the first shot or view whose existing target may not be
+// written over (a directory, a FIFO, a device), 0 when there is none; why
+// in err. Checked before the start, so that nothing has been written yet.
+int RefusedTarget(std::string& err) {
+    for (const script::Step& s : Play.steps) {
+        if (s.op != script::Op::Shot && s.op != script::Op::View) continue;
+        const std::string& name = Play.files[s.a];
+        if (std::string fault = png::TargetFault(ResolvePath(name)); !fault.empty()) {
+            err = "\"" + cp437::EscapeControls(name) + "\" is " + fault +
+                  ": a picture is written only over a regular file";
+            return s.line;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -100,7 +157,9 @@ bool Load(const std::string& path, std::string& err) {
     if (!ReadScript(path, text, err)) return false;
     int line = 0;
     std::string why;
-    if (!script::ParseScript(text, Play, line, why)) {
+    bool parsed = script::ParseScript(text, Play, line, why);
+    if (parsed && (line = RefusedTarget(why)) > 0) parsed = false;
+    if (!parsed) {
         std::string name = path == "-" ? "from standard input" : cp437::EscapeControls(path);
         err = "script " + name + (line > 0 ? ", line " + std::to_string(line) : "") + ": " + why;
         Play = script::Script{};

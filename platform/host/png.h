@@ -8,6 +8,15 @@
 
 namespace png {
 
+// Why a screenshot may not be written at path, "" when it may: a path that
+// names nothing yet, a regular file, or a symlink to one (whose file is
+// replaced, the link kept). Anything else (a directory, a FIFO, a device,
+// a dangling link) is never written over.
+std::string TargetFault(const std::string& path);
+
+// A picture is written to a new file beside its target and renamed over
+// the target only once complete; a failed write leaves the target as it
+// was and removes only the new file.
 // pixels: width * height palette indices; palette: 256 entries of 8-bit
 // red, green, blue. False with err set when the file cannot be written.
 bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,

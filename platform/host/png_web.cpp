@@ -34,6 +34,10 @@ bool Hand(const std::string& path, const std::vector<uint8_t>& file) {
 
 }  // namespace
 
+std::string TargetFault(const std::string&) {
+    return "";  // pictures go to the page, never over a file
+}
+
 bool WritePalettePng(const std::string& path, const uint8_t* pixels, int width, int height,
                      const uint8_t (*palette)[3], std::string&) {
     return Hand(path, StoredPalettePng(pixels, width, height, palette));

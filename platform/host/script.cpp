@@ -290,6 +290,7 @@ struct LineParser {
         if (SameWord(cmd, "shot")) return File(rest, Op::Shot, "shot");
         if (SameWord(cmd, "view")) return File(rest, Op::View, "view");
         if (SameWord(cmd, "clock")) return Clock(rest);
+        if (SameWord(cmd, "await")) return File(rest, Op::Await, "await");
         if (SameWord(cmd, "wheel")) return Wheel(rest);
         return Fail("unknown command \"" + std::string(cmd) + "\"");
     }
@@ -308,6 +309,8 @@ bool ParseScript(std::string_view text, Script& out, int& errLine, std::string& 
     }
     int32_t line = 0;
     size_t start = 0;
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";  // editors on some systems write one
+    if (text.substr(0, 3) == ByteOrderMark) start = 3;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();

@@ -25,6 +25,7 @@ enum class Op : uint8_t {
     View,    // a = index into Script::files; RGB PNG of what a person sees
     Clock,   // a = milliseconds since midnight
     Wheel,   // a = notches, positive towards the user (scrolling down)
+    Await,   // a = index into Script::files; the run stands until that file exists
 };
 
 struct Step {
@@ -36,7 +37,7 @@ struct Step {
 
 struct Script {
     std::vector<Step> steps;
-    std::vector<std::string> files;  // shot and view file names, as written
+    std::vector<std::string> files;  // shot, view and await file names, as written
 };
 
 // Parses text (UTF-8). On failure returns false; errLine is the 1-based line

@@ -490,14 +490,16 @@ std::string HelpText() {
            "  /S3                    skip the S3 chip search\n"
            "\n"
            "Exit codes:\n"
-           "  0    normal end; with --print/--print0: a file was chosen and printed\n"
-           "  1    error: font not found, failed machine check, fatal report, run-time\n"
-           "       error, no input left; with --print/--print0: nothing chosen (cancel,\n"
-           "       no existing file, a refused link or name)\n"
+           "  0    normal end (also cancel, or closing the window); with --print/--print0:\n"
+           "       a file was chosen and printed\n"
+           "  1    error: font not found, failed machine check (no display), fatal report,\n"
+           "       run-time error, no input left, the display lost; with --print/--print0:\n"
+           "       nothing chosen (cancel, the window closed, no regular file, a refused\n"
+           "       link or name)\n"
            "  2    bad setting, or a script that cannot be read or parsed\n"
            "  3    a headless script ran out\n"
-           "  4    the window was closed\n"
-           "  255  with --print/--print0: every error that is 1 without them\n";
+           "  255  with --print/--print0: every error that is 1 without them, and a\n"
+           "       chosen file that is no longer where it was chosen\n";
 }
 
 std::string VersionText() {

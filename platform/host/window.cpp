@@ -17,10 +17,13 @@
 // [SECTION] The contract
 #include <SDL.h>
 #include <SDL_syswm.h>  // after it, X11's macros (Bool, Status, None) are defined
+#include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -439,6 +442,34 @@ int XConnectionOf(SDL_Window* w) {
     return -1;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib calls this when the connection to the X server breaks (the server
+// ended, the client was killed from it) and ends the process when it
+// returns, with code 1, which a picker's caller would read as "nothing
+// chosen". The display is gone, so the run cannot end through the normal
+// end: the terminal is put back and the process ends as a failure.
+int OnXConnectionLost(Display*) {
+    sys::RestoreTerminal();
+    char note[96];
+    int n =
+        std::snprintf(note, sizeof note, "fdialog: the connection to the display was lost (exit code %d)\n",
+                      sys::MapExitCode(1));
+    if (n > 0 && write(2, note, static_cast<size_t>(n)) < 0) {
+    }
+    std::_Exit(sys::MapExitCode(1));
+}
+
+// SDL opens libX11 at run time; its handler for a lost connection is set
+// through the library SDL loaded.
+void WatchXConnection() {
+    using SetHandler = int (*(*)(int (*)(Display*)))(Display*);
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!lib) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "XSetIOErrorHandler"))) set(OnXConnectionLost);
+    dlclose(lib);  // SDL holds it open
+}
+#endif
+
 // SDL reads what the server sent (and what waits in the client's queues)
 // and its events are taken.
 void PumpSdl() {
@@ -514,6 +545,14 @@ bool Open(const DisplaySettings& s, std::string& why) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    if (!s.inputlessDriver && driver &&
+        (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) {
+        // A driver the user chose that shows nothing and gives no input:
+        // the dialog would wait for ever, so it counts as no display.
+        why = "SDL's video driver " + Setting("SDL_VIDEODRIVER") + " shows no window and takes no input";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     Shape = s.aspect;
     int w = 0, h = 0, minW = 0, minH = 0;
     WindowSize(s.scale, Shape, w, h);
@@ -529,6 +568,9 @@ bool Open(const DisplaySettings& s, std::string& why) {
     SDL_SetWindowMinimumSize(Window, minW, minH);
     SDL_StartTextInput();
     XConnection = XConnectionOf(Window);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (XConnection >= 0) WatchXConnection();
+#endif
     WantShown = Mapped = FullScreen = HaveLast = SwallowText = CursorOff = false;
     NeedRepaint = PumpOwed = true;
     FramesSincePump = 0;

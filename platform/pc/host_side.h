@@ -79,13 +79,12 @@ void CheckBreak();
 // program answers as desktop pickers do: its normal end gives AnswerCode (0
 // a file was chosen and printed, 1 nothing was), a failure (a fatal report,
 // a run-time error, a failed check, no input left: code 1 otherwise) gives
-// ExitFailure, and 2, 3 and 4 stay. Without them every code stays.
+// ExitFailure, and 2 and 3 stay. Without them every code stays.
 constexpr int ExitChosen = 0;
 constexpr int ExitNothingChosen = 1;
 constexpr int ExitFailure = 255;
 constexpr int ExitNoInput = 1;       // a key read waits and nothing can ever give one
 constexpr int ExitScriptRunOut = 3;  // headless (or invisible): the script has no commands left
-constexpr int ExitWindowClosed = 4;  // the user closed the window
 void AnswerAsPicker(bool on);
 // The normal end's code under AnswerAsPicker (ExitNothingChosen until set).
 void SetAnswerCode(int code);
@@ -97,6 +96,10 @@ int MapExitCode(int code);
 // line on standard error: "fdialog: NOTE (exit code N)", N as the caller
 // will see it.
 [[noreturn]] void EndRun(int code, const char* note);
+// Ends the run as a cancelled dialog does, from wherever it stands (the
+// user closed the window): the normal end, nothing chosen, nothing said;
+// the records the run still holds are not owed back.
+[[noreturn]] void EndAsCancelled();
 // The note of a key read that waits while nothing can ever give a key.
 constexpr const char* NoInputNote = "a key is needed, but there is no input";
 

@@ -35,6 +35,7 @@ volatile sig_atomic_t Ending = 0;          // the termination sequence has begun
 constexpr unsigned FaultGraceSeconds = 2;  // time the hooks get after a fault
 volatile sig_atomic_t PickerExit = 0;      // 1: codes as a picker's caller reads them (--print)
 volatile sig_atomic_t AnswerCode = 1;      // the normal end's code for a picker, 1 = nothing chosen
+bool Abandoned = false;                    // the run was ended from inside the dialog (EndAsCancelled)
 
 // Writes a whole string with write(2); safe in a signal handler.
 void RawWrite(int fd, const char* s) {
@@ -61,7 +62,7 @@ void RunHooks() {
     RestoreTerminal();
     RunHooks();
     // A normal end owes the heap nothing: every record has been released.
-    if (ErrorCode == 0 && ExitCode == 0 && HeapBlocks && *HeapBlocks != 0)
+    if (ErrorCode == 0 && ExitCode == 0 && !Abandoned && HeapBlocks && *HeapBlocks != 0)
         std::fprintf(stderr, "fdialog: %d heap blocks still in use at the end\n", *HeapBlocks);
     if (ErrorCode != 0) {
         con::SetTextAttr(0x07);
@@ -160,7 +161,6 @@ int MapExitCode(int code) {
             return AnswerCode;
         case 2:  // a bad setting or script
         case ExitScriptRunOut:
-        case ExitWindowClosed:
             return code;
         default:  // 1: a fatal report, a run-time error, a failed check, no input left
             return ExitFailure;
@@ -171,6 +171,12 @@ int MapExitCode(int code) {
     std::fprintf(stderr, "fdialog: %s (exit code %d)\n", note, MapExitCode(code));
     std::fflush(stderr);
     Halt(code);
+}
+
+[[noreturn]] void EndAsCancelled() {
+    Abandoned = true;
+    AnswerCode = ExitNothingChosen;
+    Halt(0);
 }
 
 void WatchHeapBlocks(const int32_t* blocksInUse) {

@@ -79,6 +79,32 @@ TEST_F(LocatorTest, DirectoriesAreSkippedReadOnlyFilesAccepted) {
     EXPECT_EQ(Locate("FONT.DAT"), Found(true, "C:\\FDIALOG\\FONT.DAT"));
 }
 
+// A candidate that has attributes but would not open (a symlink that
+// dangles or leads out of the drive, a FIFO) is passed over like a
+// directory, and the search goes on to the real file.
+TEST_F(LocatorTest, OnlyWhatTheDriveWouldOpenIsFound) {
+    struct Case {
+        const char* host;  // in C:\WORK, the first candidate
+        const char* link;  // its target, "" for a FIFO
+        const char* dos;
+    };
+    const Case cases[] = {
+        {"dangle.dat", "nowhere", "DANGLE.DAT"},
+        {"out.dat", "/etc/passwd", "OUT.DAT"},  // a file, but out of the drive
+        {"up.dat", "../../prog/up.dat", "UP.DAT"},
+        {"fifo.dat", "", "FIFO.DAT"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = tree / (std::string("work/") + c.host);
+        if (*c.link)
+            ASSERT_EQ(symlink(c.link, in.c_str()), 0) << c.host;
+        else
+            ASSERT_EQ(mkfifo(in.c_str(), 0644), 0) << c.host;
+        tree.Write(std::string("prog/") + c.host, "x");
+        EXPECT_EQ(Locate(c.dos), Found(true, std::string("C:\\PROG\\") + c.dos)) << c.host;
+    }
+}
+
 TEST_F(LocatorTest, NotFoundLeavesTheNameAlone) {
     EXPECT_EQ(Locate("NOFONT.DAT"), Found(false, "NOFONT.DAT"));
     tree.MakeDir("prog/nofont.dat");

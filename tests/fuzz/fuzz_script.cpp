@@ -81,7 +81,8 @@ void CheckSteps(const script::Script& s, int lines) {
                 EXPECT(st.a >= 0 && st.a <= 255 && st.b >= 0 && st.b <= 255 && (st.a | st.b) != 0, st.line);
                 break;
             case script::Op::Shot:
-            case script::Op::View: {
+            case script::Op::View:
+            case script::Op::Await: {
                 EXPECT(st.a >= 0 && static_cast<size_t>(st.a) < s.files.size(), st.line);
                 const std::string& f = s.files[static_cast<size_t>(st.a)];
                 EXPECT(!f.empty() && f.front() != ' ' && f.back() != ' ' && f.find('\n') == std::string::npos,

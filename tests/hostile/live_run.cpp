@@ -1,7 +1,6 @@
 // Background runs of build/fdialog with hold points, an unprivileged user or
-// a private tmpfs; see live_run.h. POSIX only: fork, exec, FIFOs, process
-// groups; unshare(1) and setpriv(1) of util-linux for the namespace and the
-// user.
+// a private tmpfs; see live_run.h. POSIX only: fork, exec, process groups; unshare(1) and setpriv(1) of
+// util-linux for the namespace and the user.
 #include "tests/hostile/live_run.h"
 
 #include <fcntl.h>
@@ -33,8 +32,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string HoldFifo(const std::string& run, const std::string& name, char part) {
+// The shots of a hold: 'a' when the program stands there, 'b' when it went on.
+std::string HoldShot(const std::string& run, const std::string& name, char part) {
     return run + "/" + name + ".hold-" + part + ".png";
+}
+// The file whose making lets the program go on.
+std::string HoldGo(const std::string& run, const std::string& name) {
+    return run + "/" + name + ".go";
 }
 
 // Every entry under dir gets for others what its owner has; entries with
@@ -129,17 +133,15 @@ std::string Snapshot(const std::string& dir) {
 
 LiveRun::LiveRun(dlgtest::DialogRun& tree, const Lines& script, const LiveOptions& opt) : tree_(tree) {
     const std::string run = tree.Path("run"), c = tree.Path("c");
-    // 1. The script, with two FIFO shots for every hold.
+    // 1. The script, with two shots around an await for every hold.
     {
         std::ofstream out(run + "/script.txt");
         out << "wait 3\n";
         for (const std::string& line : script) {
             if (line.rfind("hold ", 0) == 0) {
                 std::string name = line.substr(5);
-                for (char part : {'a', 'b'}) {
-                    mkfifo(HoldFifo(run, name, part).c_str(), 0666);
-                    out << "shot " << name << ".hold-" << part << ".png\n";
-                }
+                out << "shot " << name << ".hold-a.png\nawait " << name << ".go\nshot " << name
+                    << ".hold-b.png\n";
             } else {
                 out << line << "\n";
             }
@@ -207,36 +209,19 @@ LiveRun::~LiveRun() {
 
 namespace {
 
-// Reads the FIFO to its end, once the program has opened it; false when the
-// program ended first or the time ran out.
-bool Drain(const std::string& path, pid_t pid, bool& ended, int& status) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
+// Waits until the program has made path; false when it ended first or
+// the time ran out.
+bool WaitFor(const std::string& path, pid_t pid, bool& ended, int& status) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    bool got = false;
-    char buf[65536];
     while (Clock::now() < deadline) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) {
-            got = true;
-            continue;
-        }
-        if (n == 0 && got) break;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd p{fd, POLLIN, 0};
-            poll(&p, 1, 50);
-            continue;
-        }
-        // No writer yet: is the program still there?
+        if (access(path.c_str(), F_OK) == 0) return true;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ended = true;
-            close(fd);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    close(fd);
-    return got;
+    return false;
 }
 
 }  // namespace
@@ -244,7 +229,7 @@ bool Drain(const std::string& path, pid_t pid, bool& ended, int& status) {
 bool LiveRun::Reached(const std::string& name) {
     int status = 0;
     bool ended = false;
-    bool ok = !done_ && Drain(HoldFifo(tree_.Path("run"), name, 'a'), pid_, ended, status);
+    bool ok = !done_ && WaitFor(HoldShot(tree_.Path("run"), name, 'a'), pid_, ended, status);
     if (ended) {
         done_ = true;
         result_.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -255,7 +240,9 @@ bool LiveRun::Reached(const std::string& name) {
 bool LiveRun::Release(const std::string& name) {
     int status = 0;
     bool ended = false;
-    bool ok = !done_ && Drain(HoldFifo(tree_.Path("run"), name, 'b'), pid_, ended, status);
+    const std::string run = tree_.Path("run");
+    bool ok = !done_ && std::ofstream(HoldGo(run, name)).good() &&
+              WaitFor(HoldShot(run, name, 'b'), pid_, ended, status);
     if (ended) {
         done_ = true;
         result_.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

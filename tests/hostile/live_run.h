@@ -6,8 +6,9 @@
 // full or read-only file system). The tree is a dlgtest::DialogRun.
 //
 // A script line "hold NAME" stops the program there until the test calls
-// Release(NAME): it becomes two shots into FIFOs in the same frame, so no
-// pass of the dialog runs between Reached(NAME) and Release(NAME).
+// Release(NAME): it becomes a shot (the program stands there), an await of
+// a file that Release makes, and a shot (it went on), all in one frame, so
+// no pass of the dialog runs between Reached(NAME) and Release(NAME).
 #pragma once
 
 #include <sys/types.h>

@@ -188,9 +188,10 @@ TEST(HostileNames, ThousandsOfAliasesInOneDirectory) {
 }
 
 // Directories of 255-byte names that DOS sees as "_~1": sixteen of them are
-// a DOS path DOS allows ("\_~1" sixteen times is 64 characters), but the
-// host path of the last is longer than the host takes. The dialog walks
-// down as far as the host goes and then says it cannot; nothing breaks.
+// a DOS path DOS allows ("\_~1" sixteen times is 64 characters), and the
+// host path of the last is longer than the host takes from "/". Names are
+// resolved beneath the drive's own directory, so the dialog walks down all
+// the way that DOS allows; nothing breaks.
 TEST(HostileNames, HostPathsLongerThanTheHostTakes) {
     DialogRun run;
     constexpr int Levels = 16;
@@ -207,17 +208,16 @@ TEST(HostileNames, HostPathsLongerThanTheHostTakes) {
     ASSERT_GT(run.Path("c").size() + Levels * (name.size() + 1), static_cast<size_t>(PATH_MAX));
     Lines s;
     for (int i = 1; i <= Levels; ++i) s.insert(s.end(), {ClickRow(i == 1 ? 1 : 2), Pause});
-    s.insert(s.end(), {"shot deepest.png", "key enter", "wait 2", "shot after.png", "key alt+c"});
+    s.insert(s.end(), {"shot deepest.png", "key alt+c"});
     RunResult r = hostile::Play(run, s);
     // Cut the chain in two so that the tree can be removed by path.
     renameat(fds[Levels / 2], name.c_str(), fds[0], "cut");
     for (int f : fds) close(f);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     Shot deepest = run.LoadShot("deepest.png");
-    EXPECT_GE(FindText(deepest, at::MessageY, "Couldn't change directory."), 0);
-    Shot after = run.LoadShot("after.png");
-    EXPECT_EQ(Rows(after, 1, 3), (std::vector<std::string>{"\\..", "\\_~1", ""}));
-    EXPECT_EQ(Trim(ReadText(after, at::PathX, at::PathY, 38)).substr(0, 5), "C:\\..")
+    EXPECT_LT(FindText(deepest, at::MessageY, "Couldn't change directory."), 0);
+    EXPECT_EQ(Rows(deepest, 1, 3), (std::vector<std::string>{"\\..", "", ""}));
+    EXPECT_EQ(Trim(ReadText(deepest, at::PathX, at::PathY, 38)).substr(0, 5), "C:\\..")
         << "a long path, shortened";
 }
 

@@ -3,9 +3,11 @@
 // start with its line, and without any display "/VGA" runs invisibly until
 // it ends like a used-up script.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +130,82 @@ TEST_F(Program, MessagesQuotingTheScriptShowControlBytesEscaped) {
     }
 }
 
+// A script is a file to read: a directory is refused before the start
+// (not played as an empty script), and a byte-order mark before the first
+// command is no part of it.
+TEST_F(Program, AScriptIsReadAsAFileFromItsFirstCommand) {
+    fs::create_directory(dir / "adir");
+    std::ofstream(dir / "bom.txt") << "\xEF\xBB\xBFwait 1\n";
+    std::ofstream(dir / "bomonly.txt") << "\xEF\xBB\xBF";
+    std::ofstream(dir / "late.txt") << "wait 1\n\xEF\xBB\xBFwait 1\n";
+    struct Case {
+        const char* script;
+        int code;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"adir", 2, "cannot read the script adir: it is a directory"},
+        {"bom.txt", 3, "no more commands"},
+        {"bomonly.txt", 3, "no more commands"},
+        {"late.txt", 2, "line 2: unknown command"},  // only a leading one is skipped
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(RunIn(dir, std::string("--headless --script ") + c.script, err), c.code)
+            << c.script << ": " << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << c.script << ": " << err;
+    }
+}
+
+// A screenshot goes to a new file beside its target and is renamed over
+// it only when complete: a write that fails leaves the target as it was and
+// nothing beside it. A target that is not a regular file stops the script
+// before anything is written (so nothing blocks on a FIFO, and nothing is
+// removed); a symlink to a file keeps its link, and its file is replaced.
+TEST_F(Program, AScreenshotReplacesOnlyARegularFileAndOnlyWhenComplete) {
+    const fs::path run = dir / "run";
+    fs::create_directories(run / "adir.png");
+    ASSERT_EQ(mkfifo((run / "fifo.png").c_str(), 0644), 0);
+    fs::create_symlink("nowhere", run / "dangle.png");
+    struct Refused {
+        const char* name;
+        const char* fault;
+    };
+    for (const Refused& c :
+         {Refused{"fifo.png", "is not a regular file"}, Refused{"adir.png", "is a directory"},
+          Refused{"dangle.png", "is a symlink that leads to nothing"}}) {
+        std::ofstream(run / "s.txt") << "shot first.png\nwait 1\nshot " << c.name << "\nwait 1\n";
+        std::string err;
+        EXPECT_EQ(RunIn(run, "--headless --script s.txt", err), 2) << c.name << ": " << err;
+        EXPECT_NE(err.find(std::string("line 3: \"") + c.name + "\" " + c.fault), std::string::npos)
+            << c.name << ": " << err;
+        EXPECT_FALSE(fs::exists(run / "first.png")) << c.name << ": written before the refusal";
+    }
+    EXPECT_TRUE(fs::is_fifo(run / "fifo.png"));
+    EXPECT_TRUE(fs::is_directory(run / "adir.png"));
+    EXPECT_TRUE(fs::is_symlink(run / "dangle.png"));
+    for (const char* gone : {"fifo.png", "adir.png", "dangle.png"}) fs::remove(run / gone);
+
+    // A write that fails (the file size limit) keeps the old picture.
+    std::ofstream(run / "keep.png") << "precious";
+    std::ofstream(run / "s.txt") << "wait 3\nshot keep.png\nwait 1\n";
+    std::string err;
+    EXPECT_EQ(RunIn(run, "--headless --script s.txt", err, "trap '' XFSZ; ulimit -f 1;"), 3) << err;
+    EXPECT_NE(err.find("cannot write " + (run / "keep.png").string() + ": "), std::string::npos) << err;
+    EXPECT_EQ(Read(run / "keep.png"), "precious");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(run)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"keep.png", "s.txt"})) << "something left beside it";
+
+    // Through a symlink: the link stays, its file gets the picture.
+    fs::create_symlink("keep.png", run / "link.png");
+    std::ofstream(run / "s.txt") << "wait 3\nshot link.png\nwait 1\n";
+    EXPECT_EQ(RunIn(run, "--headless --script s.txt", err), 3) << err;
+    EXPECT_TRUE(fs::is_symlink(run / "link.png"));
+    EXPECT_EQ(Read(run / "keep.png").substr(0, 4), "\x89PNG");
+}
+
 TEST_F(Program, AScriptThatRunsOutEndsWithCode3) {
     std::ofstream(dir / "s.txt") << "wait 5\n";
     std::string err;
@@ -167,6 +245,11 @@ TEST_F(Program, WithoutADisplayStandardErrorSaysWhy) {
          "the display WAYLAND_DISPLAY=\"fd-none-here\" could not be opened (SDL: "},
         {"a display name with a control byte", clean + " DISPLAY=$(printf ':5\\033[2J')",
          "DISPLAY=\":5\\x1b[2J\" could not be opened"},
+        {"SDL's dummy driver", clean + " SDL_VIDEODRIVER=dummy",
+         "fdialog: no display found: SDL's video driver SDL_VIDEODRIVER=\"dummy\" shows no window and takes "
+         "no input\n"},
+        {"SDL's off-screen driver", clean + " SDL_VIDEODRIVER=offscreen",
+         "SDL_VIDEODRIVER=\"offscreen\" shows no window and takes no input"},
     };
     for (const Case& c : cases) {
         std::string err, out;

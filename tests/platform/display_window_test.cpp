@@ -729,8 +729,10 @@ TEST_F(WindowUnderX, AScriptPlaysInTheWindowThenTheUserCarriesOn) {
 TEST(WindowOnSdlsOwnWait, StillFramesComposeNothingAndAreSleptThrough) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string err;
+    display::DisplaySettings s;
+    s.inputlessDriver = true;  // the program refuses this driver; here it stands in for one
     LeaksOfSdlUnseen(true);
-    bool opened = display::OpenDisplay({}, err);
+    bool opened = display::OpenDisplay(s, err);
     LeaksOfSdlUnseen(false);
     unsetenv("SDL_VIDEODRIVER");
     ASSERT_TRUE(opened) << err;
@@ -756,18 +758,49 @@ TEST(WindowOnSdlsOwnWait, StillFramesComposeNothingAndAreSleptThrough) {
 
 using WindowUnderXDeath = WindowUnderX;
 
-TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramWithCode4) {
-    // Forked, so that the child uses this test's X server.
+// A display that goes away under the window (the X server ends) is a
+// failure, not "nothing chosen": 255 under --print, with a note. The child
+// runs on a server of its own, which it ends.
+TEST_F(WindowUnderXDeath, ALostDisplayIsAFailure) {
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
-            WindowPlace place;
-            OpenWindow(place);
-            X.RequestClose(place.id);
-            FramesUntil([] { return false; });
-            std::exit(0);  // not reached
+            XServer own;
+            if (!own.Start()) std::exit(98);
+            setenv("DISPLAY", own.display.c_str(), 1);
+            sys::AnswerAsPicker(true);
+            std::string err;
+            if (!display::OpenDisplay({}, err) || display::CurrentBackend() != display::Backend::Window)
+                std::exit(97);
+            vga::SetVideoMode(vga::ModeGraphics);
+            for (int i = 0; i < 5; ++i) display::EndFrame();
+            kill(own.pid, SIGKILL);
+            waitpid(own.pid, nullptr, 0);
+            for (int i = 0; i < 100000; ++i) display::EndFrame();
+            std::exit(96);  // not reached
         },
-        testing::ExitedWithCode(display::ExitWindowClosed), "window was closed");
+        testing::ExitedWithCode(sys::ExitFailure),
+        "the connection to the display was lost \\(exit code 255\\)");
+}
+
+// Closing the window is Cancel: the normal end with nothing chosen, 0 as
+// the program's code, 1 as a picker's (--print), and no note.
+TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramAsCancelDoes) {
+    // Forked, so that the child uses this test's X server.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (bool picker : {false, true}) {
+        EXPECT_EXIT(
+            {
+                sys::AnswerAsPicker(picker);
+                WindowPlace place;
+                OpenWindow(place);
+                X.RequestClose(place.id);
+                FramesUntil([] { return false; });
+                std::exit(99);  // not reached
+            },
+            testing::ExitedWithCode(picker ? sys::ExitNothingChosen : sys::ExitChosen), "")
+            << (picker ? "with --print" : "without --print");
+    }
 }
 
 }  // namespace

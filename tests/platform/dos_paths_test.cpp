@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
 #include "tests/support/hosttree.h"
 
@@ -270,5 +271,157 @@ TEST(DosTime, TimeOfDayFromTheClock) {
     EXPECT_LT(s, 60);
     EXPECT_LT(hs, 100);
 }
+
+// A drive is pinned to its directory when it is mounted. When that
+// directory (or one above it) is renamed and a symlink to another directory
+// put in its place, nothing acts on the other directory: the drive is not
+// ready while its path leads elsewhere, the answer's check sees that the
+// chosen path no longer leads to the chosen file, and the drive is ready
+// again on its own directory once the path leads back to it. Both ways of
+// resolving beneath the pinned directory (openat2, and the walk by handles
+// of hosts without it) hold.
+class DosPinned : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { dos::NoOpenat2 = GetParam(); }
+    void TearDown() override { dos::NoOpenat2 = false; }
+};
+
+TEST_P(DosPinned, NothingFollowsTheDriveWhenItsTreeMoves) {
+    struct Case {
+        const char* moved;  // what is renamed away and replaced by a symlink to other/
+        const char* drive;  // the mounted directory
+    };
+    for (const Case c : {Case{"t/d", "t/d"}, Case{"t", "t/d"}}) {
+        SCOPED_TRACE(c.moved);
+        HostTree tree(
+            "f t/d/inner.txt mine\nf t/d/sub/deep.txt mine\n"
+            "f other/inner.txt theirs\nf other/d/inner.txt theirs\nf other/sub/deep.txt theirs\n");
+        tree.MountFresh('C', c.drive);
+        dos::HostFileRec chosen;
+        ASSERT_EQ(dos::HostFileOf("INNER.TXT", chosen), 0);
+        EXPECT_TRUE(dos::StillLeadsThere(chosen));
+        const std::string moved = tree.Path(c.moved);
+        ASSERT_EQ(rename(moved.c_str(), (moved + ".old").c_str()), 0);
+        ASSERT_EQ(symlink(tree.Path("other").c_str(), moved.c_str()), 0);
+
+        EXPECT_FALSE(dos::StillLeadsThere(chosen)) << "the printed path would name another file";
+        dos::HostFileRec again;
+        EXPECT_EQ(dos::HostFileOf("INNER.TXT", again), dos::ErrNotReady);
+        EXPECT_EQ(dos::DeleteFile("INNER.TXT"), dos::ErrNotReady);
+        EXPECT_EQ(dos::DeleteFile("SUB\\DEEP.TXT"), dos::ErrNotReady);
+        EXPECT_EQ(dos::RenameFile("INNER.TXT", "X.TXT"), dos::ErrNotReady);
+        EXPECT_EQ(dos::MakeDir("NEW"), dos::ErrNotReady);
+        EXPECT_EQ(dos::ChangeDir("SUB"), dos::ErrNotReady);
+        EXPECT_EQ(dos::DiskFree(0), -1);
+        dos::SearchRec sr;
+        EXPECT_EQ(dos::FindFirst("*.*", 0x10, sr), dos::ErrNotReady);
+        EXPECT_TRUE(tree.Exists("other/inner.txt"));
+        EXPECT_TRUE(tree.Exists("other/d/inner.txt"));
+        EXPECT_TRUE(tree.Exists("other/sub/deep.txt"));
+
+        // Back in its place, the drive is its own directory again.
+        ASSERT_EQ(unlink(moved.c_str()), 0);
+        ASSERT_EQ(rename((moved + ".old").c_str(), moved.c_str()), 0);
+        EXPECT_TRUE(dos::StillLeadsThere(chosen));
+        EXPECT_EQ(dos::DeleteFile("SUB\\DEEP.TXT"), 0);
+        EXPECT_FALSE(tree.Exists("t/d/sub/deep.txt"));
+        EXPECT_TRUE(tree.Exists("other/sub/deep.txt"));
+    }
+}
+
+// A directory of the drive swapped for a symlink out of it, between the
+// lookup and the change: the walk beneath the pinned directory refuses to
+// go through it, so the change fails and nothing outside is touched.
+TEST_P(DosPinned, ADirectorySwappedInsideTheDriveLeadsNowhereElse) {
+    HostTree tree("f d/sub/deep.txt mine\nf other/deep.txt theirs\n");
+    tree.MountFresh('C', "d");
+    ASSERT_EQ(dos::ChangeDir("SUB"), 0);
+    uint8_t attr;
+    ASSERT_EQ(dos::GetFileAttr("DEEP.TXT", attr), 0);
+    ASSERT_EQ(rename(tree.Path("d/sub").c_str(), tree.Path("d/sub.old").c_str()), 0);
+    ASSERT_EQ(symlink(tree.Path("other").c_str(), tree.Path("d/sub").c_str()), 0);
+    EXPECT_NE(dos::DeleteFile("DEEP.TXT"), 0);
+    EXPECT_NE(dos::DeleteFile("C:\\SUB\\DEEP.TXT"), 0);
+    uint16_t h;
+    EXPECT_NE(dos::OpenRead("C:\\SUB\\DEEP.TXT", h), 0);
+    EXPECT_TRUE(tree.Exists("other/deep.txt"));
+    EXPECT_TRUE(tree.Exists("d/sub.old/deep.txt"));
+}
+
+// Links are followed link by link beneath the pinned directory: inside the
+// drive (relatively, absolutely by its real path, through another link) a
+// link shows its target; out of it, dangling or looping it is a 04h entry
+// that cannot be opened.
+TEST_P(DosPinned, LinksAreResolvedBeneathTheDrive) {
+    HostTree tree("f d/sub/file.txt 12345\nf outside.txt x\n");
+    const std::string abs = tree.Path("d/sub/file.txt");
+    tree.Add("l d/rel.lnk sub/file.txt\nl d/abs.lnk " + abs +
+             "\nl d/chain.lnk rel.lnk\nl d/sub/up.lnk ../rel.lnk\n" +
+             "l d/out.lnk ../outside.txt\nl d/absout.lnk " + tree.Path("outside.txt") +
+             "\nl d/loop.lnk loop.lnk\nl d/gone.lnk nowhere\nl d/dir.lnk sub\n");
+    tree.MountFresh('C', "d");
+    struct Case {
+        const char* name;
+        bool followed;
+    };
+    for (const Case c : {Case{"REL.LNK", true}, Case{"ABS.LNK", true}, Case{"CHAIN.LNK", true},
+                         Case{"SUB\\UP.LNK", true}, Case{"OUT.LNK", false}, Case{"ABSOUT.LNK", false},
+                         Case{"LOOP.LNK", false}, Case{"GONE.LNK", false}}) {
+        uint8_t attr = 0;
+        ASSERT_EQ(dos::GetFileAttr(c.name, attr), 0) << c.name;
+        EXPECT_EQ(attr & dos::AttrSystem, c.followed ? 0 : dos::AttrSystem) << c.name;
+        uint16_t h = 0;
+        uint16_t e = dos::OpenRead(c.name, h);
+        EXPECT_EQ(e == 0, c.followed) << c.name;
+        if (e == 0) {
+            int32_t size = 0;
+            EXPECT_EQ(dos::GetFileSize(h, size), 0);
+            EXPECT_EQ(size, 5) << c.name;
+            dos::CloseFile(h);
+        }
+    }
+    EXPECT_EQ(dos::ChangeDir("DIR.LNK"), 0);  // a link to a directory of the drive is entered
+    uint8_t attr = 0;
+    EXPECT_EQ(dos::GetFileAttr("FILE.TXT", attr), 0);
+}
+
+// Another directory put at the drive's path by renames alone (no symlink)
+// is still not the pinned one: the drive is not ready. Only a removable
+// drive whose path led nowhere for a while (the disk taken out) takes the
+// new directory (another disk), and any drive takes a new directory once
+// its pinned one is removed.
+TEST(DosPinnedDisks, AnotherDirectoryAtThePathIsADiskChangeOnlyWhenRemovable) {
+    HostTree tree("f c/mine.txt\nf e/first.txt\nf other/theirs.txt\nf second/next.txt\n");
+    tree.MountFresh('C', "c");
+    dos::MountDrive('E', tree.Path("e"), "", false, true);
+    uint8_t attr;
+    ASSERT_EQ(dos::GetFileAttr("E:\\FIRST.TXT", attr), 0);
+    // Not removable: renamed away, another renamed into its place.
+    ASSERT_EQ(rename(tree.Path("c").c_str(), tree.Path("c.old").c_str()), 0);
+    ASSERT_EQ(rename(tree.Path("other").c_str(), tree.Path("c").c_str()), 0);
+    EXPECT_EQ(dos::GetFileAttr("C:\\THEIRS.TXT", attr), dos::ErrNotReady);
+    EXPECT_EQ(dos::DeleteFile("C:\\THEIRS.TXT"), dos::ErrNotReady);
+    EXPECT_TRUE(tree.Exists("c/theirs.txt"));
+    // A drive above it reaches both by name, not through C:'s directory.
+    tree.MountAlso('Y');
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C\\THEIRS.TXT", attr), 0);
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C\\MINE.TXT", attr), dos::ErrFileNotFound);
+    EXPECT_EQ(dos::GetFileAttr("Y:\\C.OLD\\MINE.TXT", attr), 0);
+    // Removable: the disk out (seen), then another in.
+    ASSERT_EQ(rename(tree.Path("e").c_str(), tree.Path("e.out").c_str()), 0);
+    EXPECT_EQ(dos::DiskFree(5), -1);
+    ASSERT_EQ(rename(tree.Path("second").c_str(), tree.Path("e").c_str()), 0);
+    EXPECT_EQ(dos::GetFileAttr("E:\\NEXT.TXT", attr), 0);
+    EXPECT_EQ(dos::GetFileAttr("E:\\FIRST.TXT", attr), dos::ErrFileNotFound);
+    // The pinned directory of C: removed: the one at its path is taken.
+    ASSERT_EQ(unlink(tree.Path("c.old/mine.txt").c_str()), 0);
+    ASSERT_EQ(rmdir(tree.Path("c.old").c_str()), 0);
+    EXPECT_EQ(dos::GetFileAttr("C:\\THEIRS.TXT", attr), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenAt2AndWalk, DosPinned, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return i.param ? "Walk" : "Openat2";
+                         });
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST(ReportResult, AnswersOnlyWhatTheDriveWouldOpen) {
         "l c/gone.lnk nowhere\n"
         "l c/loop.lnk loop.lnk\n"
         "l c/dir.lnk sub\n"
+        "p c/fifo\n"
         "f c/trail\\x0a two\n"
         "f c/x\\x1b[2J esc\n"
         "f c/del\\x7f del\n"
@@ -127,7 +128,10 @@ TEST(ReportResult, AnswersOnlyWhatTheDriveWouldOpen) {
         {"--print0", "OUT.LNK", "", "leads out of its drive", 1},
         {"--print", "GONE.LNK", "", "symlink", 1},
         {"--print", "LOOP.LNK", "", "symlink", 1},
-        {"--print", "DIR.LNK", "", "names no existing file", 1},
+        {"--print", "DIR.LNK", "", "\"DIR.LNK\" is a directory; nothing printed", 1},
+        {"--print", "SUB", "", "\"SUB\" is a directory; nothing printed", 1},
+        {"--print", "SUB\\", "", "is a directory", 1},
+        {"--print0", "FIFO", "", "\"FIFO\" is not a regular file; nothing printed", 1},
         {"--print", "", "", "", 1},  // cancel
         {"--print0", "MISSING", "", "names no existing file", 1},
         {"--print", "host:trail\n", "", "\"" + c + "/trail\\x0a\" holds a control character", 1},
@@ -154,6 +158,25 @@ TEST(ReportResult, AnswersOnlyWhatTheDriveWouldOpen) {
             EXPECT_NE(o.err.find(k.note), std::string::npos) << shown << ": " << o.err;
         EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << shown << ": an escape reached standard error";
     }
+}
+
+// The chosen file's drive moved away under the program (its directory
+// renamed and a symlink to another put in its place): the path would now
+// name another file, so nothing is printed, and that is a failure.
+TEST(ReportResult, AFileWhoseDriveMovedIsNotPrinted) {
+    HostTree tree("f c/notes.txt mine\nf other/notes.txt theirs\n");
+    const std::string c = tree.Path("c");
+    testchild::Outcome o = testchild::Run([&] {
+        Start({"--headless", "--mount", "Z:=none", "--mount", "C:=" + c, "--print"});
+        if (rename(c.c_str(), (c + ".old").c_str()) != 0 ||
+            symlink(tree.Path("other").c_str(), c.c_str()) != 0)
+            std::_Exit(99);
+        host::ReportResult("NOTES.TXT");
+        sys::Halt(0);
+    });
+    EXPECT_EQ(o.exitCode, 255) << o.err;
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("the drive of \"NOTES.TXT\" is not ready"), std::string::npos) << o.err;
 }
 
 // An answer that cannot be written (a full disk, a reader gone) is a

@@ -14,7 +14,8 @@ namespace {
 using script::Op;
 
 // Steps written compactly: "F1" frames, "M20,10" move, "D0"/"U0" buttons,
-// "K13,28" key, "S0"/"V0" shot/view file index, "C3600000" clock, "W-3" wheel.
+// "K13,28" key, "S0"/"V0"/"A0" shot/view/await file index, "C3600000" clock,
+// "W-3" wheel.
 std::string Describe(const script::Script& s) {
     std::ostringstream o;
     for (const script::Step& st : s.steps) {
@@ -46,6 +47,9 @@ std::string Describe(const script::Script& s) {
                 break;
             case Op::Wheel:
                 o << 'W' << st.a;
+                break;
+            case Op::Await:
+                o << 'A' << st.a;
                 break;
         }
     }
@@ -107,6 +111,7 @@ TEST(ScriptParse, EveryCommandBecomesItsSteps) {
         {"type \xE2\x8C\x82\xC2\xA0", "K127,0 F1 K255,0 F1"},  // the glyphs of 127 and 255 are text
         {"type ", ""},
         {"shot out.png", "S0"},
+        {"await go.txt", "A0"},
         {"view  dir/with space.png  ", "V0"},
         {"clock 23:59:50", "C86390000"},
         {"clock 0:0:0", "C0"},
@@ -188,6 +193,7 @@ TEST(ScriptParse, FaultsNameTheirLine) {
         {"type \xE2\x82", 1, "not valid UTF-8"},      // cut short
         {"type a\xE2\x82\xAC", 1, "no code page 437"},
         {"shot", 1, "shot needs a file name"},
+        {"await  ", 1, "await needs a file name"},
         {"view   ", 1, "view needs a file name"},
         {"clock 24:00:00", 1, "clock needs a time"},
         {"clock 12:60:00", 1, "clock needs a time"},

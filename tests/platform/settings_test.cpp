@@ -240,7 +240,7 @@ TEST(Settings, HelpNamesEverySettingAndOption) {
                              "/CPU",       "/S3",       "-h,",        "--version",  "--title",    "--pattern",
                              "--start",    "removable", "size=BYTES", "free=BYTES", ",,"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
-    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  255 "})
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
     EXPECT_NE(h.find(" " + std::to_string(host::MinHeapKib) + " to 976"), std::string::npos)
         << "the least heap that works";
@@ -282,7 +282,7 @@ TEST(Settings, HelpListsEveryExitCode) {
         std::smatch m;
         if (std::regex_match(line, m, std::regex("  ([0-9]+) +\\S.*"))) codes.push_back(m[1]);
     }
-    EXPECT_EQ(codes, (std::vector<std::string>{"0", "1", "2", "3", "4", "255"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"0", "1", "2", "3", "255"}));
 }
 
 // One version number, the one CMake's project() holds, in --version and

@@ -223,11 +223,11 @@ TEST(Termination, FailedCheckNamesWhereAndWhy) {
 }
 
 // With --print the ends are told apart as a picker's caller reads them:
-// the normal end gives the answer's code, every failure 255, and 2, 3 and
-// 4 (bad setting, script run out, window closed) stay. Without it every
-// code is what the run-time was given.
+// the normal end gives the answer's code, every failure 255, and 2 and 3
+// (bad setting, script run out) stay; an end as Cancel (the window closed)
+// is nothing chosen. Without it every code is what the run-time was given.
 TEST(Termination, PickerCodesTellAFailureFromNothingChosen) {
-    enum How { ByHalt, ByRunError, BySignal, BySecondBreak, ByCheck };
+    enum How { ByHalt, ByRunError, BySignal, BySecondBreak, ByCheck, ByCancel };
     struct Case {
         How how;
         int code;    // Halt's code
@@ -243,7 +243,9 @@ TEST(Termination, PickerCodesTellAFailureFromNothingChosen) {
         {ByHalt, 1, sys::ExitChosen, 255, 1},  // a fatal report after the answer still fails
         {ByHalt, 2, -1, 2, 2},
         {ByHalt, 3, -1, 3, 3},
-        {ByHalt, 4, -1, 4, 4},
+        {ByHalt, 4, -1, 255, 4},  // no longer the window's code
+        {ByCancel, 0, -1, 1, 0},
+        {ByCancel, 0, sys::ExitChosen, 1, 0},  // whatever was answered before
         {ByHalt, 7, -1, 255, 7},
         {ByRunError, 0, sys::ExitChosen, 255, 1},
         {BySignal, 0, -1, 255, 1},
@@ -271,6 +273,8 @@ TEST(Termination, PickerCodesTellAFailureFromNothingChosen) {
                     case ByCheck:
                         FD_CHECK(c.code == 1, "a check");
                         break;
+                    case ByCancel:
+                        sys::EndAsCancelled();
                 }
             });
             EXPECT_EQ(o.exitCode, picker ? c.picker : c.plain)
