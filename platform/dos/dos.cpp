@@ -45,6 +45,7 @@ constexpr uint16_t FirstHandle = 5;  // 0..4 are the standard devices
 struct SearchSlot {
     uint32_t Id = 0;                      // 0 = free
     std::shared_ptr<const ScanRec> Scan;  // the entries being walked
+    std::string Dir;                      // the host directory they lie in
     size_t Pos = 0;                       // next entry to look at
     FcbName Tmpl{};                       // search template
     uint64_t KeepLo = 0, WantLo = 0;      // characters 1-8 of the template: 0FFh where fixed, and their codes
@@ -378,13 +379,14 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     if (!scan) return err;
     SearchSlot s;
     s.Scan = scan;
+    s.Dir = host;
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
     if (!hasLabel && !Advance(s, sr)) return ErrNoMoreFiles;
     s.Id = NewSearchId();
     sr.Search = s.Id;
-    FreeSlot() = s;
+    FreeSlot() = std::move(s);
     return ErrNone;
 }
 
@@ -402,6 +404,22 @@ uint16_t FindNext(SearchRec& sr) {
         break;
     }
     sr.Search = 0;
+    return ErrNoMoreFiles;
+}
+
+uint16_t FindLongName(const SearchRec& sr, PString& longName) {
+    for (const SearchSlot& s : Searches) {
+        if (s.Id == 0 || s.Id != sr.Search) continue;
+        longName = sr.Name;  // the label, the dot entries and a name no record carries
+        if (sr.Attr & AttrVolumeId) return ErrNone;
+        DirTable& t = TableOf(s.Dir);
+        int32_t rec = FindDos(t, ToFcb(sr.Name.Str()));
+        if (rec < 0) return ErrNone;
+        std::string cp;
+        cp437::FromUtf8(HostOf(t, rec), cp);
+        longName = PString(cp);
+        return ErrNone;
+    }
     return ErrNoMoreFiles;
 }
 
@@ -579,6 +597,29 @@ uint16_t GetFileAttr(const PString& name, uint8_t& attr) {
     return ErrNone;
 }
 
+uint16_t TestCreate(const PString& name) {
+    NoteCall();
+    Target t;
+    if (uint16_t e = FindTarget(name, true, t)) return AsPathError(e);
+    if (t.P.Comps.empty() || t.P.TrailingSlash || HasWildcards(t.P.Comps.back())) return ErrPathNotFound;
+    if (DosDirLength(t.P.Comps, t.P.Comps.size() - 1) > MaxDirChars) return ErrPathNotFound;
+    if (Drives[t.P.Drive].ReadOnly) return ErrWriteProtected;
+    if (t.Rec >= 0) {
+        if (t.Info.K != Kind::File) return ErrAccessDenied;
+        if (AttrOf(t.HostName, t.Info, false) & AttrReadOnly) return ErrAccessDenied;
+    } else if (!NameFreeFor(TableOf(t.ParentHost), t.ParentHost, t.P.Comps.back())) {
+        return ErrFileExists;
+    }
+    struct statvfs vfs;
+    if (statvfs(t.ParentHost.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return ErrWriteProtected;
+    // The directory's read-only bit as DOS shows it (the owner's write bit,
+    // also for root), and what the host itself would allow.
+    EntryInfo dir = ExamineEntry(t.ParentHost, Drives[t.P.Drive].Root);
+    if ((AttrOf(".", dir, false) & AttrReadOnly) || access(t.ParentHost.c_str(), W_OK | X_OK) != 0)
+        return ErrAccessDenied;
+    return ErrNone;
+}
+
 // [SECTION] files
 
 uint16_t OpenRead(const PString& name, uint16_t& handle) {
@@ -733,6 +774,55 @@ uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused) {
     }
     path = JoinHost(t.ParentHost, t.HostName);
     return ErrNone;
+}
+
+uint16_t HostDirOf(const PString& name, std::string& path) {
+    NoteCall();
+    path.clear();
+    Target t;
+    if (uint16_t e = FindTarget(name, false, t)) return AsPathError(e);
+    if (t.P.Comps.empty()) {
+        path = Drives[t.P.Drive].Root;
+        return ErrNone;
+    }
+    if (t.Rec < 0) return ErrPathNotFound;
+    if (t.Info.K != Kind::Dir) return ErrAccessDenied;
+    path = JoinHost(t.ParentHost, t.HostName);
+    return ErrNone;
+}
+
+uint16_t HostPathForNew(const PString& name, std::string& path) {
+    NoteCall();
+    path.clear();
+    Target t;
+    if (uint16_t e = FindTarget(name, false, t)) return AsPathError(e);
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (t.Rec >= 0) return ErrFileExists;
+    path = JoinHost(t.ParentHost, HostNameOfDos(t.P.Comps.back()));
+    return ErrNone;
+}
+
+PString NewEntryDosName(const PString& dosDir, const std::string& hostName) {
+    NoteCall();
+    DosPath p;
+    std::string host;
+    if (hostName.empty() || hostName.find('/') != std::string::npos ||
+        hostName.find('\0') != std::string::npos)
+        return PString();
+    if (ParseDosPath(dosDir.Str(), false, p) || WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))
+        return PString();
+    DirTable& t = TableOf(host);
+    RefreshNames(t, host);
+    FcbName f;
+    bool exact;
+    char name[12];
+    if (PlainDosFcb(hostName, f, exact) && FindDos(t, f) < 0)
+        return PString(std::string(name, FcbToName(f, name)));
+    StemRec stem;
+    AliasStemOf(hostName, stem);
+    for (uint32_t n = 1; MakeAliasFcb(stem, n, f); ++n)
+        if (FindDos(t, f) < 0) return PString(std::string(name, FcbToName(f, name)));
+    return PString();
 }
 
 namespace {

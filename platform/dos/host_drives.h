@@ -35,6 +35,20 @@ std::string HostPathOf(const PString& name);
 // linkRefused is true).
 uint16_t HostFileOf(const PString& name, std::string& path, bool& linkRefused);
 
+// The host path of the directory a DOS name denotes (a drive's root for
+// "C:\\"), or a symlink the drive follows to one: 0 with path set; 3 when
+// nothing exists by that name; 5 when it is no directory.
+uint16_t HostDirOf(const PString& name, std::string& path);
+// The host path a new entry of this DOS name would get, by the rule of make
+// directory and rename (lower-case letters): 0 with path set; 3 when its
+// directory is missing; 80 when the name exists.
+uint16_t HostPathForNew(const PString& name, std::string& path);
+// The DOS name the drive would give a new host entry hostName in the
+// directory dosDir, without making it: its plain 8.3 form when that is
+// free, else the first free NAME~N alias; "" when dosDir names no readable
+// directory or hostName is no single name.
+PString NewEntryDosName(const PString& dosDir, const std::string& hostName);
+
 // The program's own path as a DOS path, through the drive that gives it the
 // shortest path; "" when it lies on no drive.
 PString DosPathOfHost(const std::string& hostPath);
