@@ -25,6 +25,7 @@ struct DisplaySettings {
     int scale = 3;                    // --scale N
     Aspect aspect = Aspect::Monitor;  // --aspect
     std::string title = "fdialog";    // the window's title: the name of the program that opens it
+    unsigned long parentX11 = 0;      // X window the window belongs to, as a dialog; 0 = none
 };
 
 // Exit codes of the display's own ends (kept with the run-time's codes).

@@ -1,7 +1,8 @@
 // Start-up of the emulated PC: the settings, the heap, the drives, the clock,
 // the mouse driver, the display and the arguments the system sees; the
-// dialog's title, pattern and starting place; and the answer the program
-// gives a calling script (--print, --print0).
+// dialog's title, pattern, purpose, filter and starting place (with --save
+// a suggested new name); and the answer the program gives a calling script
+// (--print, --print0).
 #include "platform/host/host.h"
 
 #include <limits.h>
@@ -30,10 +31,16 @@
 namespace host {
 
 namespace {
-PString DlgTitle = "Open";   // --title
-PString DlgPattern = "*.*";  // --pattern, or the file --start names
-std::string StartDir;        // the directory the program was started in; "" when it cannot be resolved
-std::string StartDirError;   // why it cannot be, for the message
+PString DlgTitle = "Open";              // --title
+PString DlgPattern = "*.*";             // --pattern, or the file --start names
+DialogKind DlgKind = DialogKind::Open;  // --save, --directory
+std::vector<std::string> FilterGlobs;   // the first --filter's globs, code page 437
+// A new name that --start suggests to a Save dialog: its full DOS path as
+// the prompt shows it, and the host path it stands for (the name as given).
+PString SuggestedDos;
+std::string SuggestedHost;
+std::string StartDir;       // the directory the program was started in; "" when it cannot be resolved
+std::string StartDirError;  // why it cannot be, for the message
 
 // A setting that cannot be carried out: the run ends before anything starts.
 [[noreturn]] void RefuseSetting(const std::string& why) {
@@ -98,22 +105,44 @@ void MountDrives(const Settings& s) {
 
 // --start: the drive that holds PATH most closely becomes current, with
 // PATH's directory as its current directory; a file's DOS name becomes the
-// initial pattern, so that the prompt holds it.
+// initial pattern, so that the prompt holds it. A Save dialog may start on
+// a name that does not exist yet: the DOS name the drive would give it
+// fills the prompt, and stands for the name as given.
 void GoToStart(const Settings& s) {
     if (s.startPath.empty()) return;
     const std::string what = "--start " + Quoted(s.startPath);
     std::string path = AbsoluteSetting(s.startPath, what);
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) RefuseSetting(what + ": " + std::strerror(errno));
-    bool isDir = S_ISDIR(st.st_mode);
-    if (!isDir && !S_ISREG(st.st_mode)) RefuseSetting(what + " names neither a file nor a directory");
+    std::string newName;
+    if (stat(path.c_str(), &st) != 0) {
+        int err = errno;
+        size_t cut = path.rfind('/');
+        std::string parent = cut == 0 ? std::string("/") : path.substr(0, cut);
+        struct stat pst {};
+        if (err != ENOENT || s.kind != DialogKind::Save || stat(parent.c_str(), &pst) != 0 ||
+            !S_ISDIR(pst.st_mode))
+            RefuseSetting(what + ": " + std::strerror(err));
+        newName = path.substr(cut + 1);
+        path = parent;
+        st = pst;
+    }
+    bool isDir = S_ISDIR(st.st_mode) && newName.empty();
+    if (!isDir && newName.empty() && !S_ISREG(st.st_mode))
+        RefuseSetting(what + " names neither a file nor a directory");
     if (!isDir && s.havePattern)
         RefuseSetting(what +
                       " names a file, whose name is the initial pattern: --pattern cannot be given with it");
     PString dosPath = dos::NearestDosPath(path);
     if (dosPath.Empty()) RefuseSetting(what + " lies on no drive (or has a name DOS cannot show)");
     PString dosDir = dosPath;
-    if (!isDir) {
+    if (!newName.empty()) {
+        DlgPattern = dos::NewEntryDosName(dosDir, newName);
+        if (DlgPattern.Empty()) RefuseSetting(what + ": the drive has no DOS name left to give it");
+        SuggestedDos = dosDir;
+        if (SuggestedDos[SuggestedDos.Length()] != '\\') SuggestedDos.Append('\\');
+        SuggestedDos.Append(DlgPattern);
+        SuggestedHost = path == "/" ? "/" + newName : path + "/" + newName;
+    } else if (!isDir) {
         int cut = dosPath.Length();
         while (dosPath[cut] != '\\') --cut;
         DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
@@ -154,20 +183,41 @@ bool HasControlChar(const std::string& s) {
     return false;
 }
 
+// The host path the dialog's result stands for, by the dialog's purpose:
+// an existing file (Open; Save too), a new name as the drive would make it
+// or as --start suggested it (Save), a directory (--directory). 0 with path
+// set, else the DOS error, with linkRefused for a symlink that leads out
+// of its drive.
+uint16_t AnswerPath(const PString& dosName, std::string& path, bool& linkRefused) {
+    linkRefused = false;
+    if (DlgKind == DialogKind::Directory) return dos::HostDirOf(dosName, path);
+    if (DlgKind == DialogKind::Save && !SuggestedDos.Empty() && dos::FExpand(dosName) == SuggestedDos) {
+        path = SuggestedHost;
+        return dos::ErrNone;
+    }
+    uint16_t e = dos::HostFileOf(dosName, path, linkRefused);
+    if (DlgKind == DialogKind::Save && (e == dos::ErrFileNotFound || e == dos::ErrPathNotFound))
+        e = dos::HostPathForNew(dosName, path);
+    return e;
+}
+
 // Writes the answer for the dialog's result; the normal end's exit code.
 int GiveAnswer(const PString& dosName) {
     if (dosName.Empty()) return sys::ExitNothingChosen;  // cancel: not a word
     std::string path;
     bool linkRefused = false;
-    if (dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) {
+    if (AnswerPath(dosName, path, linkRefused) != dos::ErrNone) {
+        const char* what = DlgKind == DialogKind::Directory ? "directory"
+                           : DlgKind == DialogKind::Save    ? "file or new name"
+                                                            : "file";
         if (linkRefused)
             std::fprintf(stderr,
                          "fdialog: \"%s\" is a symlink that leads out of its drive (or to nothing); "
                          "nothing printed\n",
                          Shown(dosName).c_str());
         else
-            std::fprintf(stderr, "fdialog: \"%s\" names no existing file; nothing printed\n",
-                         Shown(dosName).c_str());
+            std::fprintf(stderr, "fdialog: \"%s\" names no existing %s; nothing printed\n",
+                         Shown(dosName).c_str(), what);
         return sys::ExitNothingChosen;
     }
     // $(...) drops trailing line feeds, and a terminal acts on escapes.
@@ -212,6 +262,14 @@ void StartPlatform(int argc, char** argv) {
     sys::AnswerAsPicker(AnswerForm != Answer::None);
     DlgTitle = std::string_view(s.title);
     DlgPattern = std::string_view(s.pattern);
+    DlgKind = s.kind;
+    if (!s.filters.empty())
+        for (const std::string& g : s.filters.front().globs) {
+            std::string cp;
+            cp437::FromUtf8(g, cp);
+            FilterGlobs.push_back(cp);
+        }
+    if (!s.parentNote.empty()) std::fprintf(stderr, "fdialog: %s\n", s.parentNote.c_str());
     sys::InstallSignalHandlers();
     // Heap, drives, the starting place, clock, mouse driver.
     heap::InitHeap(s.heapKib);
@@ -226,7 +284,8 @@ void StartPlatform(int argc, char** argv) {
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
     ds.aspect = s.squarePixels ? display::Aspect::Square : display::Aspect::Monitor;
-    ds.title = ProgramName(argc, argv);
+    ds.title = s.haveWindowTitle ? cp437::EscapeControls(s.windowTitle) : ProgramName(argc, argv);
+    ds.parentX11 = s.parentX11;
     if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
     // The arguments the system sees.
     std::error_code ec;
@@ -242,12 +301,22 @@ PString DialogPattern() {
     return DlgPattern;
 }
 
+DialogKind DialogMode() {
+    return DlgKind;
+}
+
+bool DialogFilterGlob(int index, PString& glob) {
+    if (index < 0 || static_cast<size_t>(index) >= FilterGlobs.size()) return false;
+    glob = std::string_view(FilterGlobs[static_cast<size_t>(index)]);
+    return true;
+}
+
 void ReportResult(const PString& dosName) {
 #ifdef __EMSCRIPTEN__
     {  // the page shows the answer, whether or not it is printed
         std::string path;
         bool linkRefused = false;
-        if (dosName.Empty() || dos::HostFileOf(dosName, path, linkRefused) != dos::ErrNone) path.clear();
+        if (dosName.Empty() || AnswerPath(dosName, path, linkRefused) != dos::ErrNone) path.clear();
         display::web::ShowAnswer(dosName.Str(), path);
     }
 #endif
