@@ -179,8 +179,9 @@ void AcceptSave(LoopState& st) {
             break;
         case dos::ErrWriteProtected:
             return Refuse(st, DriveReadOnly);
-        case dos::ErrAccessDenied:
-            return Refuse(st, exists && (attr & dos::AttrReadOnly) ? FileReadOnly : DirReadOnly);
+        case dos::ErrAccessDenied:  // the entry's own bits first: a device or a link out is no file
+            if (exists && (attr & dos::AttrReadOnly)) return Refuse(st, FileReadOnly);
+            return Refuse(st, exists && (attr & dos::AttrSystem) ? NotAFile : DirReadOnly);
         case dos::ErrFileExists:
             return Refuse(st, NameReserved);
         case dos::ErrNotReady:

@@ -46,10 +46,11 @@ inline constexpr const char* DriveReadOnly = "Drive is read-only.";
 inline constexpr const char* DirReadOnly = "Directory is read-only.";
 inline constexpr const char* FileReadOnly = "File is read-only.";
 inline constexpr const char* NameReserved = "That name is reserved.";
+inline constexpr const char* NotAFile = "That entry is no file.";
 inline constexpr const char* ReplaceQuestion = "File exists. Replace?";
-inline constexpr const char* LoopMessages[9] = {DriveNotReady, CannotChangeDrive, CannotChangeDir,
-                                                IsADirectory,  NotAName,          DriveReadOnly,
-                                                DirReadOnly,   FileReadOnly,      NameReserved};
+inline constexpr const char* LoopMessages[10] = {
+    DriveNotReady, CannotChangeDrive, CannotChangeDir, IsADirectory, NotAName,
+    DriveReadOnly, DirReadOnly,       FileReadOnly,    NameReserved, NotAFile};
 
 // [SECTION] Directory listing (listing.cpp)
 

@@ -142,10 +142,10 @@ void GoToStart(const Settings& s) {
         if (SuggestedDos[SuggestedDos.Length()] != '\\') SuggestedDos.Append('\\');
         SuggestedDos.Append(DlgPattern);
         SuggestedHost = path == "/" ? "/" + newName : path + "/" + newName;
-    } else if (!isDir) {
+    } else if (!isDir) {  // a directory's dialog starts beside the file, not on it
         int cut = dosPath.Length();
         while (dosPath[cut] != '\\') --cut;
-        DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
+        if (s.kind != DialogKind::Directory) DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
         dosDir = dosPath.Copy(1, cut == 3 ? 3 : cut - 1);  // the root keeps its backslash
     }
     if (dos::ChangeDir(dosDir) != dos::ErrNone) {

@@ -5,6 +5,7 @@
 // trees, read back from screenshots; nothing a Save dialog answers is made.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ TEST(DialogSave, NamesThatCannotBeSavedAreRefusedSayingWhy) {
         {"Directory is read-only.", {"key enter"}, {"--pattern", "new.txt"}, "c/DOCS"},
         {"File is read-only.", {"key enter"}, {"--pattern", "report.txt"}, "c/DOCS/report.txt"},
         {"That name is a directory.", {"key alt+s"}, {"--pattern", "old"}, ""},
+        {"That entry is no file.", {"key enter"}, {"--pattern", "out.txt"}, ""},  // a link out of the drive
         {"Not a valid name or path.", Join(Cleared(), {"type TOOLONGNAME.TXT", "key enter"}), {}, ""},
         {"Not a valid name or path.", Join(Cleared(), {"type NODIR\\NEW.TXT", "key enter"}), {}, ""},
     };
@@ -140,6 +142,8 @@ TEST(DialogSave, NamesThatCannotBeSavedAreRefusedSayingWhy) {
         DialogRun run;
         Tree(run);
         if (*c.readOnly) run.ReadOnly(c.readOnly);
+        run.File("outside.txt", "not on a drive");
+        std::filesystem::create_symlink(run.Path("outside.txt"), run.Path("c/DOCS/out.txt"));
         Lines extra = {"--save", "--start", run.Path("c/DOCS"), "--print"};
         for (std::string e : c.extra) {
             if (size_t at = e.find("<c>"); at != std::string::npos) e.replace(at, 3, run.Path("c"));
@@ -216,6 +220,7 @@ TEST(DialogDirectory, ListsDirectoriesAndAnswersOne) {
         {"one entered", "c/DOCS", {ClickRow(3), "wait 2", "key alt+s"}, "c/DOCS/OLD"},
         {"one typed", "c/DOCS", Join(Cleared(), {"type OLD", ClickAccept()}), "c/DOCS/OLD"},
         {"the root", "c", {"key alt+s"}, "c"},
+        {"beside a file", "c/DOCS/report.txt", {"key alt+s"}, "c/DOCS"},
         {"one missing", "c/DOCS",
          Join(Cleared(),
               {"type NONE", "key alt+s", "wait 2", "shot why.png", "key enter", "wait 2", at::ClickCancel}),
