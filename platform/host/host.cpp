@@ -118,9 +118,12 @@ void GoToStart(const Settings& s) {
         int err = errno;
         size_t cut = path.rfind('/');
         std::string parent = cut == 0 ? std::string("/") : path.substr(0, cut);
-        struct stat pst {};
-        if (err != ENOENT || s.kind != DialogKind::Save || stat(parent.c_str(), &pst) != 0 ||
-            !S_ISDIR(pst.st_mode))
+        struct stat pst {
+        }, lst{};
+        // Only a name that nothing carries is a suggestion: a dangling
+        // symlink would lead the answer wherever it points.
+        bool none = err == ENOENT && lstat(path.c_str(), &lst) != 0 && errno == ENOENT;
+        if (!none || s.kind != DialogKind::Save || stat(parent.c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode))
             RefuseSetting(what + ": " + std::strerror(err));
         newName = path.substr(cut + 1);
         path = parent;
@@ -191,11 +194,15 @@ bool HasControlChar(const std::string& s) {
 uint16_t AnswerPath(const PString& dosName, std::string& path, bool& linkRefused) {
     linkRefused = false;
     if (DlgKind == DialogKind::Directory) return dos::HostDirOf(dosName, path);
-    if (DlgKind == DialogKind::Save && !SuggestedDos.Empty() && dos::FExpand(dosName) == SuggestedDos) {
+    uint16_t e = dos::HostFileOf(dosName, path, linkRefused);
+    // The suggested name, while nothing else has come to carry its DOS name.
+    struct stat st {};
+    if (DlgKind == DialogKind::Save && !SuggestedDos.Empty() && dos::FExpand(dosName) == SuggestedDos &&
+        (lstat(SuggestedHost.c_str(), &st) != 0 || (e == dos::ErrNone && path == SuggestedHost))) {
         path = SuggestedHost;
+        linkRefused = false;
         return dos::ErrNone;
     }
-    uint16_t e = dos::HostFileOf(dosName, path, linkRefused);
     if (DlgKind == DialogKind::Save && (e == dos::ErrFileNotFound || e == dos::ErrPathNotFound))
         e = dos::HostPathForNew(dosName, path);
     return e;

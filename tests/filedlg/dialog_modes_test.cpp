@@ -202,6 +202,9 @@ TEST(DialogSave, ASuggestedNameShowsAsItsDosNameAndAnswersAsGiven) {
     EXPECT_EQ(missing.ExitCode, 2) << "a suggestion needs its directory";
     RunResult open = run.Play({"key alt+c"}, {"--start", run.Path("c/DOCS/new.txt")});
     EXPECT_EQ(open.ExitCode, 2) << "only a Save dialog starts on a name that does not exist";
+    std::filesystem::create_symlink(run.Path("elsewhere/x.txt"), run.Path("c/DOCS/ghost.txt"));
+    RunResult ghost = run.Play({"key alt+c"}, {"--save", "--start", run.Path("c/DOCS/ghost.txt")});
+    EXPECT_EQ(ghost.ExitCode, 2) << "a dangling symlink is no free name: the answer would follow it";
 }
 
 // [SECTION] Directory
