@@ -251,7 +251,8 @@ constexpr Option Options[] = {
     {Id::Start, "--start", "PATH",
      "start in PATH's directory, on the drive that holds it\n"
      "most closely; when PATH is a file, its name is in the\n"
-     "prompt, so Open chooses it"},
+     "prompt, so Open chooses it; with --save, a last part\n"
+     "that does not exist is the name suggested"},
     {Id::Print, "--print", "",
      "write the chosen host path (a file; with --save a\n"
      "new name too; with --directory a directory) and a\n"
