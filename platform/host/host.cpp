@@ -103,6 +103,18 @@ void MountDrives(const Settings& s) {
     }
 }
 
+// A path whose last part nothing carries (not even a dangling symlink,
+// which would lead an answer wherever it points), in an existing
+// directory: that directory, its status and the name.
+bool FreeName(const std::string& path, std::string& parent, std::string& name, struct stat& parentSt) {
+    struct stat own {};
+    if (lstat(path.c_str(), &own) == 0 || errno != ENOENT) return false;
+    size_t cut = path.rfind('/');
+    parent = cut == 0 ? std::string("/") : path.substr(0, cut);
+    name = path.substr(cut + 1);
+    return !name.empty() && stat(parent.c_str(), &parentSt) == 0 && S_ISDIR(parentSt.st_mode);
+}
+
 // --start: the drive that holds PATH most closely becomes current, with
 // PATH's directory as its current directory; a file's DOS name becomes the
 // initial pattern, so that the prompt holds it. A Save dialog may start on
@@ -116,18 +128,10 @@ void GoToStart(const Settings& s) {
     std::string newName;
     if (stat(path.c_str(), &st) != 0) {
         int err = errno;
-        size_t cut = path.rfind('/');
-        std::string parent = cut == 0 ? std::string("/") : path.substr(0, cut);
-        struct stat pst {
-        }, lst{};
-        // Only a name that nothing carries is a suggestion: a dangling
-        // symlink would lead the answer wherever it points.
-        bool none = err == ENOENT && lstat(path.c_str(), &lst) != 0 && errno == ENOENT;
-        if (!none || s.kind != DialogKind::Save || stat(parent.c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode))
+        std::string parent;
+        if (s.kind != DialogKind::Save || !FreeName(path, parent, newName, st))
             RefuseSetting(what + ": " + std::strerror(err));
-        newName = path.substr(cut + 1);
         path = parent;
-        st = pst;
     }
     bool isDir = S_ISDIR(st.st_mode) && newName.empty();
     if (!isDir && newName.empty() && !S_ISREG(st.st_mode))
