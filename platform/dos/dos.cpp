@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
@@ -379,7 +380,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     if (!scan) return err;
     SearchSlot s;
     s.Scan = scan;
-    s.Dir = host;
+    s.Dir = std::move(host);
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
