@@ -24,6 +24,24 @@ namespace {
 constexpr uint8_t TextAttrNormal = gfx::MakeTextAttr(gfx::LightGray, gfx::Black);
 constexpr uint8_t TextureBase = 22;  // the background's colours: the default palette's greys 22..27
 constexpr uint8_t TextureRange = 6;
+// What the settings ask of the dialog besides its title and pattern.
+void SetUpDialog() {
+    switch (host::DialogMode()) {
+        case host::DialogKind::Open:
+            filedlg::DlgKind = filedlg::DialogKind::Open;
+            break;
+        case host::DialogKind::Save:
+            filedlg::DlgKind = filedlg::DialogKind::Save;
+            break;
+        case host::DialogKind::Directory:
+            filedlg::DlgKind = filedlg::DialogKind::Directory;
+            break;
+    }
+    PString glob;
+    for (int i = 0; host::DialogFilterGlob(i, glob); ++i)
+        if (!filedlg::AddFilterGlob(glob)) break;  // no room: every file is shown
+}
+
 }  // namespace
 
 void RunProgram() {
@@ -59,7 +77,9 @@ void RunProgram() {
     gfx::Randomize();
     gfx::PaintTexture(0, 0, gfx::MaxX, gfx::MaxY, TextureBase, TextureRange);
     // The dialog, with the pointer shown around it: "Open" and "*.*"
-    // unless the settings give another title or pattern.
+    // unless the settings give another title or pattern, another purpose
+    // or a filter.
+    SetUpDialog();
     mouse::MouseShow();
     const PString result = filedlg::FileDialog(host::DialogTitle(), host::DialogPattern(), Fonts[0]);
     mouse::MouseHide();

@@ -1,6 +1,8 @@
 // The dialog's event loop: one pass per display frame polls the toolkit,
 // acts on the control that fired (accept, cancel, the three modes with their
-// pointers, make directory, parent, all files, drives, a typed pattern), then
+// pointers, make directory, parent, all files, drives, a typed pattern; in
+// a Save dialog a typed name, checked and asked about before it replaces a
+// file; in a directory's the directory named or the current one), then
 // follows the left button in the list (highlight, panel, auto-scroll), acts
 // on the entry where it is released, and pages the list with PgUp, PgDn,
 // Ctrl+Home and Ctrl+End.
@@ -67,7 +69,6 @@ struct LoopState {
     int16_t LastRow = -1;  // row highlighted last; -1 for none
     ListPress Press;       // the last left press the loop saw
     ResultText Result;
-    PStr<6> Title;
     gui::PromptRec* Prompt = nullptr;  // the "pattern" prompt
 };
 
@@ -137,6 +138,7 @@ void ChangePattern(LoopState& st) {
     if (DirPartLength(full) > dos::DirStr::Capacity || dos::ChangeDir(dir) != 0) Message(CannotChangeDir);
     Pattern = name;
     Pattern.Append(ext);
+    if (Pattern == "*.*") FilterOn = false;  // typed: every file again
     if (Pattern.Empty()) Pattern = "*.*";
     if (dos::ChangeDir(Pattern) == 0) Pattern = "*.*";
     ReadCurDir();
@@ -144,12 +146,98 @@ void ChangePattern(LoopState& st) {
     RefreshListing();
 }
 
+// [SECTION] Accepting
+
+bool HasWildcard(const PString& s) {
+    return s.Find('*') > 0 || s.Find('?') > 0;
+}
+
+// After a message the prompt takes the keys again, for a corrected name.
+void Refuse(LoopState& st, const char* why) {
+    Message(why);
+    gui::FocusPrompt(st.Prompt);
+}
+
+// A name to save under: a pattern in the prompt is listed instead; a name
+// whose directory, drive or file cannot take a file is refused, saying
+// why; an existing file only after the user agreed to replace it.
+void AcceptSave(LoopState& st) {
+    const PString t = st.Prompt->Text;
+    if (t.Empty()) return;
+    if (HasWildcard(t)) {
+        if (!(t == Pattern)) ChangePattern(st);
+        return;
+    }
+    uint8_t attr = 0;
+    uint16_t e = dos::GetFileAttr(t, attr);
+    if (e == 0 && (attr & dos::AttrDirectory)) return Refuse(st, IsADirectory);
+    if (e == dos::ErrNotReady) return Refuse(st, DriveNotReady);
+    if (e != 0 && e != dos::ErrFileNotFound) return Refuse(st, NotAName);
+    const bool exists = e == 0;
+    switch (dos::TestCreate(t)) {
+        case dos::ErrNone:
+            break;
+        case dos::ErrWriteProtected:
+            return Refuse(st, DriveReadOnly);
+        case dos::ErrAccessDenied:  // the entry's own bits first: a device or a link out is no file
+            if (exists && (attr & dos::AttrReadOnly)) return Refuse(st, FileReadOnly);
+            return Refuse(st, exists && (attr & dos::AttrSystem) ? NotAFile : DirReadOnly);
+        case dos::ErrFileExists:
+            return Refuse(st, NameReserved);
+        case dos::ErrNotReady:
+            return Refuse(st, DriveNotReady);
+        default:
+            return Refuse(st, NotAName);
+    }
+    if (exists && !gui::AskMessage(ReplaceQuestion, DlgFont)) {
+        gui::FocusPrompt(st.Prompt);
+        return;
+    }
+    st.Result = t;
+    st.Done = true;
+}
+
+// A directory: the one the prompt names, entered to be sure it can be, or
+// the current one when the prompt holds a pattern. The result is its full
+// DOS path.
+void AcceptDirectory(LoopState& st) {
+    const PString t = st.Prompt->Text;
+    if (!t.Empty() && !HasWildcard(t) && dos::ChangeDir(t) != 0) return Refuse(st, CannotChangeDir);
+    ReadCurDir();
+    st.Result = CurDir;
+    st.Done = true;
+}
+
+void Accept(LoopState& st) {
+    switch (DlgKind) {
+        case DialogKind::Open:
+            st.Result = st.Prompt->Text;
+            st.Done = true;
+            break;
+        case DialogKind::Save:
+            AcceptSave(st);
+            break;
+        case DialogKind::Directory:
+            AcceptDirectory(st);
+            break;
+    }
+}
+
+// In a Save dialog Enter on a plain name (no wildcard, no drive or
+// directory alone, not a directory's name) saves as the button does.
+bool EnteredSaveName(const PString& t) {
+    if (DlgKind != DialogKind::Save || t.Empty() || HasWildcard(t)) return false;
+    uint8_t last = t[t.Length()];
+    if (last == '\\' || last == ':' || last == '.') return false;  // "D:", "SUB\", "..", "."
+    uint8_t attr = 0;
+    return !(dos::GetFileAttr(t, attr) == 0 && (attr & dos::AttrDirectory));
+}
+
 void ActOnControl(LoopState& st) {
     const gui::IdStr& id = gui::EventId;
     EndModes();
-    if (id == st.Title) {
-        st.Result = st.Prompt->Text;
-        st.Done = true;
+    if (id == AcceptId) {
+        Accept(st);
     } else if (id == "Rename") {
         StartMode(RenameMode, RenameMouseShape);
     } else if (id == "Delete") {
@@ -166,11 +254,17 @@ void ActOnControl(LoopState& st) {
         ReadCurDir();
         RefreshListing();
     } else if (id == "*.*") {
+        FilterOn = false;
         Pattern = "*.*";
         ShowPromptText(st, Pattern);
         RefreshListing();
     } else if (IsDriveId(id)) {
         ChangeDrive(id[1]);
+    } else if (id == "pattern" && gui::PromptEntered && EnteredSaveName(st.Prompt->Text)) {
+        Accept(st);
+    } else if (id == "pattern" && gui::PromptEntered && FilterOn && st.Prompt->Text == "*.*") {
+        FilterOn = false;  // the pattern as it was, every file again
+        RefreshListing();
     } else if (id == "pattern" && gui::PromptEntered && !(st.Prompt->Text == Pattern)) {
         ChangePattern(st);
     }
@@ -198,10 +292,7 @@ void ActOnEntry(LoopState& st, int16_t row) {
             RenameFileDialog(s);
         } else {
             ShowPromptText(st, s);
-            if (gui::ClickCount[0] == 2) {
-                st.Result = st.Prompt->Text;
-                st.Done = true;
-            }
+            if (gui::ClickCount[0] == 2) Accept(st);
         }
     }
 }
@@ -289,13 +380,13 @@ void TakePageKey() {
 
 // [SECTION] The loop
 
-ResultText RunDialogLoop(const PStr<6>& title, const PString& pattern) {
+ResultText RunDialogLoop(const PString& pattern) {
     LoopState st;
-    st.Title = title;
     st.Prompt = gui::GetPromptPtr("pattern");
     gui::FocusPrompt(st.Prompt);
     ReadCurDir();
     Pattern = ResultText(pattern);
+    if (DlgKind == DialogKind::Save && !Pattern.Empty() && !HasWildcard(Pattern)) Pattern = "*.*";
     RefreshListing();
     while (!st.Done) {
         gfx::WaitRetrace();

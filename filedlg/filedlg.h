@@ -17,8 +17,23 @@ namespace filedlg {
 // on cancel.
 using ResultText = PStr<79>;
 
-// Once at start-up, after GuiInit: no listing, no heap reserve.
+// What the next FileDialog call is for: choosing a file to open (the
+// result is the prompt's text), a name to save under (an existing file only
+// after the user agreed to replace it; a new name may not exist yet), or a
+// directory (the result is its full DOS path). Open unless the program sets
+// another before the call.
+enum class DialogKind : uint8_t { Open, Save, Directory };
+extern DialogKind DlgKind;
+
+// Once at start-up, after GuiInit: no listing, no heap reserve, no filter.
 void FileDialogInit();
+
+// Adds a glob ("*.jpeg", "IMG_????.*") to the filter of the next FileDialog
+// call: then only the files whose long names match one of its globs (and
+// the pattern) are listed, until *.* is chosen. The call releases the
+// filter at its end. False when the heap has no room: the filter is then
+// dropped whole, so that no file is hidden by half of one.
+bool AddFilterGlob(const PString& glob);
 
 // Runs the dialog in a window of its own over the screen and takes it down
 // again; the pointer must be shown. The accept button's caption is the

@@ -39,7 +39,18 @@ inline constexpr const char* EmptyDirName = "<Empty Dir>";
 inline constexpr const char* DriveNotReady = "Drive not ready.";
 inline constexpr const char* CannotChangeDrive = "Couldn't change current drive.";
 inline constexpr const char* CannotChangeDir = "Couldn't change directory.";
-inline constexpr const char* LoopMessages[3] = {DriveNotReady, CannotChangeDrive, CannotChangeDir};
+// Why a name typed in a Save dialog is not taken, and its one question.
+inline constexpr const char* IsADirectory = "That name is a directory.";
+inline constexpr const char* NotAName = "Not a valid name or path.";
+inline constexpr const char* DriveReadOnly = "Drive is read-only.";
+inline constexpr const char* DirReadOnly = "Directory is read-only.";
+inline constexpr const char* FileReadOnly = "File is read-only.";
+inline constexpr const char* NameReserved = "That name is reserved.";
+inline constexpr const char* NotAFile = "That entry is no file.";
+inline constexpr const char* ReplaceQuestion = "File exists. Replace?";
+inline constexpr const char* LoopMessages[10] = {
+    DriveNotReady, CannotChangeDrive, CannotChangeDir, IsADirectory, NotAName,
+    DriveReadOnly, DirReadOnly,       FileReadOnly,    NameReserved, NotAFile};
 
 // [SECTION] Directory listing (listing.cpp)
 
@@ -93,8 +104,11 @@ extern int16_t InfoX, InfoY;                    // left edge and "Volume Label:"
 extern int16_t FileInfoY;                       // "File Information" line of the entry half
 extern bool DriveExists[26];                    // index 0 = A:, filled at every call
 
-extern PStr<6> ButtonLabels[6];         // captions of the command buttons; entry 1 is the title
-extern const uint8_t ButtonHotKeys[6];  // 1-based hot-key position in each caption
+extern PStr<6> ButtonLabels[6];   // captions of the command buttons; entry 1 is the title
+extern uint8_t ButtonHotKeys[6];  // 1-based hot-key position in each caption; entry 1 set at every call
+// The accept button's id: its own, so that no caption (a title "Rename"
+// or "A:") can make it another control.
+inline constexpr const char* AcceptId = "accept";
 
 // The dialog window's x range for a font of cell size w x h (y is 8..191).
 void DialogWindowX(int16_t w, int16_t h, int16_t& x1, int16_t& x2);
@@ -111,7 +125,25 @@ extern mouse::MouseShape SavedMouseShape;  // the pointer in force when the dial
 extern const mouse::MouseShape RenameMouseShape, DeleteMouseShape, RmDirMouseShape;
 
 // Runs the event loop until the user accepts or cancels; returns the result.
-ResultText RunDialogLoop(const PStr<6>& title, const PString& pattern);
+// In a Save dialog a plain name (no wildcard) in the pattern starts the
+// prompt only: the listing shows every file.
+ResultText RunDialogLoop(const PString& pattern);
+
+// [SECTION] Filter (filter.cpp)
+
+// The globs AddFilterGlob gave, in one heap block of FilterBytes bytes:
+// each a length byte and its characters. Nil when there are none.
+extern uint8_t* FilterGlobs;
+extern uint16_t FilterBytes;
+extern bool FilterOn;  // the filter decides the listing: from the call's start until *.*
+
+// A glob of len bytes against a long name: * any run, ? one character,
+// [abc] [a-z] [!a] one of a set (a "[" that is not closed stands for
+// itself); letters match in either case.
+bool MatchGlob(const uint8_t* glob, int len, const PString& name);
+// Whether any glob of the filter matches.
+bool FilterMatches(const PString& longName);
+void FreeFilter();
 
 // [SECTION] Information panel (panel.cpp)
 

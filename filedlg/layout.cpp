@@ -11,7 +11,7 @@ namespace filedlg {
 // [SECTION] State (described in filedlg/internal.h)
 
 PStr<6> ButtonLabels[6] = {"xxxxxx", "Rename", "Delete", "MkDir", "RmDir", "Cancel"};
-const uint8_t ButtonHotKeys[6] = {1, 1, 1, 1, 4, 1};  // RmDir: Alt+I
+uint8_t ButtonHotKeys[6] = {1, 1, 1, 1, 4, 1};  // RmDir: Alt+I; entry 1 follows the title
 
 int16_t CellW = 0, CellH = 0;
 gfx::FontRec DlgFont;
@@ -29,8 +29,26 @@ constexpr int16_t WindowTop = 8;
 constexpr int16_t WindowBottom = 191;
 constexpr uint8_t PatternAccept = gui::AcceptPath | gui::AcceptWild;
 
-void CreateCommandButton(const PString& caption, int16_t x1, int16_t y1, int16_t x2, uint8_t hotKey) {
-    gui::CreateButton("", x1, y1, x2, 0, caption, hotKey, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+void CreateCommandButton(const PString& id, const PString& caption, int16_t x1, int16_t y1, int16_t x2,
+                         uint8_t hotKey) {
+    gui::CreateButton(id, x1, y1, x2, 0, caption, hotKey, DlgFont, gfx::Black, gfx::Red, false, 0, 0);
+}
+
+// The title's hot key: its first letter or digit that no other command
+// button has for its own (R, D, M, I, C), 0 for none ("Choose" takes H).
+uint8_t TitleHotKey(const PStr<6>& title) {
+    for (int i = 1; i <= title.Length(); ++i) {
+        uint8_t c = title[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 0x20);
+        bool taken = !((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'));  // no Alt key
+        for (int b = 1; b < 6 && !taken; ++b) {
+            uint8_t other = ButtonLabels[b][ButtonHotKeys[b]];
+            if (other >= 'a' && other <= 'z') other = static_cast<uint8_t>(other - 0x20);
+            taken = other == c;
+        }
+        if (!taken) return static_cast<uint8_t>(i);
+    }
+    return 0;
 }
 
 // A drive exists when selecting it makes it current. No disk is read.
@@ -62,8 +80,8 @@ void BuildPatternLine(const gui::WindowRec& w, const PString& pattern) {
 void BuildCommandColumn(const gui::WindowRec& w) {
     const int16_t X1 = w.X1, Y1 = w.Y1, W = CellW, H = CellH;
     for (int i = 1; i <= 6; ++i)
-        CreateCommandButton(ButtonLabels[i - 1], X1 + 2, Y1 + 2 + (H + 3) * i, X1 + 6 * W + 4,
-                            ButtonHotKeys[i - 1]);
+        CreateCommandButton(i == 1 ? PString(AcceptId) : PString(), ButtonLabels[i - 1], X1 + 2,
+                            Y1 + 2 + (H + 3) * i, X1 + 6 * W + 4, ButtonHotKeys[i - 1]);
     FilesX = X1 + 2;
     FilesY = Y1 + 2 + 7 * (H + 3);
     gfx::SetTextColors(gfx::LightGray, gfx::Black);
@@ -169,6 +187,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     gui::CreateWindow(x1, WindowTop, x2, WindowBottom, true);
     if (gui::TakeGuiError() != 0) {
         DlgFont = gfx::FontRec();
+        FreeFilter();
         return result;
     }
     // Text state, drives, the window's contents.
@@ -176,6 +195,8 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     gfx::SetTextJustify(255, 255);
     DetectDrives();
     ButtonLabels[0] = shortTitle;
+    ButtonHotKeys[0] = TitleHotKey(shortTitle);
+    FilterOn = FilterGlobs != nullptr;
     mouse::MouseHide();
     BuildWindow(shortPattern);
     mouse::MouseShow();
@@ -183,7 +204,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     // reads leaves room for the sub-dialogs and message boxes.
     if (gui::TakeGuiError() == 0) {
         ReadReserve = SubDialogHeapBytes();
-        result = RunDialogLoop(shortTitle, shortPattern);
+        result = RunDialogLoop(shortPattern);
         mouse::SetMouseShape(SavedMouseShape);
     }
     ReadReserve = 0;
@@ -191,6 +212,7 @@ ResultText FileDialog(const PString& title, const PString& pattern, const gfx::F
     gui::DeleteWindow();
     RestoreTextState(saved);
     FreeList();
+    FreeFilter();
     TopNode = RowNode = nullptr;
     ListScroll = nullptr;
     DlgFont = gfx::FontRec();

@@ -1,7 +1,9 @@
 // The dialog's model of the current directory: a sorted, doubly linked list
 // of DirEntry nodes on the bounded heap, rebuilt by ReadDirectory from the
 // DOS directory searches. Directories first ("\NAME"), then the files that
-// match the pattern in capitalised form; "<Empty Dir>" when nothing is found.
+// match the pattern (and the filter's globs, when one is in force) in
+// capitalised form, none when a directory is chosen; "<Empty Dir>" when
+// nothing is found.
 #include <cstring>
 
 #include "filedlg/filedlg.h"
@@ -107,9 +109,17 @@ void ReadDirectories() {
     }
 }
 
+// With a filter in force, a file is listed only when its long name matches.
+bool PassesFilter(const dos::SearchRec& sr) {
+    if (!FilterOn) return true;
+    PString longName;
+    return dos::FindLongName(sr, longName) == 0 && FilterMatches(longName);
+}
+
 void ReadFiles(const PString& pattern) {
     dos::SearchRec sr;
     for (uint16_t rc = dos::FindFirst(pattern, MaskFiles, sr); rc == 0; rc = dos::FindNext(sr)) {
+        if (!PassesFilter(sr)) continue;
         if (DirEntry* node = NodeFrom(sr, false)) PlaceNode(node);
         CountEntry();
     }
@@ -137,6 +147,10 @@ void FileDialogInit() {
     ListTail = nullptr;
     LastPlaced = nullptr;
     ReadReserve = 0;
+    DlgKind = DialogKind::Open;
+    FilterGlobs = nullptr;
+    FilterBytes = 0;
+    FilterOn = false;
 }
 
 void ReadDirectory(const PString& pattern) {
@@ -154,7 +168,7 @@ void ReadDirectory(const PString& pattern) {
     NoRoom = ReadReserve && !reserve;
     // Directories, files, volume label.
     ReadDirectories();
-    ReadFiles(pattern);
+    if (DlgKind != DialogKind::Directory) ReadFiles(pattern);
     ReadVolumeLabel();
     // Placeholder when nothing was stored.
     if (!ListHead) {

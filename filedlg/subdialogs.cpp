@@ -131,7 +131,8 @@ void RunOpDialog(const OpDialog& d, const PString& name) {
 // [SECTION] Routines
 
 // A sub-dialog holds its window, its prompt and two buttons while its
-// failure message is up; the loop's own messages come over the dialog alone.
+// failure message is up; the loop's own messages, and the question before
+// a file is replaced, come over the dialog alone.
 uint32_t SubDialogHeapBytes() {
     uint32_t most = 0;
     for (const OpDialog& d : OpDialogs) {
@@ -144,7 +145,8 @@ uint32_t SubDialogHeapBytes() {
         uint32_t bytes = gui::MessageHeapBytes(m, DlgFont);
         if (bytes > most) most = bytes;
     }
-    return most;
+    uint32_t ask = gui::AskHeapBytes(ReplaceQuestion, DlgFont);
+    return ask > most ? ask : most;
 }
 
 void RenameFileDialog(const PString& name) {

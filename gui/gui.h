@@ -182,6 +182,12 @@ uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font);
 // [SECTION] Message box
 
 void SystemMessage(const PString& Msg, const gfx::FontRec& Font);
+// The same box asking a question, with "  Ok  " (Alt+O, Enter) and
+// "Cancel" (Alt+C, Esc): true for Ok. False at once when the box cannot be
+// made.
+bool AskMessage(const PString& Msg, const gfx::FontRec& Font);
+// All that AskMessage takes while its box is open.
+uint32_t AskHeapBytes(const PString& Msg, const gfx::FontRec& Font);
 
 // [SECTION] Buttons and fills
 

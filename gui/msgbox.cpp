@@ -1,7 +1,8 @@
 // The message box: a one-line message in a small modal window centred on
-// the screen, titled "System Message", with a single " Okay " button. Built
-// from a window with a saved background, a button and the polling loop, so
-// the screen, the text state and EventId come back as they were.
+// the screen, titled "System Message", with a single " Okay " button; and
+// its asking form, with "  Ok  " and "Cancel". Built from a window with a
+// saved background, buttons and the polling loop, so the screen, the text
+// state and EventId come back as they were.
 
 #include "gfx/gfx.h"
 #include "gui/gui.h"
@@ -32,21 +33,16 @@ uint32_t MessageHeapBytes(const PString& Msg, const gfx::FontRec& Font) {
     return WindowHeapBytes(r.X1, r.Y1, r.X2, r.Y2, true) + ButtonHeapBytes();
 }
 
-void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
-    // Copies of the arguments, and the text state to put back.
-    PString msg = Msg;
-    gfx::FontRec font = Font;
-    int cw = font.Width, ch = font.Height;
-    int lineH = ch + 2;
-    TextState saved = SaveTextState();
-    // The window, centred; nothing more without it.
+namespace {
+
+// The box's window with its frame, title, message and separator; false,
+// with nothing shown, when the window cannot be made.
+bool OpenBox(const PString& msg, const gfx::FontRec& font) {
+    int lineH = font.Height + 2;
     BoxRect r = MessageBoxRect(msg, font);
     CreateWindow(r.X1, r.Y1, r.X2, r.Y2, true);
-    if (TakeGuiError() != 0) {
-        RestoreTextState(saved);
-        return;
-    }
-    // Frame, title, message and separator, in the window's own coordinates.
+    if (TakeGuiError() != 0) return false;
+    // In the window's own coordinates.
     const WindowRec& win = *TopWindow;
     mouse::MouseHide();
     gfx::FrameRect(win.X1, win.Y1, win.X2, win.Y2, gfx::DarkGray);
@@ -57,9 +53,33 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     gfx::SetTextColors(gfx::Yellow, gfx::Black);
     gfx::DrawText(159, win.Y1 + 2 + lineH, msg, font);
     gfx::HLine(win.X1, win.X2, win.Y1 + lineH, gfx::DarkGray);
+    return true;
+}
+
+int16_t ButtonRowY(const gfx::FontRec& font) {
+    return static_cast<int16_t>(TopWindow->Y1 + 2 + 2 * (font.Height + 2));
+}
+
+}  // namespace
+
+uint32_t AskHeapBytes(const PString& Msg, const gfx::FontRec& Font) {
+    return MessageHeapBytes(Msg, Font) + ButtonHeapBytes();
+}
+
+void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
+    // Copies of the arguments, and the text state to put back.
+    PString msg = Msg;
+    gfx::FontRec font = Font;
+    int cw = font.Width;
+    TextState saved = SaveTextState();
+    // The window, centred; nothing more without it.
+    if (!OpenBox(msg, font)) {
+        RestoreTextState(saved);
+        return;
+    }
     // " Okay ", fired by Alt+O.
-    CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), static_cast<int16_t>(win.Y1 + 2 + 2 * lineH),
-                 0, 0, PString(" Okay "), 2, font, gfx::Black, gfx::Red, false, 0, 0);
+    CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), ButtonRowY(font), 0, 0, PString(" Okay "), 2,
+                 font, gfx::Black, gfx::Red, false, 0, 0);
     // Wait for the button, Enter or Esc, unless the button is missing.
     mouse::MouseShow();
     if (TakeGuiError() == 0) {
@@ -72,6 +92,39 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     // The screen and the text state as they were.
     DeleteWindow();
     RestoreTextState(saved);
+}
+
+bool AskMessage(const PString& Msg, const gfx::FontRec& Font) {
+    PString msg = Msg;
+    gfx::FontRec font = Font;
+    int cw = font.Width;
+    TextState saved = SaveTextState();
+    if (!OpenBox(msg, font)) {
+        RestoreTextState(saved);
+        return false;
+    }
+    // "  Ok  " (Alt+O) and "Cancel" (Alt+C) side by side under the message.
+    CreateButton(PString(), static_cast<int16_t>(159 - 6 * cw - 2), ButtonRowY(font), 0, 0, PString("  Ok  "),
+                 3, font, gfx::Black, gfx::Red, false, 0, 0);
+    CreateButton(PString(), 162, ButtonRowY(font), 0, 0, PString("Cancel"), 1, font, gfx::Black, gfx::Red,
+                 false, 0, 0);
+    mouse::MouseShow();
+    bool yes = false;
+    if (TakeGuiError() == 0) {
+        for (;;) {
+            gfx::WaitRetrace();
+            PollKey();
+            DispatchEvents();
+            if (EventId == "  Ok  " || (EventId.Empty() && KeyChar == 13)) {
+                yes = true;
+                break;
+            }
+            if (EventId == "Cancel" || (EventId.Empty() && KeyChar == 27)) break;
+        }
+    }
+    DeleteWindow();
+    RestoreTextState(saved);
+    return yes;
 }
 
 }  // namespace gui

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos/dos_tree.h"
 #include "platform/dos/host_drives.h"
@@ -45,6 +46,7 @@ constexpr uint16_t FirstHandle = 5;  // 0..4 are the standard devices
 struct SearchSlot {
     uint32_t Id = 0;                      // 0 = free
     std::shared_ptr<const ScanRec> Scan;  // the entries being walked
+    std::string Dir;                      // the host directory they lie in
     size_t Pos = 0;                       // next entry to look at
     FcbName Tmpl{};                       // search template
     uint64_t KeepLo = 0, WantLo = 0;      // characters 1-8 of the template: 0FFh where fixed, and their codes
@@ -416,13 +418,14 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     if (!scan) return err;
     SearchSlot s;
     s.Scan = scan;
+    s.Dir = std::move(host);
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
     if (!hasLabel && !Advance(s, sr)) return ErrNoMoreFiles;
     s.Id = NewSearchId();
     sr.Search = s.Id;
-    FreeSlot() = s;
+    FreeSlot() = std::move(s);
     return ErrNone;
 }
 
@@ -440,6 +443,22 @@ uint16_t FindNext(SearchRec& sr) {
         break;
     }
     sr.Search = 0;
+    return ErrNoMoreFiles;
+}
+
+uint16_t FindLongName(const SearchRec& sr, PString& longName) {
+    for (const SearchSlot& s : Searches) {
+        if (s.Id == 0 || s.Id != sr.Search) continue;
+        longName = sr.Name;  // the label, the dot entries and a name no record carries
+        if (sr.Attr & AttrVolumeId) return ErrNone;
+        DirTable& t = TableOf(s.Dir);
+        int32_t rec = FindDos(t, ToFcb(sr.Name.Str()));
+        if (rec < 0) return ErrNone;
+        std::string cp;
+        cp437::FromUtf8(HostOf(t, rec), cp);
+        longName = PString(cp);
+        return ErrNone;
+    }
     return ErrNoMoreFiles;
 }
 
@@ -585,6 +604,29 @@ uint16_t GetFileAttr(const PString& name, uint8_t& attr) {
     if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
     if (HasWildcards(t.P.Comps.back()) || t.Rec < 0) return ErrFileNotFound;
     attr = AttrOf(t.HostName, t.Info, false);
+    return ErrNone;
+}
+
+uint16_t TestCreate(const PString& name) {
+    NoteCall();
+    Target t;
+    if (uint16_t e = FindTarget(name, true, t)) return AsPathError(e);
+    if (t.P.Comps.empty() || t.P.TrailingSlash || HasWildcards(t.P.Comps.back())) return ErrPathNotFound;
+    if (DosDirLength(t.P.Comps, t.P.Comps.size() - 1) > MaxDirChars) return ErrPathNotFound;
+    if (Drives[t.P.Drive].ReadOnly) return ErrWriteProtected;
+    if (t.Rec >= 0) {
+        if (t.Info.K != Kind::File) return ErrAccessDenied;
+        if (AttrOf(t.HostName, t.Info, false) & AttrReadOnly) return ErrAccessDenied;
+    } else if (!NameFreeFor(TableOf(t.ParentHost), t.ParentHost, t.P.Comps.back())) {
+        return ErrFileExists;
+    }
+    struct statvfs vfs;
+    if (statvfs(t.ParentHost.c_str(), &vfs) == 0 && (vfs.f_flag & ST_RDONLY)) return ErrWriteProtected;
+    // The directory's read-only bit as DOS shows it (the owner's write bit,
+    // also for root), and what the host itself would allow.
+    EntryInfo dir = ExamineEntry(t.ParentHost, Drives[t.P.Drive].Root);
+    if ((AttrOf(".", dir, false) & AttrReadOnly) || access(t.ParentHost.c_str(), W_OK | X_OK) != 0)
+        return ErrAccessDenied;
     return ErrNone;
 }
 
@@ -748,9 +790,81 @@ uint16_t HostFileOf(const PString& name, HostFileRec& file) {
 }
 
 bool StillLeadsThere(const HostFileRec& file) {
+    if (file.Path.empty()) return false;
+    // A new name is checked by its directory, which must still be the one
+    // the drive found.
+    std::string at = file.Path;
+    if (file.New) at = at.substr(0, std::max<size_t>(at.rfind('/'), 1));
     struct stat st;
-    return !file.Path.empty() && stat(file.Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           st.st_dev == file.Dev && st.st_ino == file.Ino;
+    if (stat(at.c_str(), &st) != 0) return false;
+    const bool kind = file.New || file.IsDir ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+    return kind && st.st_dev == file.Dev && st.st_ino == file.Ino;
+}
+
+uint16_t HostDirOf(const PString& name, HostFileRec& dir) {
+    NoteCall();
+    dir = HostFileRec{};
+    Target t;
+    if (uint16_t e = FindTarget(name, false, t)) return AsPathError(e);
+    if (t.P.Comps.empty()) {
+        struct stat st;
+        if (!DriveReady(t.P.Drive) || fstat(Drives[t.P.Drive].RootFd, &st) != 0) return ErrNotReady;
+        dir.Path = Drives[t.P.Drive].Root;
+        dir.IsDir = true;
+        dir.Dev = st.st_dev;
+        dir.Ino = st.st_ino;
+        return ErrNone;
+    }
+    if (t.Rec < 0) return ErrPathNotFound;
+    if (t.Info.K != Kind::Dir) return ErrAccessDenied;
+    dir.Path = JoinHost(t.ParentHost, t.HostName);
+    dir.IsDir = true;
+    dir.Dev = t.Info.St.st_dev;
+    dir.Ino = t.Info.St.st_ino;
+    return ErrNone;
+}
+
+uint16_t HostPathForNew(const PString& name, HostFileRec& file) {
+    NoteCall();
+    file = HostFileRec{};
+    Target t;
+    if (uint16_t e = FindTarget(name, false, t)) return AsPathError(e);
+    if (t.P.Comps.empty() || t.P.TrailingSlash) return ErrPathNotFound;
+    if (t.Rec >= 0) return ErrFileExists;
+    // The directory it would be made in, by its handle beneath the drive.
+    int fd = OpenBeneath(t.ParentHost, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    bool known = fd >= 0 && fstat(fd, &st) == 0;
+    if (fd >= 0) close(fd);
+    if (!known) return ErrPathNotFound;
+    file.Path = JoinHost(t.ParentHost, HostNameOfDos(t.P.Comps.back()));
+    file.New = true;
+    file.Dev = st.st_dev;
+    file.Ino = st.st_ino;
+    return ErrNone;
+}
+
+PString NewEntryDosName(const PString& dosDir, const std::string& hostName) {
+    NoteCall();
+    DosPath p;
+    std::string host;
+    if (hostName.empty() || hostName.find('/') != std::string::npos ||
+        hostName.find('\0') != std::string::npos)
+        return PString();
+    if (ParseDosPath(dosDir.Str(), false, p) || WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))
+        return PString();
+    DirTable& t = TableOf(host);
+    RefreshNames(t, host);
+    FcbName f;
+    bool exact;
+    char name[12];
+    if (PlainDosFcb(hostName, f, exact) && FindDos(t, f) < 0)
+        return PString(std::string(name, FcbToName(f, name)));
+    StemRec stem;
+    AliasStemOf(hostName, stem);
+    for (uint32_t n = 1; MakeAliasFcb(stem, n, f); ++n)
+        if (FindDos(t, f) < 0) return PString(std::string(name, FcbToName(f, name)));
+    return PString();
 }
 
 namespace {

@@ -57,6 +57,12 @@ struct SearchRec {
 
 uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr);
 uint16_t FindNext(SearchRec& sr);
+// The long name of the entry that the last FindFirst or FindNext put into
+// sr, as the long-name services of later DOS versions give it: the host's
+// name in code page 437 (a character it lacks as "?"), up to 255
+// characters; the DOS name where there is no other. 18 when sr's search
+// has ended.
+uint16_t FindLongName(const SearchRec& sr, PString& longName);
 
 uint8_t GetCurrentDrive();                            // 0 = A:
 void SelectDrive(uint8_t drive);                      // 0 = A:; a missing drive changes nothing
@@ -69,6 +75,13 @@ uint16_t RemoveDir(const PString& path);
 uint16_t DeleteFile(const PString& name);
 uint16_t RenameFile(const PString& oldName, const PString& newName);
 uint16_t GetFileAttr(const PString& name, uint8_t& attr);
+// Whether a file of this name could be created, or replaced, now; nothing
+// is made or changed. 0 yes; 3 the directory is missing or the name is not
+// one DOS allows (wildcards, too long); 19 the drive, or the file system
+// the directory lies on, is read-only; 5 the directory takes no new entry
+// (no write permission), or the name is a directory's or a read-only
+// file's; 80 the name is kept for an entry that vanished; 21 not ready.
+uint16_t TestCreate(const PString& name);
 
 // Files, read-only.
 uint16_t OpenRead(const PString& name, uint16_t& handle);

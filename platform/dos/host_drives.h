@@ -42,6 +42,7 @@ struct HostFileRec {
     std::string Path;          // the host path to print: the file, or the link the drive follows
     bool LinkRefused = false;  // a symlink the drive does not follow
     bool IsDir = false;        // a directory, or a symlink the drive follows to one
+    bool New = false;          // a name that does not exist yet: Dev and Ino are its directory's
     dev_t Dev = 0;             // the file the drive found by that name
     ino_t Ino = 0;
 };
@@ -52,9 +53,26 @@ struct HostFileRec {
 // no regular file (a directory, a device, or a symlink the drive does not
 // follow: one that leads out of the drive, dangles or loops).
 uint16_t HostFileOf(const PString& name, HostFileRec& file);
-// True when the host path of a record found by HostFileOf still leads to
-// the file the drive found (device and inode), checked at the call.
+// True when the host path of a record found by HostFileOf or HostDirOf
+// still leads to the file or directory the drive found (device and inode),
+// or, for a record of HostPathForNew, when the path's directory is still
+// the one the drive found; checked at the call.
 bool StillLeadsThere(const HostFileRec& file);
+
+// The host path of the directory a DOS name denotes (a drive's root for
+// "C:\\"), or a symlink the drive follows to one: 0 with the record
+// filled; 3 when nothing exists by that name; 5 when it is no directory.
+uint16_t HostDirOf(const PString& name, HostFileRec& dir);
+// The host path a new entry of this DOS name would get, by the rule of make
+// directory and rename (lower-case letters): 0 with the record filled (New,
+// its directory's device and inode); 3 when its directory is missing; 80
+// when the name exists.
+uint16_t HostPathForNew(const PString& name, HostFileRec& file);
+// The DOS name the drive would give a new host entry hostName in the
+// directory dosDir, without making it: its plain 8.3 form when that is
+// free, else the first free NAME~N alias; "" when dosDir names no readable
+// directory or hostName is no single name.
+PString NewEntryDosName(const PString& dosDir, const std::string& hostName);
 
 // The program's own path as a DOS path, through the drive that gives it the
 // shortest path; "" when it lies on no drive.

@@ -27,6 +27,7 @@ struct DisplaySettings {
     std::string title = "fdialog";    // the window's title: the name of the program that opens it
     bool noDisplay = false;           // tests: a machine without a display, whatever DISPLAY names
     bool inputlessDriver = false;     // tests: SDL's dummy driver stands in for a desktop with SDL's own wait
+    unsigned long parentX11 = 0;      // X window the window belongs to, as a dialog; 0 = none
 };
 
 // Exit codes of the display's own ends (kept with the run-time's codes).

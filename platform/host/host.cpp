@@ -1,7 +1,8 @@
 // Start-up of the emulated PC: the settings, the heap, the drives, the clock,
 // the mouse driver, the display and the arguments the system sees; the
-// dialog's title, pattern and starting place; and the answer the program
-// gives a calling script (--print, --print0).
+// dialog's title, pattern, purpose, filter and starting place (with --save
+// a suggested new name); and the answer the program gives a calling script
+// (--print, --print0).
 #include "platform/host/host.h"
 
 #include <limits.h>
@@ -30,10 +31,16 @@
 namespace host {
 
 namespace {
-PString DlgTitle = "Open";   // --title
-PString DlgPattern = "*.*";  // --pattern, or the file --start names
-std::string StartDir;        // the directory the program was started in; "" when it cannot be resolved
-std::string StartDirError;   // why it cannot be, for the message
+PString DlgTitle = "Open";              // --title
+PString DlgPattern = "*.*";             // --pattern, or the file --start names
+DialogKind DlgKind = DialogKind::Open;  // --save, --directory
+std::vector<std::string> FilterGlobs;   // the first --filter's globs, code page 437
+// A new name that --start suggests to a Save dialog: its full DOS path as
+// the prompt shows it, and the host path it stands for (the name as given).
+PString SuggestedDos;
+std::string SuggestedHost;
+std::string StartDir;       // the directory the program was started in; "" when it cannot be resolved
+std::string StartDirError;  // why it cannot be, for the message
 
 // A setting that cannot be carried out: the run ends before anything starts.
 [[noreturn]] void RefuseSetting(const std::string& why) {
@@ -97,27 +104,56 @@ void MountDrives(const Settings& s) {
     }
 }
 
+// A path whose last part nothing carries (not even a dangling symlink,
+// which would lead an answer wherever it points), in an existing
+// directory: that directory, its status and the name.
+bool FreeName(const std::string& path, std::string& parent, std::string& name, struct stat& parentSt) {
+    struct stat own {};
+    if (lstat(path.c_str(), &own) == 0 || errno != ENOENT) return false;
+    size_t cut = path.rfind('/');
+    parent = cut == 0 ? std::string("/") : path.substr(0, cut);
+    name = path.substr(cut + 1);
+    return !name.empty() && stat(parent.c_str(), &parentSt) == 0 && S_ISDIR(parentSt.st_mode);
+}
+
 // --start: the drive that holds PATH most closely becomes current, with
 // PATH's directory as its current directory; a file's DOS name becomes the
-// initial pattern, so that the prompt holds it.
+// initial pattern, so that the prompt holds it. A Save dialog may start on
+// a name that does not exist yet: the DOS name the drive would give it
+// fills the prompt, and stands for the name as given.
 void GoToStart(const Settings& s) {
     if (s.startPath.empty()) return;
     const std::string what = "--start " + Quoted(s.startPath);
     std::string path = AbsoluteSetting(s.startPath, what);
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) RefuseSetting(what + ": " + std::strerror(errno));
-    bool isDir = S_ISDIR(st.st_mode);
-    if (!isDir && !S_ISREG(st.st_mode)) RefuseSetting(what + " names neither a file nor a directory");
+    std::string newName;
+    if (stat(path.c_str(), &st) != 0) {
+        int err = errno;
+        std::string parent;
+        if (s.kind != DialogKind::Save || !FreeName(path, parent, newName, st))
+            RefuseSetting(what + ": " + std::strerror(err));
+        path = parent;
+    }
+    bool isDir = S_ISDIR(st.st_mode) && newName.empty();
+    if (!isDir && newName.empty() && !S_ISREG(st.st_mode))
+        RefuseSetting(what + " names neither a file nor a directory");
     if (!isDir && s.havePattern)
         RefuseSetting(what +
                       " names a file, whose name is the initial pattern: --pattern cannot be given with it");
     PString dosPath = dos::NearestDosPath(path);
     if (dosPath.Empty()) RefuseSetting(what + " lies on no drive (or has a name DOS cannot show)");
     PString dosDir = dosPath;
-    if (!isDir) {
+    if (!newName.empty()) {
+        DlgPattern = dos::NewEntryDosName(dosDir, newName);
+        if (DlgPattern.Empty()) RefuseSetting(what + ": the drive has no DOS name left to give it");
+        SuggestedDos = dosDir;
+        if (SuggestedDos[SuggestedDos.Length()] != '\\') SuggestedDos.Append('\\');
+        SuggestedDos.Append(DlgPattern);
+        SuggestedHost = path == "/" ? "/" + newName : path + "/" + newName;
+    } else if (!isDir) {  // a directory's dialog starts beside the file, not on it
         int cut = dosPath.Length();
         while (dosPath[cut] != '\\') --cut;
-        DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
+        if (s.kind != DialogKind::Directory) DlgPattern = dosPath.Copy(cut + 1, dosPath.Length() - cut);
         dosDir = dosPath.Copy(1, cut == 3 ? 3 : cut - 1);  // the root keeps its backslash
     }
     if (dos::ChangeDir(dosDir) != dos::ErrNone) {
@@ -155,11 +191,33 @@ bool HasControlChar(const std::string& s) {
     return false;
 }
 
+// The host file the dialog's result stands for, by the dialog's purpose:
+// an existing file (Open; Save too), a new name as the drive would make it
+// or as --start suggested it (Save), a directory (--directory). 0 with the
+// record filled, else the DOS error (the record telling a refused link or
+// a directory).
+uint16_t AnswerPath(const PString& dosName, dos::HostFileRec& file) {
+    if (DlgKind == DialogKind::Directory) return dos::HostDirOf(dosName, file);
+    uint16_t e = dos::HostFileOf(dosName, file);
+    // The suggested name, while nothing else has come to carry its DOS name.
+    struct stat st {};
+    if (DlgKind == DialogKind::Save && !SuggestedDos.Empty() && dos::FExpand(dosName) == SuggestedDos &&
+        (lstat(SuggestedHost.c_str(), &st) != 0 || (e == dos::ErrNone && file.Path == SuggestedHost))) {
+        if (e == dos::ErrNone) return e;
+        if (uint16_t n = dos::HostPathForNew(dosName, file)) return n;
+        file.Path = SuggestedHost;  // the long name, in the same directory as the short one
+        return dos::ErrNone;
+    }
+    if (DlgKind == DialogKind::Save && (e == dos::ErrFileNotFound || e == dos::ErrPathNotFound))
+        e = dos::HostPathForNew(dosName, file);
+    return e;
+}
+
 // Writes the answer for the dialog's result; the normal end's exit code.
 int GiveAnswer(const PString& dosName) {
     if (dosName.Empty()) return sys::ExitNothingChosen;  // cancel: not a word
     dos::HostFileRec file;
-    if (uint16_t e = dos::HostFileOf(dosName, file); e != dos::ErrNone) {
+    if (uint16_t e = AnswerPath(dosName, file); e != dos::ErrNone) {
         if (e == dos::ErrNotReady) {  // its directory gone, or moved away since it was chosen
             std::fprintf(stderr,
                          "fdialog: the drive of \"%s\" is not ready (its directory is gone or no longer "
@@ -167,10 +225,14 @@ int GiveAnswer(const PString& dosName) {
                          Shown(dosName).c_str());
             return sys::ExitFailure;
         }
+        const bool wantDir = DlgKind == DialogKind::Directory;
         const char* what = file.LinkRefused ? "is a symlink that leads out of its drive (or to nothing)"
-                           : file.IsDir     ? "is a directory"
-                           : e == dos::ErrAccessDenied ? "is not a regular file"
-                                                       : "names no existing file";
+                           : file.IsDir && !wantDir ? "is a directory"
+                           : e == dos::ErrAccessDenied
+                               ? (wantDir ? "is not a directory" : "is not a regular file")
+                           : wantDir                     ? "names no existing directory"
+                           : DlgKind == DialogKind::Save ? "names no existing file or new name"
+                                                         : "names no existing file";
         std::fprintf(stderr, "fdialog: \"%s\" %s; nothing printed\n", Shown(dosName).c_str(), what);
         return sys::ExitNothingChosen;
     }
@@ -226,6 +288,14 @@ void StartPlatform(int argc, char** argv) {
     sys::AnswerAsPicker(AnswerForm != Answer::None);
     DlgTitle = std::string_view(s.title);
     DlgPattern = std::string_view(s.pattern);
+    DlgKind = s.kind;
+    if (!s.filters.empty())
+        for (const std::string& g : s.filters.front().globs) {
+            std::string cp;
+            cp437::FromUtf8(g, cp);
+            FilterGlobs.push_back(cp);
+        }
+    if (!s.parentNote.empty()) std::fprintf(stderr, "fdialog: %s\n", s.parentNote.c_str());
     sys::InstallSignalHandlers();
     // Heap, drives, the starting place, clock, mouse driver.
     heap::InitHeap(s.heapKib);
@@ -240,7 +310,8 @@ void StartPlatform(int argc, char** argv) {
     ds.scriptPath = s.scriptPath;
     ds.scale = s.scale;
     ds.aspect = s.squarePixels ? display::Aspect::Square : display::Aspect::Monitor;
-    ds.title = ProgramName(argc, argv);
+    ds.title = s.haveWindowTitle ? cp437::EscapeControls(s.windowTitle) : ProgramName(argc, argv);
+    ds.parentX11 = s.parentX11;
     if (!display::OpenDisplay(ds, err)) RefuseSetting(cp437::EscapeControls(err));  // it quotes the script
     // The arguments the system sees.
     std::error_code ec;
@@ -256,11 +327,21 @@ PString DialogPattern() {
     return DlgPattern;
 }
 
+DialogKind DialogMode() {
+    return DlgKind;
+}
+
+bool DialogFilterGlob(int index, PString& glob) {
+    if (index < 0 || static_cast<size_t>(index) >= FilterGlobs.size()) return false;
+    glob = std::string_view(FilterGlobs[static_cast<size_t>(index)]);
+    return true;
+}
+
 void ReportResult(const PString& dosName) {
 #ifdef __EMSCRIPTEN__
     {  // the page shows the answer, whether or not it is printed
         dos::HostFileRec file;
-        if (dosName.Empty() || dos::HostFileOf(dosName, file) != dos::ErrNone) file.Path.clear();
+        if (dosName.Empty() || AnswerPath(dosName, file) != dos::ErrNone) file.Path.clear();
         display::web::ShowAnswer(dosName.Str(), file.Path);
     }
 #endif

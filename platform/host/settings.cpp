@@ -9,6 +9,7 @@
 // [SECTION] Parser and texts
 #include "platform/host/settings.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -190,47 +191,63 @@ bool ParseMount(const std::string& v, MountSetting& m, std::string& err) {
     return true;
 }
 
-// The accept button's caption: text of the PC's character set without
-// control characters. Its first character is its Alt hot key, so it must be
-// a letter or digit that no other button of the dialog has, and the title
-// must not read like a drive button ("A:"): the dialog takes an event with
-// the title's name for the accept button.
-bool ParseTitle(const std::string& v, std::string& out, std::string& err) {
+// The accept button's caption: any text. A character that code page 437
+// lacks, and a control character, shows as "?"; the dialog picks the hot
+// key among its letters.
+std::string CaptionText(const std::string& v) {
     std::string t;
-    if (v.empty()) {
-        err = "--title needs a word";
+    cp437::FromUtf8(v, t);
+    for (char& c : t)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return t;
+}
+
+// NAME | GLOB GLOB ... (without "|", the globs alone, which also name the
+// filter). Globs are separated by spaces; at least one must be given.
+bool ParseFilter(const std::string& v, FilterSetting& f, std::string& err) {
+    size_t bar = v.rfind('|');
+    std::string globs = bar == std::string::npos ? v : v.substr(bar + 1);
+    std::string name = bar == std::string::npos ? v : v.substr(0, bar);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    f = FilterSetting{};
+    f.name = name;
+    for (size_t at = 0; at < globs.size();) {
+        size_t end = globs.find(' ', at);
+        if (end == std::string::npos) end = globs.size();
+        if (end > at) f.globs.push_back(globs.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const std::string& g : f.globs)
+        for (unsigned char c : g)
+            if (c < 32 || c == 127 || c == '/') {
+                err = "--filter " + Quoted(v) + ": a glob may hold no control character and no \"/\"";
+                return false;
+            }
+    if (f.globs.empty()) {
+        err =
+            "--filter wants 'NAME | GLOB GLOB ...' with at least one glob, such as 'Pictures | *.png "
+            "*.jpeg', not " +
+            Quoted(v);
         return false;
     }
-    bool control = false;
-    bool complete = cp437::FromUtf8(v, t);
-    for (unsigned char c : t) control = control || c < 32 || c == 127;
-    if (!complete || control) {
-        err = "--title " + Quoted(v) + " holds characters that a button cannot show";
-        return false;
-    }
-    char key = dos::UpperAscii(t.substr(0, 1))[0];
-    if (!((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) {
-        err = "--title " + Quoted(v) +
-              ": its first character is its Alt hot key, so it must be a letter or digit";
-        return false;
-    }
-    struct Taken {
-        char key;
-        const char* button;
-    };
-    for (Taken other : {Taken{'R', "Rename"}, Taken{'D', "Delete"}, Taken{'M', "MkDir"}, Taken{'I', "RmDir"},
-                        Taken{'C', "Cancel"}})
-        if (key == other.key) {
-            err = "--title " + Quoted(v) + ": Alt+" + std::string(1, key) + " belongs to " + other.button +
-                  "; the first letter may be anything but C, D, I, M and R";
-            return false;
-        }
-    if (t.size() == 2 && t[1] == ':') {
-        err = "--title " + Quoted(v) + " is the name of a drive button";
-        return false;
-    }
-    out = t;
     return true;
+}
+
+// x11:XID, the X window's number in hexadecimal (0x allowed). Anything
+// else is no error: the window is then simply not made a child, and the
+// note says why (nothing for an empty handle, which means no parent).
+void ParseParent(const std::string& v, unsigned long& xid, std::string& note) {
+    xid = 0;
+    note.clear();
+    if (v.empty()) return;
+    std::string hex = v.rfind("x11:", 0) == 0 ? v.substr(4) : "";
+    if (hex.rfind("0x", 0) == 0 || hex.rfind("0X", 0) == 0) hex.erase(0, 2);
+    bool ok = !hex.empty() && hex.size() <= 8;
+    for (char c : hex) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+    if (ok) xid = std::strtoul(hex.c_str(), nullptr, 16);
+    if (xid == 0)
+        note = "--parent-window " + Quoted(v) + " is not x11:XID (an X window in hexadecimal); ignored";
 }
 
 // The initial pattern: one DOS name or wildcard pattern, no directory part
@@ -259,7 +276,12 @@ enum class Id : uint8_t {
     NoMouse,
     Scale,
     Aspect,
+    Save,
+    Directory,
+    Filter,
     Title,
+    WindowTitle,
+    ParentWindow,
     Pattern,
     Start,
     Print,
@@ -303,21 +325,38 @@ constexpr Option Options[] = {
      "the picture's shape: 4:3, a VGA monitor's (each pixel\n"
      "1.2 times as high as wide, drawn sharp; the default),\n"
      "or square (each pixel an exact N x N block)"},
-    {Id::Title, "--title", "WORD",
-     "the accept button's caption, its first 6 characters;\n"
-     "its first letter (not C, D, I, M or R) is the Alt\n"
-     "hot key (default Open)"},
+    {Id::Save, "--save", "",
+     "a Save dialog: the answer may be a new name (nothing\n"
+     "is made); an existing file is replaced only when the\n"
+     "user says so"},
+    {Id::Directory, "--directory", "", "choose a directory: only directories are listed"},
+    {Id::Filter, "--filter", "'NAME | GLOB ...'",
+     "list only the files whose host names match a glob\n"
+     "(* ? [...], any case), such as 'Pictures | *.png\n"
+     "*.jpeg'; repeatable, the first is in force; *.*\n"
+     "shows every file again"},
+    {Id::Title, "--title", "CAPTION",
+     "the accept button's caption, its first 6 characters\n"
+     "(default Open, Save with --save, Select with\n"
+     "--directory); its hot key is its first letter that\n"
+     "no other button has"},
+    {Id::WindowTitle, "--window-title", "TEXT", "the window's title (default the program's name)"},
+    {Id::ParentWindow, "--parent-window", "HANDLE",
+     "x11:XID: the window stays above that application\n"
+     "window, as its dialog; any other handle is ignored"},
     {Id::Pattern, "--pattern", "PAT",
      "the initial pattern: a DOS name, or wildcards such as\n"
      "*.TXT (default *.*)"},
     {Id::Start, "--start", "PATH",
      "start in PATH's directory, on the drive that holds it\n"
      "most closely; when PATH is a file, its name is in the\n"
-     "prompt, so Open chooses it"},
+     "prompt, so Open chooses it; with --save, a last part\n"
+     "that does not exist is the name suggested"},
     {Id::Print, "--print", "",
-     "write the chosen file's host path and a line feed on\n"
-     "standard output (refused if it holds a control\n"
-     "character); other text goes to standard error"},
+     "write the chosen host path (a file; with --save a\n"
+     "new name too; with --directory a directory) and a\n"
+     "line feed on standard output (refused if it holds a\n"
+     "control character); other text goes to standard error"},
     {Id::Print0, "--print0", "", "as --print, but any path, ended by a NUL byte"},
     {Id::Help, "--help", "", "this text", "-h"},
     {Id::Version, "--version", "", "the version number"},
@@ -337,7 +376,7 @@ bool Refuse(std::string& err, const std::string& why) {
 }
 
 // Carries out one setting with its value (empty when it takes none).
-bool ApplySetting(const Option& o, const std::string& value, Settings& s, bool& haveScript,
+bool ApplySetting(const Option& o, const std::string& value, Settings& s, bool& haveScript, bool& haveTitle,
                   std::string& err) {
     const std::string name(o.name);
     long n = 0;
@@ -392,8 +431,31 @@ bool ApplySetting(const Option& o, const std::string& value, Settings& s, bool& 
                 return Refuse(err, name + " wants 4:3 or square, not " + Quoted(value));
             s.squarePixels = value == "square";
             break;
+        case Id::Save:
+        case Id::Directory: {
+            DialogKind k = o.id == Id::Save ? DialogKind::Save : DialogKind::Directory;
+            if (s.kind != DialogKind::Open && s.kind != k)
+                return Refuse(err, "--save and --directory exclude each other");
+            s.kind = k;
+            break;
+        }
+        case Id::Filter: {
+            FilterSetting f;
+            if (!ParseFilter(value, f, err)) return false;
+            s.filters.push_back(f);
+            break;
+        }
         case Id::Title:
-            return ParseTitle(value, s.title, err);
+            s.title = CaptionText(value);
+            haveTitle = !s.title.empty();
+            break;
+        case Id::WindowTitle:
+            s.windowTitle = value;
+            s.haveWindowTitle = true;
+            break;
+        case Id::ParentWindow:
+            ParseParent(value, s.parentX11, s.parentNote);
+            break;
         case Id::Pattern:
             if (!ParsePattern(value, s.pattern, err)) return false;
             s.havePattern = true;
@@ -439,7 +501,7 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
                    std::string& err) {
     s = Settings{};
     rest.clear();
-    bool haveScript = false;
+    bool haveScript = false, haveTitle = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], value;
         if (a == "--") {  // everything after it is the system's
@@ -466,9 +528,11 @@ bool ParseSettings(int argc, const char* const* argv, Settings& s, std::vector<s
                 value = argv[++i];
             }
         }
-        if (!ApplySetting(*o, value, s, haveScript, err)) return false;
+        if (!ApplySetting(*o, value, s, haveScript, haveTitle, err)) return false;
     }
     if (s.print && s.print0) return Refuse(err, "--print and --print0 exclude each other");
+    if (!haveTitle)
+        s.title = s.kind == DialogKind::Save ? "Save" : s.kind == DialogKind::Directory ? "Select" : "Open";
     return true;
 }
 
@@ -476,7 +540,8 @@ std::string HelpText() {
     std::string out = "fdialog " FDIALOG_VERSION
                       "\n"
                       "Usage: fdialog [settings] [options]\n"
-                      "Shows a DOS-style \"Open\" file dialog on an emulated VGA screen.\n"
+                      "Shows a DOS-style \"Open\" file dialog (or Save, or a directory's) on an\n"
+                      "emulated VGA screen.\n"
                       "\n"
                       "Settings (removed before the program sees its arguments):\n";
     for (const Option& o : Options) AppendHelp(out, o);

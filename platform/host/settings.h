@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host.h"
+
 namespace host {
 
 // The platform settings as read from the command line.
@@ -21,6 +23,11 @@ struct MountSetting {
     int64_t sizeBytes = -1;  // size=: the disk size the drive reports; -1 = the host's
     int64_t freeBytes = -1;  // free=: its free space likewise
 };
+// One --filter: its name and its globs, as given (UTF-8).
+struct FilterSetting {
+    std::string name;
+    std::vector<std::string> globs;  // at least one, none empty
+};
 struct Settings {
     bool headless = false;
     std::string scriptPath;  // "" = none, "-" = standard input
@@ -30,13 +37,19 @@ struct Settings {
     int scale = 3;              // 1..MaxScale
     bool squarePixels = false;  // --aspect square; else 4:3
     bool print = false;
-    bool print0 = false;          // --print0: the answer ends in NUL, any path
-    bool help = false;            // --help, -h
-    bool version = false;         // --version
-    std::string title = "Open";   // code page 437; starts with its hot key, a letter or digit
-    std::string pattern = "*.*";  // code page 437, a canonical DOS name or wildcard pattern
-    bool havePattern = false;     // --pattern was given
-    std::string startPath;        // --start, as given; "" = none
+    bool print0 = false;                 // --print0: the answer ends in NUL, any path
+    bool help = false;                   // --help, -h
+    bool version = false;                // --version
+    DialogKind kind = DialogKind::Open;  // --save, --directory
+    std::vector<FilterSetting> filters;  // --filter, in order; the first is the current one
+    std::string title = "Open";          // code page 437, never empty; "Save" or "Select" by kind
+    std::string windowTitle;             // --window-title, UTF-8 as given
+    bool haveWindowTitle = false;        // else the program's name
+    unsigned long parentX11 = 0;         // --parent-window x11:XID; 0 = none
+    std::string parentNote;              // why a --parent-window is ignored, for standard error; "" = none
+    std::string pattern = "*.*";         // code page 437, a canonical DOS name or wildcard pattern
+    bool havePattern = false;            // --pattern was given
+    std::string startPath;               // --start, as given; "" = none
 };
 // The least heap the dialog works with: it opens with all 26 drives, lists
 // a directory, and its largest sub-dialog and that one's failure message

@@ -429,6 +429,50 @@ std::string WhyNoWindow(bool made) {
     return tried + " could not be opened" + sdl;
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FDIALOG_XLIB)
+bool XErrorSeen = false;  // an X error came while ParentExists asked
+
+int NoteXError(Display*, XErrorEvent*) {
+    XErrorSeen = true;
+    return 0;
+}
+
+// Whether an X window exists, asked with an error handler of our own: the
+// one in force ends the program on an error, and a parent window may have
+// closed before we ask.
+bool ParentExists(Display* d, ::Window parent) {
+    XSync(d, False);
+    XErrorSeen = false;
+    XErrorHandler before = XSetErrorHandler(NoteXError);
+    XWindowAttributes a;
+    bool got = XGetWindowAttributes(d, parent, &a) != 0;
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return got && !XErrorSeen;
+}
+#endif
+
+// Makes the window a dialog of another application's X window: the window
+// manager keeps it above that one (WM_TRANSIENT_FOR, as SDL's modal hint
+// sets it). Not on another display system, nor for a window that is gone.
+void SetParentWindow(SDL_Window* w, unsigned long parent) {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FDIALOG_XLIB)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!parent || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* d = info.info.x11.display;
+    if (!ParentExists(d, parent)) {
+        std::fprintf(stderr, "fdialog: the parent window x11:%lx does not exist; ignored\n", parent);
+        return;
+    }
+    XSetTransientForHint(d, info.info.x11.window, parent);
+    XFlush(d);
+#else
+    (void)w;
+    (void)parent;
+#endif
+}
+
 // The X server's connection of SDL's window, to sleep on; -1 elsewhere.
 int XConnectionOf(SDL_Window* w) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -566,6 +610,7 @@ bool Open(const DisplaySettings& s, std::string& why) {
         return false;
     }
     SDL_SetWindowMinimumSize(Window, minW, minH);
+    SetParentWindow(Window, s.parentX11);  // before the window is first shown
     SDL_StartTextInput();
     XConnection = XConnectionOf(Window);
 #if defined(SDL_VIDEO_DRIVER_X11)

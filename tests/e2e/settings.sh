@@ -100,12 +100,14 @@ expect_refused "--start outside the drives" "lies on no drive"
 run "$tmp/tree" --start "$tmp/tree/nothing"
 expect_refused "--start missing" "No such file or directory"
 
-# --title: the accept button's caption; Alt plus its first letter accepts.
+# --title: the accept button's caption; Alt plus its first letter accepts,
+# or its first letter no other button has (Choose: Alt+H).
 script "key alt+p"
 run "$tmp/tree" --title Pick --start docs/report.txt --print
 [ "$out" = "$tmp/tree/docs/report.txt" ] || fail "--title Pick, Alt+P chose: '$out' ($err)"
-run "$tmp/tree" --title Cancel
-expect_refused "--title Cancel" "belongs to Cancel"
+script "key alt+h"
+run "$tmp/tree" --title Choose --start docs/report.txt --print
+[ "$out" = "$tmp/tree/docs/report.txt" ] || fail "--title Choose, Alt+H chose: '$out' ($err)"
 
 # --pattern: the initial pattern; row 2 is now the first .TXT file.
 script "dblclick 120 31"

@@ -246,3 +246,50 @@ TEST_F(Listing, MatchedCountStopsAt65535) {
     EXPECT_EQ(FilesFound, 65535);
     EXPECT_LT(FilesShown, 100);
 }
+
+// A filter lets through only the files whose long names match one of its
+// globs, together with the pattern; directories are listed whatever it
+// says, and the counts leave out what it hides. With it off, everything
+// the pattern finds is back.
+TEST_F(Listing, FilterOverLongNames) {
+    Dir("Photos.jpeg");  // a directory, never filtered
+    File("Holiday Photo.JPEG");
+    File("scan.png");
+    File("notes.tar.gz");
+    File("notes.txt");
+    File("README");
+    Enter();
+    ASSERT_TRUE(AddFilterGlob("*.jpeg"));
+    ASSERT_TRUE(AddFilterGlob("*.PNG"));
+    FilterOn = true;
+    ReadDirectory("*.*");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"\\PHOTOS~1.JPE", "Holida~1.jpe", "Scan.png"}));
+    EXPECT_EQ(FilesFound, 3);
+    ReadDirectory("S*.*");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"\\PHOTOS~1.JPE", "Scan.png"})) << "and the pattern";
+    FreeFilter();
+    ASSERT_TRUE(AddFilterGlob("*.tar.gz"));
+    FilterOn = true;
+    ReadDirectory("*.*");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"\\PHOTOS~1.JPE", "Notest~1.gz"}))
+        << "what no DOS pattern can say";
+    FilterOn = false;
+    ReadDirectory("*.*");
+    EXPECT_EQ(FilesFound, 6);
+    FreeFilter();
+}
+
+// Choosing a directory lists directories only, whatever the pattern.
+TEST_F(Listing, DirectoryDialogListsNoFiles) {
+    Dir("SUB/INNER");
+    File("SUB/A.TXT");
+    Enter("C:\\SUB");
+    DlgKind = DialogKind::Directory;
+    ReadDirectory("*.*");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"\\..", "\\INNER"}));
+    EXPECT_EQ(FilesFound, 2);
+    Enter("C:\\SUB\\INNER");
+    ReadDirectory("*.*");
+    EXPECT_EQ(Names(), std::vector<std::string>{"\\.."});
+    DlgKind = DialogKind::Open;
+}

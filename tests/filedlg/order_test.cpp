@@ -211,11 +211,20 @@ TEST_F(ListOrder, CopiesFieldsAndOverwritesLinks) {
 // heap that is gone, here, and the first insertion starts a new list.
 TEST_F(ListOrder, InitForgetsStalePointers) {
     static DirEntry stale[2];
+    static uint8_t staleGlobs[4];
     ListHead = &stale[0];
     ListTail = &stale[1];
+    DlgKind = DialogKind::Save;
+    FilterGlobs = staleGlobs;
+    FilterBytes = sizeof staleGlobs;
+    FilterOn = true;
     FileDialogInit();
     EXPECT_EQ(ListHead, nullptr);
     EXPECT_EQ(ListTail, nullptr);
+    EXPECT_EQ(DlgKind, DialogKind::Open) << "a dialog opens files unless the program says otherwise";
+    EXPECT_EQ(FilterGlobs, nullptr);
+    EXPECT_EQ(FilterBytes, 0);
+    EXPECT_FALSE(FilterOn);
     InsertSorted(Entry("B"));
     InsertSorted(Entry("A"));
     EXPECT_EQ(Walk(), (std::vector<std::string>{"A", "B"}));

@@ -1,6 +1,8 @@
 // The message box in one process: the ways out (Esc, Enter, Alt+O), what it
 // leaves behind (screen, text state, EventId, KeyChar), and its two failure
-// paths. Its picture is checked on a screenshot in guidemo_test.cpp.
+// paths; the asking box's answers. The message box's picture is checked on
+// a screenshot in guidemo_test.cpp, the asking box's in the Save dialog's
+// test (docs/screenshots/replace.png).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +72,37 @@ TEST_F(MessageBoxTest, AFocusedPromptReportsWhenTheBoxOpensAndAgainAfterIt) {
     EXPECT_TRUE(GetPromptPtr("name")->Text == "abc") << "the Esc closed the box, not the prompt";
 }
 
+// The asking box: Ok and Enter say yes, Cancel and Esc no; the screen, the
+// text state and EventId come back as they were; a key no button takes
+// leaves it waiting.
+TEST_F(MessageBoxTest, AskingBoxAnswers) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> keys;  // character, scan code
+        bool yes;
+    } cases[] = {
+        {"Enter", {{13, 0}}, true},
+        {"Alt+O", {{0, bios::AltScanCode('O')}}, true},
+        {"Esc", {{27, 0}}, false},
+        {"Alt+C", {{0, bios::AltScanCode('C')}}, false},
+        {"q, then Enter", {{'q', 0}, {13, 0}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::SetTextColors(3, 9);
+        gfx::SetTextJustify(1, 1);
+        EventId = "before";
+        std::string before = guiloop::Snapshot();
+        for (auto [ch, scan] : c.keys) ch ? guiloop::Key(ch) : guiloop::ExtKey(scan);
+        EXPECT_EQ(AskMessage("File exists. Replace?", Font5x7()), c.yes);
+        EXPECT_TRUE(guiloop::Snapshot() == before) << "screen not restored";
+        EXPECT_EQ(gfx::TextForeground, 3);
+        EXPECT_EQ(gfx::HorizJustify, 1);
+        EXPECT_TRUE(EventId == "before") << EventId.Str();
+        EXPECT_FALSE(bios::KeyPressed());
+    }
+}
+
 uint32_t Rounded(size_t n) {
     return static_cast<uint32_t>((n + 7) / 8 * 8);
 }
@@ -107,6 +140,7 @@ TEST_F(MessageBoxTest, NoMemoryForTheWindowShowsNothing) {
         HeapSqueeze squeeze(Rounded(sizeof(WindowRec)));  // the record fits, its background does not
         PushIgnoredKeyThenEsc();
         SystemMessage("Drive not ready.", Font5x7());
+        EXPECT_FALSE(AskMessage("File exists. Replace?", Font5x7())) << "no box: no";
     }
     EXPECT_TRUE(guiloop::Snapshot() == before);
     EXPECT_EQ(GuiError, 0) << "the box takes its own failure";

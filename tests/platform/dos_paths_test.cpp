@@ -297,14 +297,19 @@ TEST_P(DosPinned, NothingFollowsTheDriveWhenItsTreeMoves) {
             "f t/d/inner.txt mine\nf t/d/sub/deep.txt mine\n"
             "f other/inner.txt theirs\nf other/d/inner.txt theirs\nf other/sub/deep.txt theirs\n");
         tree.MountFresh('C', c.drive);
-        dos::HostFileRec chosen;
+        dos::HostFileRec chosen, chosenDir, newName;
         ASSERT_EQ(dos::HostFileOf("INNER.TXT", chosen), 0);
-        EXPECT_TRUE(dos::StillLeadsThere(chosen));
+        ASSERT_EQ(dos::HostDirOf("SUB", chosenDir), 0);              // a directory dialog's answer
+        ASSERT_EQ(dos::HostPathForNew("SUB\\NEW.TXT", newName), 0);  // a save dialog's
+        for (const dos::HostFileRec* r : {&chosen, &chosenDir, &newName})
+            EXPECT_TRUE(dos::StillLeadsThere(*r));
         const std::string moved = tree.Path(c.moved);
         ASSERT_EQ(rename(moved.c_str(), (moved + ".old").c_str()), 0);
         ASSERT_EQ(symlink(tree.Path("other").c_str(), moved.c_str()), 0);
 
-        EXPECT_FALSE(dos::StillLeadsThere(chosen)) << "the printed path would name another file";
+        for (const dos::HostFileRec* r : {&chosen, &chosenDir, &newName})
+            EXPECT_FALSE(dos::StillLeadsThere(*r))
+                << r->Path << ": the printed path would name another entry";
         dos::HostFileRec again;
         EXPECT_EQ(dos::HostFileOf("INNER.TXT", again), dos::ErrNotReady);
         EXPECT_EQ(dos::DeleteFile("INNER.TXT"), dos::ErrNotReady);

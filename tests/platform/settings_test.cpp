@@ -235,10 +235,16 @@ TEST(Settings, BadOnesAreRefusedWithAReason) {
 
 TEST(Settings, HelpNamesEverySettingAndOption) {
     std::string h = host::HelpText();
-    for (const char* word : {"--headless", "--script",  "--mount",    "--heap",     "--no-mouse", "--scale",
-                             "--aspect",   "--print",   "--print0",   "--help",     "/SYSFONTS",  "/VGA",
-                             "/CPU",       "/S3",       "-h,",        "--version",  "--title",    "--pattern",
-                             "--start",    "removable", "size=BYTES", "free=BYTES", ",,"})
+    for (const char* word : {"--headless",     "--script",   "--mount",
+                             "--heap",         "--no-mouse", "--scale",
+                             "--aspect",       "--print",    "--print0",
+                             "--help",         "/SYSFONTS",  "/VGA",
+                             "/CPU",           "/S3",        "-h,",
+                             "--version",      "--title",    "--pattern",
+                             "--start",        "removable",  "size=BYTES",
+                             "free=BYTES",     ",,",         "--save",
+                             "--directory",    "--filter",   "--window-title",
+                             "--parent-window"})
         EXPECT_NE(h.find(word), std::string::npos) << word;
     for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  255 "})
         EXPECT_NE(h.find(code), std::string::npos) << "exit code" << code;
@@ -268,7 +274,7 @@ TEST(Settings, HelpAndParserAgreeOnEverySetting) {
             EXPECT_EQ(given.err.find("unknown setting"), std::string::npos) << name << ": " << given.err;
         }
     }
-    EXPECT_EQ(listed, 14) << h;
+    EXPECT_EQ(listed, 19) << h;
 }
 
 // Each exit code the program can end with has its own line.
@@ -299,47 +305,135 @@ TEST(Settings, VersionIsTheProjectsOwn) {
     EXPECT_EQ(host::HelpText().rfind(host::VersionText(), 0), 0u);
 }
 
-// The accept button's caption: its first character is its Alt hot key, so
-// it must be a letter or digit that no other button has, and the title
-// must not be taken for another control's event.
+// The accept button's caption: any text. A character that the PC's code
+// page lacks, or a control character, shows as "?"; no letter is refused
+// (the dialog chooses the hot key). Without --title, or with an empty one,
+// the caption follows the dialog's purpose.
 TEST(Settings, Titles) {
     struct Case {
-        std::string value;
-        std::string title;  // "" = refused
-        std::string inErr;
+        Args in;
+        std::string title;
     };
     const Case cases[] = {
-        {"Save", "Save", ""},
-        {"select", "select", ""},                              // Alt+S all the same
-        {"Pick a file", "Pick a file", ""},                    // the dialog shows "Pick a"
-        {"1st", "1st", ""},                                    // Alt+1
-        {"\xc3\x89", "", "letter or digit"},                   // É: no hot key
-        {"Ouvrir \xc3\xa9t\xc3\xa9", "Ouvrir \x82t\x82", ""},  // code page 437 after the hot key
-        {"", "", "needs a word"},
-        {" Open", "", "letter or digit"},
-        {"-x", "", "letter or digit"},
-        {"Cancel", "", "belongs to Cancel"},  // Cancel would accept
-        {"Choose", "", "Alt+C belongs to Cancel"},
-        {"Run", "", "Alt+R belongs to Rename"},
-        {"delete", "", "Alt+D belongs to Delete"},
-        {"Make", "", "Alt+M belongs to MkDir"},
-        {"Import", "", "Alt+I belongs to RmDir"},
-        {"A:", "", "drive button"},
-        {"Go\tnow", "", "cannot show"},
-        {"Go\x7f", "", "cannot show"},
-        {"Go\xff", "", "cannot show"},          // not UTF-8
-        {"Go\xe2\x82\xac", "", "cannot show"},  // € has no code
+        {{"--title", "Save"}, "Save"},
+        {{"--title", "Choose"}, "Choose"},  // C is Cancel's: the dialog gives it Alt+H
+        {{"--title", "Cancel"}, "Cancel"},
+        {{"--title", "A:"}, "A:"},
+        {{"--title",
+          "\xc3\x96"
+          "ffnen"},
+         "\x99"
+         "ffnen"},  // Ö in code page 437
+        {{"--title", "Ouvrir \xc3\xa9t\xc3\xa9"}, "Ouvrir \x82t\x82"},
+        {{"--title", "Go\tnow"}, "Go?now"},
+        {{"--title", "Go\x7f"}, "Go?"},
+        {{"--title", "Go\xff"}, "Go?"},                   // not UTF-8
+        {{"--title", "Go\xe2\x82\xac"}, "Go?"},           // € has no code
+        {{"--title", "\xe4\xb8\x8a\xe4\xbc\xa0"}, "??"},  // no code at all: no hot key
+        {{}, "Open"},
+        {{"--title", ""}, "Open"},
+        {{"--save"}, "Save"},
+        {{"--directory"}, "Select"},
+        {{"--save", "--title", ""}, "Save"},
+        {{"--directory", "--title", "Upload"}, "Upload"},
+        {{"--title=Save", "--title", "Keep"}, "Keep"},  // the last one counts
     };
     for (const Case& c : cases) {
-        Parsed p = Parse({"--title", c.value});
-        EXPECT_EQ(p.ok, !c.title.empty()) << c.value << ": " << p.err;
-        if (p.ok) {
-            EXPECT_EQ(p.s.title, c.title) << c.value;
-        } else {
-            EXPECT_NE(p.err.find(c.inErr), std::string::npos) << c.value << " gave: " << p.err;
-        }
+        Parsed p = Parse(c.in);
+        ASSERT_TRUE(p.ok) << Show(c.in) << ": " << p.err;
+        EXPECT_EQ(p.s.title, c.title) << Show(c.in);
     }
-    EXPECT_EQ(Parse({"--title=Save", "--title", "Keep"}).s.title, "Keep") << "the last one counts";
+}
+
+// What the dialog is for: --save and --directory, not both.
+TEST(Settings, Purposes) {
+    EXPECT_EQ(Parse({}).s.kind, host::DialogKind::Open);
+    EXPECT_EQ(Parse({"--save"}).s.kind, host::DialogKind::Save);
+    EXPECT_EQ(Parse({"--directory", "--directory"}).s.kind, host::DialogKind::Directory);
+    for (const Args& both : {Args{"--save", "--directory"}, Args{"--directory", "--save"}}) {
+        Parsed p = Parse(both);
+        EXPECT_FALSE(p.ok) << Show(both);
+        EXPECT_NE(p.err.find("--save and --directory exclude each other"), std::string::npos) << p.err;
+    }
+}
+
+// --filter 'NAME | GLOB GLOB ...', repeatable, in order; without "|" the
+// globs name the filter themselves. A filter without a glob, or a glob
+// that no host name could match (a "/" or a control character), is refused.
+TEST(Settings, Filters) {
+    struct Case {
+        std::string value;
+        std::string name;
+        std::vector<std::string> globs;  // none = refused
+    };
+    const Case cases[] = {
+        {"Pictures | *.png *.jpeg", "Pictures", {"*.png", "*.jpeg"}},
+        {"Archives|*.tar.gz  *.zip ", "Archives", {"*.tar.gz", "*.zip"}},
+        {"*.txt", "*.txt", {"*.txt"}},
+        {"A | B | [ab]?.c", "A | B", {"[ab]?.c"}},  // the last "|" parts the name from the globs
+        {"\xc3\x89t\xc3\xa9 | \xc3\xa9*", "\xc3\x89t\xc3\xa9", {"\xc3\xa9*"}},
+        {"Nothing |", "", {}},
+        {"Nothing |   ", "", {}},
+        {"", "", {}},
+        {"Sub | dir/*.c", "", {}},
+        {"Bad | a\tb", "", {}},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse({"--filter", c.value});
+        EXPECT_EQ(p.ok, !c.globs.empty()) << Show({c.value}) << ": " << p.err;
+        if (!p.ok) continue;
+        ASSERT_EQ(p.s.filters.size(), 1u);
+        EXPECT_EQ(p.s.filters[0].name, c.name) << c.value;
+        EXPECT_EQ(p.s.filters[0].globs, c.globs) << c.value;
+    }
+    Parsed two = Parse({"--filter", "Text | *.txt", "--filter=All | *"});
+    ASSERT_TRUE(two.ok) << two.err;
+    ASSERT_EQ(two.s.filters.size(), 2u);
+    EXPECT_EQ(two.s.filters[0].name, "Text") << "the first given is the current one";
+    EXPECT_EQ(two.s.filters[1].globs, std::vector<std::string>{"*"});
+}
+
+// --parent-window: x11:XID in hexadecimal. Whatever else an application
+// hands over is no error: the window is then not made its dialog, and a
+// note says so (none for an empty handle).
+TEST(Settings, ParentWindows) {
+    struct Case {
+        std::string value;
+        unsigned long xid;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"x11:1a00007", 0x1a00007, false},
+        {"x11:0x3C", 0x3c, false},
+        {"x11:FFFFFFFF", 0xffffffffUL, false},
+        {"", 0, false},
+        {"x11:", 0, true},
+        {"x11:0", 0, true},
+        {"x11:12g", 0, true},
+        {"x11:123456789", 0, true},  // wider than an X id
+        {"x11:-5", 0, true},
+        {"wayland:abc", 0, true},
+        {"X11:1a", 0, true},
+        {"x11:1a\x1b[2J", 0, true},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse({"--parent-window", c.value});
+        ASSERT_TRUE(p.ok) << Show({c.value}) << ": " << p.err;
+        EXPECT_EQ(p.s.parentX11, c.xid) << Show({c.value});
+        EXPECT_EQ(!p.s.parentNote.empty(), c.noted) << Show({c.value}) << ": " << p.s.parentNote;
+        EXPECT_EQ(p.s.parentNote.find('\x1b'), std::string::npos) << "escaped: " << p.s.parentNote;
+    }
+    EXPECT_EQ(Parse({}).s.parentX11, 0u);
+}
+
+// --window-title names the host window; any text is taken as given.
+TEST(Settings, WindowTitles) {
+    EXPECT_FALSE(Parse({}).s.haveWindowTitle);
+    Parsed p = Parse({"--window-title", "Save \xe2\x80\x9cnotes\xe2\x80\x9d"});
+    ASSERT_TRUE(p.ok) << p.err;
+    EXPECT_TRUE(p.s.haveWindowTitle);
+    EXPECT_EQ(p.s.windowTitle, "Save \xe2\x80\x9cnotes\xe2\x80\x9d");
+    EXPECT_TRUE(Parse({"--window-title", ""}).s.haveWindowTitle) << "an empty title is a title";
 }
 
 // The initial pattern: one DOS name or wildcard pattern, in the upper case
@@ -396,8 +490,8 @@ TEST(Settings, MessagesEscapeTheInputTheyQuote) {
         {"--mount",
          "D:=/x,label=TWELVE\x1b"
          "CHARS"},
-        {"--title", "Go\x1b[2J"},
-        {"--title", "Cancel\x1b"},
+        {"--filter", "A | \x1b[2J"},
+        {"--filter", "\x1b |"},
         {"--pattern", "\x1b[2J"},
         {"--\x1b[31mred"},
     };

@@ -236,10 +236,10 @@ def test_scripts(browser, server, native_build, out_dir):
 
 
 def test_settings(browser, server):
-    page = Page(browser, f'{server.url}?title=Cancel')
+    page = Page(browser, f'{server.url}?pattern=a.b.c')
     code = page.wait_exit(timeout=30)
-    check(code == '2' and 'Alt+C belongs to Cancel' in page.log(),
-          f'?title=Cancel is refused as on the command line: exit code {code}, "{page.log().strip()}"')
+    check(code == '2' and '--pattern wants' in page.log(),
+          f'?pattern=a.b.c is refused as on the command line: exit code {code}, "{page.log().strip()}"')
     page = Page(browser, f'{server.url}?colour=red')
     code = page.wait_exit(timeout=30)
     check(code == '2', f'an unknown setting of the address ends the page with exit code {code}')

@@ -1,7 +1,7 @@
 // The page of fdialog: reads the settings from the page's address, fetches
 // the script it names, and starts the program (fdialog.js) with the sample
 // disk as C: and the program's own directory (its font) as Y:.
-//   ?title=WORD  ?pattern=PAT  as on the command line
+//   ?title=CAPTION  ?pattern=PAT  as on the command line
 //   ?start=PATH  a directory or file of the sample disk (DOCS, DOCS/LETTER.TXT)
 //   ?script=NAME a script beside the page, played headless on the virtual clock
 // At the end the page holds <output id="fdialog-exit">CODE</output>.
