@@ -50,7 +50,7 @@ constexpr const char* ChooserInterface = "org.freedesktop.impl.portal.FileChoose
 constexpr const char* RequestInterface = "org.freedesktop.impl.portal.Request";
 // Dialogs open at once; a request beyond them fails, so that a program on
 // the bus cannot fill the screen with windows.
-constexpr size_t MaxDialogs = 32;
+constexpr size_t MaxDialogs = 16;
 // fdialog answers one path; more output than this is no answer.
 constexpr size_t MaxOutputBytes = 64 * 1024;
 constexpr size_t MaxConfigBytes = 64 * 1024;
