@@ -123,11 +123,11 @@ std::string SaveStart(const RequestInput& in, const Setting& s, std::vector<std:
 // [SECTION] Filters
 
 // A glob fdialog's --filter can carry: no spaces (they part the globs), no
-// "|", no control bytes.
+// "|", no "/" (globs match names, not paths), no control bytes.
 bool SoundGlob(std::string_view glob) {
     if (glob.empty() || glob.size() > MaxNameBytes) return false;
     for (char c : glob)
-        if (ControlByte(c) || c == ' ' || c == '|') return false;
+        if (ControlByte(c) || c == ' ' || c == '|' || c == '/') return false;
     return true;
 }
 

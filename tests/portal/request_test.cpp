@@ -217,7 +217,7 @@ TEST_F(Request, FiltersBecomeGlobListsTheCurrentOneFirst) {
     Filter unknown{"Odd", {{1, "application/x-nothing"}}};
     Filter empty{"Empty", {}};
     Filter badKind{"Kind", {{7, "*.x"}}};
-    Filter badGlobs{"Bad", {{0, "*.a b"}, {0, ""}, {0, "a|b"}, {0, "x\ny"}, {0, "*.ok"}}};
+    Filter badGlobs{"Bad", {{0, "*.a b"}, {0, ""}, {0, "a|b"}, {0, "x\ny"}, {0, "dir/*.c"}, {0, "*.ok"}}};
     Filter oddName{"A | B\x1b", {{0, "*.ab"}}};
     Filter noName{"   ", {{0, "*.n"}}};
     struct Case {
@@ -256,7 +256,7 @@ TEST_F(Request, FiltersBecomeGlobListsTheCurrentOneFirst) {
          text,
          5},  // the type and the kind, and each of the three filters
         {"an empty current one: the next is shown", {text}, empty, {"Text | *.txt *.TXT"}, text, 1},
-        {"globs fdialog cannot carry", {badGlobs}, {}, {"Bad | *.ok"}, badGlobs, 4},
+        {"globs fdialog cannot carry", {badGlobs}, {}, {"Bad | *.ok"}, badGlobs, 5},
         {"names without bars and control bytes",
          {oddName, noName},
          {},
