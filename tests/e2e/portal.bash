@@ -26,7 +26,7 @@ tmp=$(mktemp -d "/tmp/fdlg-$name-XXXXXX")
 xpid= bpid=
 skipped=()
 cleanup() {
-  [ -n "${FDIALOG_KEEP:-}" ] && cp -r "$tmp"/*.png "$tmp"/*.log "$FDIALOG_KEEP"/ 2>/dev/null
+  [ -n "${FDIALOG_KEEP:-}" ] && cp "$tmp"/*.xwd "$tmp"/*.log "$FDIALOG_KEEP"/ 2>/dev/null
   [ -n "$bpid" ] && kill "$bpid" 2>/dev/null && wait "$bpid" 2>/dev/null
   [ -n "$xpid" ] && kill "$xpid" 2>/dev/null && wait "$xpid" 2>/dev/null
   rm -rf "$tmp"

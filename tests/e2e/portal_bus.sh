@@ -198,6 +198,16 @@ if needs --save "Save with a name holding / (current_name)"; then
   answer /t/save_bad
   expect "(uint32 1, @a{sv} {})" "Save with a bad name, cancelled"
 fi
+# Save with a suggested long name: the prompt shows its short form, and
+# accepting it unchanged (Enter) answers the long name.
+if needs --save "Save with a suggested name (current_name)"; then
+  call SaveFile /t/save_name "{'current_folder': <b'$home/sub'>, 'current_name': <'new file.txt'>, 'accept_label': <'_Save'>}"
+  await_window fdialog
+  keys Return
+  answer /t/save_name
+  expect "(uint32 0, {'uris': <['$(uri "$home/sub/new file.txt")']>})" "Save with a suggested name"
+  [ ! -e "$home/sub/new file.txt" ] || fail "Save created the file"
+fi
 # SaveFiles: a folder is picked (the one the dialog starts in, accepted
 # with the button's hot key), the names come back beside each other, the
 # taken one made free.

@@ -2,7 +2,7 @@
 """A GTK 3 application that asks for a file the way applications do: through
 Gtk.FileChooserNative, which goes to the desktop portal when GTK_USE_PORTAL=1.
 
-  portal_client.py open|save|folder [--folder DIR] [--name NAME] [--filter NAME:GLOB[,GLOB]]...
+  portal_client.py open|save|folder [--folder DIR] [--filter NAME:GLOB[,GLOB]]...
                    [--mime-filter NAME:TYPE] [--title TEXT] [--no-parent]
 
 It opens a small window of its own first ("portal client", the dialog's
@@ -23,7 +23,6 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("mode", choices=["open", "save", "folder"])
     p.add_argument("--folder")
-    p.add_argument("--name")
     p.add_argument("--filter", action="append", default=[])
     p.add_argument("--mime-filter", action="append", default=[])
     p.add_argument("--title", default="Pick")
@@ -39,8 +38,6 @@ def main():
     dlg = Gtk.FileChooserNative.new(a.title, None if a.no_parent else win, action, accept, "_Cancel")
     if a.folder:
         dlg.set_current_folder(a.folder)
-    if a.name:
-        dlg.set_current_name(a.name)
     for spec in a.filter:
         name, globs = spec.split(":", 1)
         f = Gtk.FileFilter()

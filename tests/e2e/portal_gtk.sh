@@ -80,17 +80,22 @@ fi
 
 # [SECTION] Save
 
+# GTK 3 sends no current_name (only the folder): the name is typed into the
+# prompt, which holds the pattern *.* at first.
+typename() { keys End BackSpace BackSpace BackSpace; xdotool type --delay 60 "$1"; sleep 0.3; }
 if needs --save --window-title --parent-window "Save a new name"; then
-  client save --title "Save it" --folder "$home/sub" --name "new file.txt"
+  client save --title "Save it" --folder "$home/sub"
   await_window "Save it"
-  keys Return               # the suggested name, accepted unchanged
+  typename new.txt
+  keys Return               # a plain name: Enter accepts it
   result
-  expect "accept $home/sub/new file.txt" "Save a new name"
-  [ ! -e "$home/sub/new file.txt" ] || fail "Save created the file"
+  expect "accept $home/sub/new.txt" "Save a new name"
+  [ ! -e "$home/sub/new.txt" ] || fail "Save created the file"
 fi
 if needs --save --window-title --parent-window "Save over an existing name, asked first"; then
-  client save --title "Save it" --folder "$home" --name "alpha.txt"
+  client save --title "Save it" --folder "$home"
   await_window "Save it"
+  typename alpha.txt
   keys Return               # "File exists. Replace?"
   sleep 1
   kill -0 "$cpid" 2>/dev/null || fail "Save over alpha.txt answered without asking: $(cat "$tmp/client.out")"
@@ -103,23 +108,28 @@ fi
 
 # [SECTION] A folder, and filters
 
+# GTK 3 sends no folder for Open: these start in the last answer's folder,
+# home after the Save over alpha.txt. Folders only: \PICS, \SUB; a click
+# enters \PICS, the accept button (Select, Alt+S) answers it.
 if needs --directory --window-title --parent-window "Select a folder"; then
-  client folder --title "Which folder" --folder "$home/sub"
+  client folder --title "Which folder"
   await_window "Which folder"
-  keys alt+s                # Select: the current folder
+  xdotool mousemove $(at $(row 1)) sleep 0.3 click 1
+  sleep 0.5
+  keys alt+s
   result
-  expect "accept $home/sub" "Select a folder"
+  expect "accept $home/pics" "Select a folder"
 fi
-# \PICS lists \.., then A.TXT, B.JPE (an alias), C.PNG without a filter.
+# Then in \PICS, which lists \.., A.TXT, B.JPE (an alias), C.PNG without a filter.
 if needs --filter --window-title --parent-window "a filter by globs"; then
-  client open --title "Pictures" --folder "$home/pics" --filter "Pictures:*.JPEG,*.png"
+  client open --title "Pictures" --filter "Pictures:*.JPEG,*.png"
   await_window "Pictures"
   pick 2                    # b.jpeg: a.txt is not shown
   result
   expect "accept $home/pics/b.jpeg" "a filter by globs"
 fi
 if needs --filter --window-title --parent-window "a filter by MIME type"; then
-  client open --title "Pictures" --folder "$home/pics" --mime-filter "PNG:image/png"
+  client open --title "Pictures" --mime-filter "PNG:image/png"
   await_window "Pictures"
   pick 2                    # c.png alone
   result
