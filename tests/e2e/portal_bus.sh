@@ -3,7 +3,8 @@
 # fdialog windows under a private Xvfb driven with xdotool: Open in the
 # folder asked for with the answer as a percent-encoded file:// URI; Open
 # without a folder in the last answer's folder; Cancel; Request.Close of an
-# open dialog, and of a handle that is not open; two requests at once, each
+# open dialog, and of a handle that is not open; a caller leaving the bus;
+# two requests at once, each
 # with its window and its own answer; more requests than the back end
 # opens windows for; hostile options (folders off the drives, missing or of
 # megabytes, names with "/" and control bytes, unknown filter types, wrong
@@ -97,6 +98,15 @@ for h in /t/closed /t/never /; do
   echo "$out" | grep -q 'org.freedesktop.DBus.Error.Unknown' || fail "Close of $h: $out"
 done
 alive "Close of handles that are not open"
+
+# A caller that leaves the bus takes its dialog with it.
+call OpenFile /t/gone "{}"
+await_window fdialog
+kill "${callers[/t/gone]}"
+waitfor 20 bash -c "[ \$(xdotool search --onlyvisible --name '^fdialog\$' | wc -l) = 0 ]" ||
+  fail "the dialog stayed after its caller left"
+grep -q 'request "/t/gone": its caller left the bus' "$log" || fail "no note of the caller leaving"
+alive "a caller leaving"
 
 # [SECTION] Two at once, answered in the other order
 
