@@ -1,17 +1,17 @@
 # The portal back end on a private session bus, called as the portal's
 # front end calls it (gdbus in its place, for what GTK 3 never sends), its
 # fdialog windows under a private Xvfb driven with xdotool: Open in the
-# folder asked for with the answer as a percent-encoded file:// URI; Open
-# without a folder in the last answer's folder; Cancel; Request.Close of an
-# open dialog, and of a handle that is not open; a caller leaving the bus;
-# two requests at once, each
-# with its window and its own answer; more requests than the back end
-# opens windows for; hostile options (folders off the drives, missing or of
-# megabytes, names with "/" and control bytes, unknown filter types, wrong
-# types, a parent window that does not parse), each given a sound default
-# or failing with response 2 and a journal line, never a dialog outside the
-# drives. Save, folders and filters, through settings that fdialog may not
-# have yet, are skipped with the setting named until it has them.
+# folder asked for, answered as a percent-encoded file:// URI; Open without
+# a folder in the last answer's folder; Cancel; Request.Close of an open
+# dialog, and of a handle that is not open; a caller leaving the bus; two
+# requests at once, each with its window and its own answer; more requests
+# than the back end opens windows for; hostile options (folders off the
+# drives, missing or of megabytes, names with "/" and control bytes,
+# unknown filter types, wrong types, a parent window that does not parse),
+# each given a sound default or failing with response 2 and a journal line,
+# never a dialog outside the drives. Save, folders and filters, through
+# settings that fdialog may not have yet, are skipped with the setting
+# named until it has them.
 # Usage: bash portal_bus.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/portal.bash" portal-bus "$@"
