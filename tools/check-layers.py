@@ -26,6 +26,7 @@ import sys
 # directory ("platform/dos"), placed in the table below the units that use
 # them.
 UNITS = [
+    ("portal", "portal", [], []),  # fdialog-portal, a program of its own: it runs fdialog, links none of it
     ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], []),
     ("app", "app", ["filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], ["app/locator.h", "app/run.h"]),
     ("filedlg", "filedlg", ["gui", "gfx", "mouse", "dos", "pc"], ["filedlg/filedlg.h"]),
