@@ -43,6 +43,7 @@ constexpr int ScreenW = 320, ScreenH = 200, ScreenPixels = ScreenW * ScreenH;
 constexpr const char* CanvasId = "#fdialog-canvas";
 constexpr int QueueCap = 256;         // page events waiting for the display
 constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
+constexpr int MostFramesSlept = 3;    // frames an idle page sleeps through at most, as the window
 
 enum class EventKind : uint8_t { Move, Button, Key, Wheel };
 
@@ -62,6 +63,7 @@ bool IsOpen = false;                // the page's events are taken (not during a
 bool VirtualClock = false;          // a script plays: frames on the virtual clock
 bool IsShown = false;               // graphics mode: the canvas is on the page
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
+bool Still = false;                 // the last draw found nothing changed
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
 uint8_t LastDac[256][3];            // colour registers of that picture
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
@@ -210,7 +212,8 @@ void Draw() {
                 if (first > row) first = row;
                 last = row;
             }
-    if (first > last) return;  // an idle screen costs nothing
+    Still = first > last;
+    if (Still) return;  // an idle screen costs nothing
     std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
@@ -286,12 +289,17 @@ void WaitUntilDue() {
         return;
     }
     // The browser's turn at least once a frame, also when the frame is late.
-    int ms = pacing::MillisUntilDue();
+    // A still picture and no input: nothing changes before the timers move
+    // at the next BIOS tick, so the page sleeps to the frame due then, as
+    // the window does (input that comes meanwhile waits for that frame).
+    int later = IsShown && Still && QueueLen == 0 ? pacing::FramesUntilNextTick(MostFramesSlept) : 0;
+    int ms = pacing::MillisUntilDue(later);
     do {
         emscripten_sleep(static_cast<unsigned>(ms));
+        if (QueueLen > 0) later = 0;
         TakeQueue();
-    } while ((ms = pacing::MillisUntilDue()) > 0);
-    pacing::FrameTaken();
+    } while ((ms = pacing::MillisUntilDue(later)) > 0);
+    pacing::FrameTaken(later);
 }
 
 void ShowPicture(bool on) {
