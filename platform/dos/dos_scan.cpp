@@ -2,14 +2,22 @@
 // and each entry's status once and gives the entries in DOS-name order;
 // the readdir positions are kept per table, so that a directory read as
 // before costs little beyond the host calls, and so that the names one
-// reading of the table handed out serve the scan that follows. POSIX only.
+// reading of the table handed out serve the scan that follows. The first
+// name reading of a directory also reads each entry's status while the
+// host's lookups are warm, under an inotify watch; the scan that follows
+// takes that status when the watch saw no change. POSIX, and inotify where
+// the host has it.
 //
+// [SECTION] the status watch
 // [SECTION] reading a directory's order
 // [SECTION] name readings
 // [SECTION] building a scan
 // [SECTION] the cache
 #include <dirent.h>
 #include <fcntl.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,6 +34,7 @@
 namespace dos {
 
 uint64_t DirectoryReads = 0;  // readdir passes over a directory so far (tests)
+uint64_t StatusReads = 0;     // entries' status calls so far (tests)
 
 namespace {
 
@@ -45,16 +54,74 @@ bool IsDotName(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// What one scan needs to know for the status of every entry.
+// What one scan needs to know for the status of every entry. Early: read
+// by a name reading, for the scan that may follow.
 struct StatusRec {
     int DirFd;
     const std::string* HostDir;
     const std::string* Root;
     bool FsReadOnly;
     Credentials Cred;
+    bool Early;
 };
 
 }  // namespace
+
+// [SECTION] the status watch
+
+namespace {
+
+// One watch at a time: over the directory whose first name reading read
+// the status of its entries, until the scan that follows takes it (or
+// another first reading begins). Any change to the directory or to an
+// entry through it (attributes, times, contents, names) is an event.
+int WatchFd = -1;
+std::string WatchedDir;
+
+void CloseWatch() {
+    if (WatchFd >= 0) close(WatchFd);
+    WatchFd = -1;
+    WatchedDir.clear();
+}
+
+// Starts the watch over the directory open as dirFd; false when the host
+// gives none.
+bool StartWatch(int dirFd, const std::string& hostDir) {
+    CloseWatch();
+#ifdef __linux__
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return false;
+    constexpr uint32_t Changes = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
+                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);  // the directory opened, not a path again
+    if (inotify_add_watch(fd, self.c_str(), Changes | IN_ONLYDIR) < 0) {
+        close(fd);
+        return false;
+    }
+    WatchFd = fd;
+    WatchedDir = hostDir;
+    return true;
+#else
+    (void)dirFd;
+    (void)hostDir;
+    return false;
+#endif
+}
+
+// Ends the watch over hostDir: true when it ran unbroken and saw nothing.
+bool TakeWatch(const std::string& hostDir) {
+    if (WatchFd < 0 || WatchedDir != hostDir) return false;
+    char buf[256];
+    bool quiet = read(WatchFd, buf, sizeof buf) < 0 && errno == EAGAIN;
+    CloseWatch();
+    return quiet;
+}
+
+}  // namespace
+
+void DropStatusWatch() {
+    CloseWatch();
+}
 
 // [SECTION] reading a directory's order
 
@@ -67,10 +134,14 @@ uint64_t CheckOf(uint64_t hash, uint64_t ino) {
 // Fills p from the status of its entry (the target's, for a symlink the
 // drive follows); false when the entry is gone. The packed time is kept
 // while the modification time is the one it was packed from.
+// Early, a symlink and a file with other links (a change through them
+// passes no watch of this directory) are left to the scan: false.
 bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     struct stat st;
+    ++StatusReads;
     if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     Kind k = KindOfMode(st.st_mode);
+    if (s.Early && (S_ISLNK(st.st_mode) || (k == Kind::File && st.st_nlink > 1))) return false;
     if (k == Kind::Other && S_ISLNK(st.st_mode)) {
         EntryInfo link;  // only here: it is zero-filled when made
         FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
@@ -91,8 +162,9 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
 // a position that shows the same entry as last time keeps its record and
 // packed time; another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
-// status is read too and an entry gone meanwhile is left out. True when
-// every position matched the last reading.
+// status is read too and an entry gone meanwhile is left out; with an
+// early status, one that cannot be read is kept, its status left to the
+// scan. True when every position matched the last reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
@@ -112,10 +184,13 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
             p = pos[at];
         } else {
             same = false;
-            p = ScanPos{check, 0, -1, 0, 0, 0, false};
+            p = ScanPos{check, 0, -1, 0, 0, 0, false, false};
             if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
         }
-        if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
+        p.Stated = false;
+        if (status && status->Early) {
+            p.Stated = ReadStatus(*status, name, p);
+        } else if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
             same = false;
             continue;
         }
@@ -177,7 +252,15 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     }
     if (haveSt) ReserveFor(t, st);
     int32_t first = static_cast<int32_t>(t.Names.size());
-    bool same = ReadOrder(t, d, nullptr);
+    // A directory's first reading is mostly the one its first listing
+    // follows (the font's look into the start directory): the status is
+    // read now, while each entry's lookup is warm, under a watch.
+    const std::string none;
+    struct statvfs vfs;
+    StatusRec early{fd, &hostDir, &none, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
+                    CurrentCredentials(), true};
+    t.StatusWatched = first == 0 && haveSt && StartWatch(fd, hostDir);
+    bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
     closedir(d);
     NameFresh(t, first);
     if (!same) t.LastSorted.clear();
@@ -195,7 +278,8 @@ namespace {
 
 // The status of every position a name reading left, without reading the
 // directory again; entries gone meanwhile are left out. True when none was.
-bool StatPositions(DirTable& t, const StatusRec& s) {
+// With early, the positions whose status that reading read keep it.
+bool StatPositions(DirTable& t, const StatusRec& s, bool early) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t kept = 0;
     for (size_t i = 0; i < pos.size(); ++i) {
@@ -207,6 +291,10 @@ bool StatPositions(DirTable& t, const StatusRec& s) {
         if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
             __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
         ScanPos p = pos[i];
+        if (early && p.Stated) {
+            pos[kept++] = p;
+            continue;
+        }
         if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
         pos[kept++] = p;
     }
@@ -313,13 +401,14 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
                                    bool isRoot, const std::string& root) {
     struct statvfs vfs;
     StatusRec s{fd, &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
-                CurrentCredentials()};
+                CurrentCredentials(), false};
     bool kept =
         t.OrderFresh && t.OrderMtimeSec == dirSt.st_mtim.tv_sec && t.OrderMtimeNsec == dirSt.st_mtim.tv_nsec;
-    t.OrderFresh = false;
+    bool early = t.StatusWatched && TakeWatch(hostDir) && kept;
+    t.OrderFresh = t.StatusWatched = false;
     bool same;
     if (kept) {
-        same = StatPositions(t, s);
+        same = StatPositions(t, s, early);
         close(fd);
     } else {
         DIR* d = fdopendir(fd);

@@ -381,6 +381,7 @@ DirTable& TableOf(const std::string& hostDir) {
 }
 
 void ForgetTables() {
+    DropStatusWatch();
     Tables.clear();
 }
 
