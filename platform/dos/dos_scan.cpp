@@ -74,31 +74,43 @@ namespace {
 // One watch at a time: over the directory whose first name reading read
 // the status of its entries, until the scan that follows takes it (or
 // another first reading begins). Any change to the directory or to an
-// entry through it (attributes, times, contents, names) is an event.
-int WatchFd = -1;
+// entry through it (attributes, times, contents, names) is an event. A
+// host's first watch costs milliseconds (and closing the instance as
+// much), so only large directories are watched, and the instance is kept
+// for the run; the status of a small one is read by its scan.
+off_t WatchFrom = WatchedDirBytes;  // tests watch smaller ones
+int WatchFd = -1;                   // the inotify instance, once made
+int WatchId = -1;                   // the watch in it, -1 when none
 std::string WatchedDir;
 
-void CloseWatch() {
-    if (WatchFd >= 0) close(WatchFd);
-    WatchFd = -1;
+// Ends the watch: true when it ran unbroken and saw nothing.
+bool EndWatch() {
+    if (WatchId < 0) return false;
+    char buf[256];
+    bool quiet = true;
+    while (read(WatchFd, buf, sizeof buf) > 0) quiet = false;  // its events
+#ifdef __linux__
+    inotify_rm_watch(WatchFd, WatchId);
+#endif
+    WatchId = -1;
     WatchedDir.clear();
+    return quiet;
 }
 
 // Starts the watch over the directory open as dirFd; false when the host
 // gives none.
 bool StartWatch(int dirFd, const std::string& hostDir) {
-    CloseWatch();
+    EndWatch();
 #ifdef __linux__
-    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) return false;
+    if (WatchFd < 0) WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (WatchFd < 0) return false;
+    char buf[256];
+    while (read(WatchFd, buf, sizeof buf) > 0) {}  // what ending the last watch left (IN_IGNORED)
     constexpr uint32_t Changes = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
                                  IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
     const std::string self = "/proc/self/fd/" + std::to_string(dirFd);  // the directory opened, not a path again
-    if (inotify_add_watch(fd, self.c_str(), Changes | IN_ONLYDIR) < 0) {
-        close(fd);
-        return false;
-    }
-    WatchFd = fd;
+    WatchId = inotify_add_watch(WatchFd, self.c_str(), Changes | IN_ONLYDIR);
+    if (WatchId < 0) return false;
     WatchedDir = hostDir;
     return true;
 #else
@@ -110,17 +122,18 @@ bool StartWatch(int dirFd, const std::string& hostDir) {
 
 // Ends the watch over hostDir: true when it ran unbroken and saw nothing.
 bool TakeWatch(const std::string& hostDir) {
-    if (WatchFd < 0 || WatchedDir != hostDir) return false;
-    char buf[256];
-    bool quiet = read(WatchFd, buf, sizeof buf) < 0 && errno == EAGAIN;
-    CloseWatch();
-    return quiet;
+    if (WatchId < 0 || WatchedDir != hostDir) return false;
+    return EndWatch();
 }
 
 }  // namespace
 
 void DropStatusWatch() {
-    CloseWatch();
+    EndWatch();
+}
+
+void SetWatchedDirBytes(off_t bytes) {
+    WatchFrom = bytes;
 }
 
 // [SECTION] reading a directory's order
@@ -259,7 +272,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     struct statvfs vfs;
     StatusRec early{fd, &hostDir, &none, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
                     CurrentCredentials(), true};
-    t.StatusWatched = first == 0 && haveSt && StartWatch(fd, hostDir);
+    t.StatusWatched = first == 0 && haveSt && st.st_size >= WatchFrom && StartWatch(fd, hostDir);
     bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
     closedir(d);
     NameFresh(t, first);

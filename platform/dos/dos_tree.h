@@ -216,6 +216,10 @@ DirTable& TableOf(const std::string& hostDir);
 void ForgetTables();
 // Ends the watch a first name reading keeps for its scan.
 void DropStatusWatch();
+// Directories of at least this st_size are watched: about 50,000 entries
+// (tests watch any).
+constexpr off_t WatchedDirBytes = off_t{1} << 20;
+void SetWatchedDirBytes(off_t bytes);
 // Drops the indexes and scan caches of a table but keeps its names, as
 // happens by itself to tables unused for a while; CompactTables does it to
 // every table (tests: the names must come out the same after).
