@@ -75,9 +75,10 @@ namespace {
 // the status of its entries, until the scan that follows takes it (or
 // another first reading begins). Any change to the directory or to an
 // entry through it (attributes, times, contents, names) is an event. A
-// host's first watch costs milliseconds (and closing the instance as
-// much), so only large directories are watched, and the instance is kept
-// for the run; the status of a small one is read by its scan.
+// watch costs time in proportion to the directory's entries the kernel has
+// cached (and closing an instance milliseconds), so only the largest
+// directories are watched, in one instance kept for the run; the status of
+// the others is read by their scan.
 off_t WatchFrom = WatchedDirBytes;  // tests watch smaller ones
 int WatchFd = -1;                   // the inotify instance, once made
 int WatchId = -1;                   // the watch in it, -1 when none
@@ -104,11 +105,12 @@ bool StartWatch(int dirFd, const std::string& hostDir) {
 #ifdef __linux__
     if (WatchFd < 0) WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (WatchFd < 0) return false;
-    char buf[256];
-    while (read(WatchFd, buf, sizeof buf) > 0) {}  // what ending the last watch left (IN_IGNORED)
-    constexpr uint32_t Changes = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
-                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);  // the directory opened, not a path again
+    char buf[256];  // what ending the last watch left (IN_IGNORED) is passed over
+    while (read(WatchFd, buf, sizeof buf) > 0) continue;
+    constexpr uint32_t Changes = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                 IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+    // The directory opened, not its path looked up again.
+    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
     WatchId = inotify_add_watch(WatchFd, self.c_str(), Changes | IN_ONLYDIR);
     if (WatchId < 0) return false;
     WatchedDir = hostDir;
@@ -269,10 +271,13 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     // follows (the font's look into the start directory): the status is
     // read now, while each entry's lookup is warm, under a watch.
     const std::string none;
-    struct statvfs vfs;
-    StatusRec early{fd, &hostDir, &none, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
-                    CurrentCredentials(), true};
+    StatusRec early{fd, &hostDir, &none, false, {}, true};
     t.StatusWatched = first == 0 && haveSt && st.st_size >= WatchFrom && StartWatch(fd, hostDir);
+    if (t.StatusWatched) {
+        struct statvfs vfs;
+        early.FsReadOnly = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+        early.Cred = CurrentCredentials();
+    }
     bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
     closedir(d);
     NameFresh(t, first);
@@ -413,8 +418,9 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const S
 std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
                                    bool isRoot, const std::string& root) {
     struct statvfs vfs;
-    StatusRec s{fd, &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
-                CurrentCredentials(), false};
+    StatusRec s{
+        fd,   &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY), CurrentCredentials(),
+        false};
     bool kept =
         t.OrderFresh && t.OrderMtimeSec == dirSt.st_mtim.tv_sec && t.OrderMtimeNsec == dirSt.st_mtim.tv_nsec;
     bool early = t.StatusWatched && TakeWatch(hostDir) && kept;

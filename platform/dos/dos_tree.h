@@ -145,7 +145,7 @@ struct ScanPos {
     int32_t Size;    // of the last scan
     uint8_t Attr;    // of the last scan
     bool HasTime;
-    bool Stated;     // Attr, Time and Size read by the first name reading, for its scan
+    bool Stated;  // Attr, Time and Size read by the first name reading, for its scan
 };
 
 // One entry of a directory scan, in the form the searches return.
@@ -216,9 +216,11 @@ DirTable& TableOf(const std::string& hostDir);
 void ForgetTables();
 // Ends the watch a first name reading keeps for its scan.
 void DropStatusWatch();
-// Directories of at least this st_size are watched: about 50,000 entries
-// (tests watch any).
-constexpr off_t WatchedDirBytes = off_t{1} << 20;
+// Directories of at least this st_size are watched: about 400,000 entries
+// on tmpfs, 250,000 on ext4 (tests watch any). A watch costs the kernel a
+// mark on each of the directory's cached entries, so only the largest
+// directories gain by it.
+constexpr off_t WatchedDirBytes = off_t{8} << 20;
 void SetWatchedDirBytes(off_t bytes);
 // Drops the indexes and scan caches of a table but keeps its names, as
 // happens by itself to tables unused for a while; CompactTables does it to
