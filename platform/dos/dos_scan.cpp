@@ -16,7 +16,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #ifdef __linux__
+#include <linux/magic.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #endif
 #include <sys/statvfs.h>
 #include <time.h>
@@ -78,10 +80,10 @@ namespace {
 // watch costs time in proportion to the directory's entries the kernel has
 // cached (and closing an instance milliseconds), so only the largest
 // directories are watched, in one instance kept for the run; the status of
-// the others is read by their scan.
-off_t WatchFrom = WatchedDirBytes;  // tests watch smaller ones
-int WatchFd = -1;                   // the inotify instance, once made
-int WatchId = -1;                   // the watch in it, -1 when none
+// the others is read by their scan (see WatchedDirBytes).
+bool WatchEvery = false;  // tests
+int WatchFd = -1;         // the inotify instance, once made
+int WatchId = -1;         // the watch in it, -1 when none
 std::string WatchedDir;
 
 // Ends the watch: true when it ran unbroken and saw nothing.
@@ -122,6 +124,20 @@ bool StartWatch(int dirFd, const std::string& hostDir) {
 #endif
 }
 
+// Whether the first reading of a directory so large (st) and on such a
+// file system is worth a watch.
+bool WorthAWatch(int dirFd, const struct stat& st) {
+    if (WatchEvery) return true;
+    if (st.st_size < WatchedDirBytes) return false;
+#ifdef __linux__
+    struct statfs fs;
+    return fstatfs(dirFd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+#else
+    (void)dirFd;
+    return false;
+#endif
+}
+
 // Ends the watch over hostDir: true when it ran unbroken and saw nothing.
 bool TakeWatch(const std::string& hostDir) {
     if (WatchId < 0 || WatchedDir != hostDir) return false;
@@ -134,8 +150,8 @@ void DropStatusWatch() {
     EndWatch();
 }
 
-void SetWatchedDirBytes(off_t bytes) {
-    WatchFrom = bytes;
+void WatchEveryDirectory(bool on) {
+    WatchEvery = on;
 }
 
 // [SECTION] reading a directory's order
@@ -272,7 +288,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     // read now, while each entry's lookup is warm, under a watch.
     const std::string none;
     StatusRec early{fd, &hostDir, &none, false, {}, true};
-    t.StatusWatched = first == 0 && haveSt && st.st_size >= WatchFrom && StartWatch(fd, hostDir);
+    t.StatusWatched = first == 0 && haveSt && WorthAWatch(fd, st) && StartWatch(fd, hostDir);
     if (t.StatusWatched) {
         struct statvfs vfs;
         early.FsReadOnly = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);

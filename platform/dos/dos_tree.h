@@ -216,12 +216,15 @@ DirTable& TableOf(const std::string& hostDir);
 void ForgetTables();
 // Ends the watch a first name reading keeps for its scan.
 void DropStatusWatch();
-// Directories of at least this st_size are watched: about 400,000 entries
-// on tmpfs, 250,000 on ext4 (tests watch any). A watch costs the kernel a
+// Directories of at least this st_size are watched for the status
+// hand-over: about 400,000 entries on tmpfs. A watch costs the kernel a
 // mark on each of the directory's cached entries, so only the largest
-// directories gain by it.
+// directories gain by it, and only where readdir walks those entries
+// (tmpfs, ramfs): on a disk file system the status read later costs no
+// more than read at once.
 constexpr off_t WatchedDirBytes = off_t{8} << 20;
-void SetWatchedDirBytes(off_t bytes);
+// Tests: every first reading of a directory is watched, on any file system.
+void WatchEveryDirectory(bool on);
 // Drops the indexes and scan caches of a table but keeps its names, as
 // happens by itself to tables unused for a while; CompactTables does it to
 // every table (tests: the names must come out the same after).

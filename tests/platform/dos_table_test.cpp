@@ -396,7 +396,7 @@ TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
         {"a file written", "f a.txt more", true, false, 1, 8, "A.TXT:4 B.TXT LONGFI~1.TEX SUB"},
         {"changed a moment ago", "", false, false, 2, 8, "A.TXT B.TXT LONGFI~1.TEX SUB"},
     };
-    dos::SetWatchedDirBytes(0);  // a small directory as a large one
+    dos::WatchEveryDirectory(true);  // a small directory as a large one on tmpfs
     for (const Case& c : cases) {
         HostTree tree("f a.txt\nf b.txt\nf long\\x20file.text\nd sub\n");
         if (c.linked) {
@@ -413,7 +413,7 @@ TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
         EXPECT_EQ(dos::DirectoryReads - before, static_cast<uint64_t>(c.reads)) << c.name;
         EXPECT_EQ(dos::StatusReads - statusBefore, static_cast<uint64_t>(c.statuses)) << c.name;
     }
-    dos::SetWatchedDirBytes(dos::WatchedDirBytes);
+    dos::WatchEveryDirectory(false);
 }
 
 // An entry removed between the lookup and the listing changes the
