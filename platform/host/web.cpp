@@ -64,6 +64,7 @@ bool VirtualClock = false;          // a script plays: frames on the virtual clo
 bool IsShown = false;               // graphics mode: the canvas is on the page
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
 bool Still = false;                 // the last draw found nothing changed
+int CatchUp = 0;                    // frames slept through, still to be taken at once
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
 uint8_t LastDac[256][3];            // colour registers of that picture
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
@@ -288,6 +289,13 @@ void WaitUntilDue() {
         NextTurn = emscripten_get_now() + ScriptSliceMs;
         return;
     }
+    // Frames slept through are taken at once, without a turn of the browser.
+    if (CatchUp > 0 && QueueLen == 0 && pacing::MillisUntilDue() == 0) {
+        --CatchUp;
+        pacing::FrameTaken();
+        return;
+    }
+    CatchUp = 0;
     // The browser's turn at least once a frame, also when the frame is late.
     // A still picture and no input: nothing changes before the timers move
     // at the next BIOS tick, so the page sleeps to the frame due then, as
@@ -300,6 +308,7 @@ void WaitUntilDue() {
         TakeQueue();
     } while ((ms = pacing::MillisUntilDue(later)) > 0);
     pacing::FrameTaken(later);
+    CatchUp = later;
 }
 
 void ShowPicture(bool on) {
