@@ -23,17 +23,30 @@ import sys
 # The units of the project's own code, top to bottom: name, directory, the
 # units whose faces it may include, and its face (the headers other units
 # may include). Rooms of a unit are units of their own, with a longer
-# directory ("platform/dos"), placed in the table below the units that use
-# them.
+# directory ("platform/dos", "platform/host/script"), placed in the table
+# below the units that use them. platform/host itself is no unit: a file
+# there, outside its rooms, belongs to none and fails.
+HOST = "platform/host/"
+# The host's rooms, top to bottom: start-up and settings; the display that
+# keeps the frame; its back ends; the script; the host's input and keys; the
+# picture and screenshots; PNG.
+HOST_ROOMS = ["start", "display", "backends", "script", "input", "picture", "png"]
 UNITS = [
     ("portal", "portal", [], []),  # fdialog-portal, a program of its own: it runs fdialog, links none of it
-    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], []),
-    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], ["app/locator.h", "app/run.h"]),
+    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "start", "dos", "pc"], []),
+    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "start", "dos", "pc"], ["app/locator.h", "app/run.h"]),
     ("filedlg", "filedlg", ["gui", "gfx", "mouse", "dos", "pc"], ["filedlg/filedlg.h"]),
     ("gui", "gui", ["gfx", "mouse", "dos", "pc"], ["gui/gui.h"]),
     ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
     ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
-    ("host", "platform/host", ["dos", "pc"], ["platform/host/host.h"]),
+    ("start", HOST + "start", ["display", "backends", "picture", "dos", "pc"], [HOST + "start/host.h"]),
+    ("display", HOST + "display", ["backends", "script", "input", "picture", "pc"], [HOST + "display/display.h"]),
+    ("backends", HOST + "backends", ["script", "input", "picture", "pc"],
+     [HOST + "backends/backend.h", HOST + "backends/web.h"]),
+    ("script", HOST + "script", ["input", "picture", "png", "pc"], [HOST + "script/player.h", HOST + "script/script.h"]),
+    ("input", HOST + "input", ["pc"], [HOST + "input/input.h", HOST + "input/keys.h", HOST + "input/terminal.h"]),
+    ("picture", HOST + "picture", ["png", "pc"], [HOST + "picture/picture.h", HOST + "picture/shots.h"]),
+    ("png", HOST + "png", [], [HOST + "png/png.h"]),
     ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h",
                                       "platform/dos/host_drives.h"]),
     ("pc", "platform/pc", [],
@@ -45,12 +58,14 @@ UNITS = [
 
 # Headers of a face that only the units named may include.
 ONLY_FOR = {
-    "platform/host/host.h": ["app", "examples"],  # the entry: starting the platform
-    "platform/dos/dos_names.h": ["host"],  # the name rules, for the --pattern setting
-    "platform/dos/host_drives.h": ["host"],  # mounting drives, host paths of DOS names
-    "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
-    "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
-    "platform/pc/frame.h": ["dos", "host"],  # the frame rhythm the display installs; long DOS reads pump it
+    HOST + "start/host.h": ["app", "examples"],  # the entry: starting the platform
+    HOST + "display/display.h": ["start"],  # opening the display the settings choose
+    HOST + "backends/web.h": ["start"],  # the browser build's answer for the page
+    "platform/dos/dos_names.h": ["start"],  # the name rules, for the --pattern setting
+    "platform/dos/host_drives.h": ["start"],  # mounting drives, host paths of DOS names
+    "platform/pc/internal.h": ["dos"] + HOST_ROOMS,  # what the platform's rooms share
+    "platform/pc/host_side.h": HOST_ROOMS,  # keys, mouse, terminal and exit codes fed by the host
+    "platform/pc/frame.h": ["dos", "display"],  # the frame rhythm the display installs; long DOS reads pump it
 }
 
 # Directories whose files are not checked: tests and benchmarks reach into
@@ -62,7 +77,7 @@ SKIPPED = [".git", "data", "docs"]
 
 # The one file of the project's own code that may include SDL's headers:
 # the window back end keeps SDL, its key codes and its types to itself.
-SDL_ONLY = "platform/host/window.cpp"
+SDL_ONLY = HOST + "backends/window.cpp"
 
 SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

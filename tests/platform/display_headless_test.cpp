@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
+#include "platform/host/input/input.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

@@ -5,8 +5,10 @@
 
 #include <sstream>
 
-#include "platform/host/backend.h"
-#include "platform/host/display.h"
+#include "platform/host/backends/backend.h"
+#include "platform/host/display/display.h"
+#include "platform/host/input/keys.h"
+#include "platform/host/picture/picture.h"
 #include "platform/pc/internal.h"
 
 namespace {

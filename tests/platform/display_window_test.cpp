@@ -27,8 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/backend.h"
-#include "platform/host/display.h"
+#include "platform/host/backends/backend.h"
+#include "platform/host/display/display.h"
+#include "platform/host/input/input.h"
+#include "platform/host/picture/picture.h"
+#include "platform/host/picture/shots.h"
 #include "platform/pc/bios.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
-#include "platform/host/host.h"
+#include "platform/host/start/host.h"
 #include "tests/platform/child.h"
 #include "tests/platform/start_args.h"
 #include "tests/support/hosttree.h"

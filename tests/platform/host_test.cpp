@@ -1,7 +1,7 @@
 // Start-up of the emulated PC as the program's entry runs it (in a child
 // process: it installs handlers and opens the display), and the result a
 // calling script gets with --print.
-#include "platform/host/host.h"
+#include "platform/host/start/host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

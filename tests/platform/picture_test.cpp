@@ -3,14 +3,14 @@
 // multiples give exact blocks, other sizes give every screen row and
 // column the same weight to within a fraction of a window pixel, and a
 // blend only ever mixes two neighbours.
+#include "platform/host/picture/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "platform/host/display.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // back with libpng they give the pixels and the palette they were made of,
 // the checksums are zlib's and PNG's, and the same picture gives the same
 // bytes.
-#include "platform/host/png_stored.h"
+#include "platform/host/png/png_stored.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/png.h"
+#include "platform/host/png/png.h"
 #include "tests/support/png_read.h"
 #include "tests/support/scratch.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <sstream>
 
-#include "platform/host/script.h"
+#include "platform/host/script/script.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/scancodes.h"
 

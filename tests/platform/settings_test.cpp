@@ -1,6 +1,6 @@
 // The platform settings: what each one sets, that they and their values
 // leave the system's arguments, and the faults that stop the start.
-#include "platform/host/settings.h"
+#include "platform/host/start/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/host.h"
+#include "platform/host/start/host.h"
 
 namespace teststart {
 

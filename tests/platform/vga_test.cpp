@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/romfont.h"
 

@@ -4,8 +4,8 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
-#include "platform/host/backend.h"
-#include "platform/host/web.h"
+#include "platform/host/backends/backend.h"
+#include "platform/host/backends/web.h"
 
 namespace {
 

@@ -1,0 +1,120 @@
+// The display's back ends behind one contract: the window (window.cpp, the
+// one file that knows SDL) and the displays without a picture (headless.cpp:
+// headless on the virtual clock, invisible on the host's). Each back end is
+// a file of its own with the same few operations; backend.cpp opens the one
+// the settings choose and is the one place that asks which runs. The
+// browser build has one back end, the page (web.cpp), which carries out the
+// contract itself in place of backend.cpp and the native back ends. Only
+// the host's rooms above the back ends (and their tests) include this
+// header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/input/keys.h"
+#include "platform/host/picture/picture.h"
+
+namespace display {
+
+// What the settings choose for the display.
+struct DisplaySettings {
+    bool headless = false;            // --headless
+    std::string scriptPath;           // --script FILE ("-" = standard input); empty = none
+    int scale = 3;                    // --scale N
+    Aspect aspect = Aspect::Monitor;  // --aspect
+    std::string title = "fdialog";    // the window's title: the name of the program that opens it
+    bool noDisplay = false;           // tests: a machine without a display, whatever DISPLAY names
+    bool inputlessDriver = false;     // tests: SDL's dummy driver stands in for a desktop with SDL's own wait
+    unsigned long parentX11 = 0;      // X window the window belongs to, as a dialog; 0 = none
+};
+
+enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
+
+// [SECTION] The contract
+
+namespace backend {
+
+// Opens a back end: headless when asked, else a window, or the invisible
+// display when no window can be opened here (whyNoWindow then says why:
+// which variable is unset, or which display could not be opened and SDL's
+// reason). The pacing starts afresh.
+Backend Open(const DisplaySettings& s, std::string& whyNoWindow);
+// Closes it; Active() is Closed afterwards. Safe when closed.
+void Close();
+Backend Active();
+// A display exists: the window, or headless (not the invisible one).
+bool Available();
+// Shows the frame buffer with the pointer, where there is a picture to show.
+void Present();
+// From any platform call: presents and takes input once a frame is due.
+void Pump();
+// The rest of the frame passes: until the next frame is due on the host's
+// clock, taking input meanwhile; headless, one step of the virtual clock.
+void WaitUntilDue();
+// The BIOS video mode changed: graphics shows the picture, text hides it.
+void ShowPicture(bool on);
+// The picture is on the host's screen now.
+bool PictureShown();
+// A person can give input here (a window): a script that runs out does not
+// end the run.
+bool Interactive();
+
+}  // namespace backend
+
+// [SECTION] The window (window.cpp)
+
+namespace window {
+// SDL video and a hidden window of --scale times 320 x 240 (4:3) or
+// 320 x 200 (square), titled s.title; false with why set when no window
+// can be opened here.
+bool Open(const DisplaySettings& s, std::string& why);
+void Close();
+// Presents the frame buffer with the pointer through the colour registers.
+// Nothing is composed while the segment, the colour registers and the
+// pointer stay as they were, and an unchanged picture is not uploaded again
+// unless the window needs it. The first present after Show(true) draws the
+// picture and then maps the window, so that it never stands blank.
+void Present();
+void Pump();
+// Takes the window's events (and the terminal's keys in text mode) while it
+// sleeps until the frame is due.
+void WaitUntilDue();
+// Graphics mode: the window is to be shown (by the next present); text
+// mode: it is hidden.
+void Show(bool on);
+bool Shown();
+// What the window did since it opened, for tests: pictures composed,
+// uploads to the server, times SDL was asked for events, and frames slept
+// through by a still window.
+struct Counts {
+    uint64_t composed = 0, uploaded = 0, pumps = 0, sleptThrough = 0;
+};
+Counts GetCounts();
+}  // namespace window
+
+// Modifier bits as the window's key translation takes them.
+constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;
+// A key press of the window (an SDL key code and the modifiers) as a BIOS
+// key. False when the key gives no BIOS key by itself (characters come as
+// text; F keys, lone modifiers). swallowText: the text event that the same
+// press may bring must be dropped (Alt combinations). The table lives in
+// window.cpp.
+bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText);
+
+// [SECTION] Without a picture (headless.cpp)
+
+namespace headless {
+// virtualClock: headless, a frame is one step of the virtual clock;
+// otherwise the invisible display, frames at the host's pace.
+void Open(bool virtualClock);
+void Close();
+void Present();
+void Pump();
+void WaitUntilDue();
+void Show(bool on);
+bool Shown();
+bool Available();
+}  // namespace headless
+
+}  // namespace display
