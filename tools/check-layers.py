@@ -39,10 +39,10 @@ UNITS = [
     ("gui", "gui", ["gfx", "mouse", "dos", "pc"], ["gui/gui.h"]),
     ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
     ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
-    ("start", HOST + "start", ["display", "backends", "picture", "dos", "pc"], [HOST + "start/host.h"]),
+    ("start", HOST + "start", ["display", "picture", "dos", "pc"], [HOST + "start/host.h"]),
     ("display", HOST + "display", ["backends", "script", "input", "picture", "pc"], [HOST + "display/display.h"]),
     ("backends", HOST + "backends", ["script", "input", "picture", "pc"],
-     [HOST + "backends/backend.h", HOST + "backends/web.h"]),
+     [HOST + "backends/backend.h"]),
     ("script", HOST + "script", ["input", "picture", "png", "pc"], [HOST + "script/player.h", HOST + "script/script.h"]),
     ("input", HOST + "input", ["pc"], [HOST + "input/input.h", HOST + "input/keys.h", HOST + "input/terminal.h"]),
     ("picture", HOST + "picture", ["png", "pc"], [HOST + "picture/picture.h", HOST + "picture/shots.h"]),
@@ -60,7 +60,6 @@ UNITS = [
 ONLY_FOR = {
     HOST + "start/host.h": ["app", "examples"],  # the entry: starting the platform
     HOST + "display/display.h": ["start"],  # opening the display the settings choose
-    HOST + "backends/web.h": ["start"],  # the browser build's answer for the page
     "platform/dos/dos_names.h": ["start"],  # the name rules, for the --pattern setting
     "platform/dos/host_drives.h": ["start"],  # mounting drives, host paths of DOS names
     "platform/pc/internal.h": ["dos"] + HOST_ROOMS,  # what the platform's rooms share

@@ -1,6 +1,7 @@
 // The dispatch of the back-end contract: the back end opened at start-up,
-// and for each operation the one switch that sends it there. Nothing else
-// in the display asks which back end runs.
+// chosen once when the display opens, and its table of entry points, which
+// every operation calls through. Nothing else in the display asks which
+// back end runs.
 #include "platform/host/backends/backend.h"
 
 #include "platform/host/backends/pacing.h"
@@ -8,132 +9,68 @@
 namespace display::backend {
 
 namespace {
-Backend Current = Backend::Closed;  // the back end in use
+const Entries* Current = nullptr;  // the back end in use; nullptr when closed
+Backend CurrentKind = Backend::Closed;
 }  // namespace
 
 Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {
     Close();
     pacing::Start();
     whyNoWindow.clear();
-    if (s.headless) {
-        headless::Open(true);
-        Current = Backend::Headless;
-    } else if (s.noDisplay) {
-        whyNoWindow = "the caller asked for a machine without one";
-        headless::Open(false);
-        Current = Backend::Invisible;
-    } else if (window::Open(s, whyNoWindow)) {
-        Current = Backend::Window;
-    } else {
-        headless::Open(false);
-        Current = Backend::Invisible;
+    for (const Entries* e : {&PictureEntries, &HeadlessEntries}) {
+        CurrentKind = e->open(s, whyNoWindow);
+        if (CurrentKind != Backend::Closed) {
+            Current = e;
+            break;
+        }
     }
-    return Current;
+    return CurrentKind;
 }
 
 void Close() {
-    switch (Current) {
-        case Backend::Window:
-            window::Close();
-            break;
-        case Backend::Headless:
-        case Backend::Invisible:
-            headless::Close();
-            break;
-        case Backend::Closed:
-            break;
-    }
-    Current = Backend::Closed;
+    if (Current) Current->close();
+    Current = nullptr;
+    CurrentKind = Backend::Closed;
 }
 
 Backend Active() {
-    return Current;
+    return CurrentKind;
 }
 
 bool Available() {
-    switch (Current) {
-        case Backend::Window:
-            return true;
-        case Backend::Headless:
-        case Backend::Invisible:
-            return headless::Available();
-        case Backend::Closed:
-            break;
-    }
-    return false;
+    return Current && Current->available();
 }
 
 void Present() {
-    switch (Current) {
-        case Backend::Window:
-            window::Present();
-            break;
-        case Backend::Headless:
-        case Backend::Invisible:
-            headless::Present();
-            break;
-        case Backend::Closed:
-            break;
-    }
+    if (Current) Current->present();
 }
 
 void Pump() {
-    switch (Current) {
-        case Backend::Window:
-            window::Pump();
-            break;
-        case Backend::Headless:
-        case Backend::Invisible:
-            headless::Pump();
-            break;
-        case Backend::Closed:
-            break;
-    }
+    if (Current) Current->pump();
 }
 
 void WaitUntilDue() {
-    switch (Current) {
-        case Backend::Window:
-            window::WaitUntilDue();
-            break;
-        case Backend::Headless:
-        case Backend::Invisible:
-            headless::WaitUntilDue();
-            break;
-        case Backend::Closed:
-            break;
-    }
+    if (Current) Current->waitUntilDue();
 }
 
 void ShowPicture(bool on) {
-    switch (Current) {
-        case Backend::Window:
-            window::Show(on);
-            break;
-        case Backend::Headless:
-        case Backend::Invisible:
-            headless::Show(on);
-            break;
-        case Backend::Closed:
-            break;
-    }
+    if (Current) Current->showPicture(on);
 }
 
 bool PictureShown() {
-    switch (Current) {
-        case Backend::Window:
-            return window::Shown();
-        case Backend::Headless:
-        case Backend::Invisible:
-            return headless::Shown();
-        case Backend::Closed:
-            break;
-    }
-    return false;
+    return Current && Current->pictureShown();
 }
 
 bool Interactive() {
-    return Current == Backend::Window;
+    return Current && Current->interactive();
+}
+
+bool ShowsAnswer() {
+    return Current && Current->showAnswer;
+}
+
+void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
+    if (ShowsAnswer()) Current->showAnswer(dosName, hostPath);
 }
 
 }  // namespace display::backend

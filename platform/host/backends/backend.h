@@ -35,30 +35,64 @@ enum class Backend : uint8_t { Closed, Invisible, Headless, Window };
 
 namespace backend {
 
-// Opens a back end: headless when asked, else a window, or the invisible
-// display when no window can be opened here (whyNoWindow then says why:
-// which variable is unset, or which display could not be opened and SDL's
-// reason). The pacing starts afresh.
+// One back end's entry points, as a table: each back end fills one, and the
+// dispatch (backend.cpp) chooses one when the display opens and calls
+// through it until it closes. The only table of function pointers besides
+// the frame rhythm's host entries.
+struct Entries {
+    // Opens this back end for the settings, or gives Closed when it is not
+    // the one they ask for or cannot open here (why then says why, where
+    // there is a reason to tell).
+    Backend (*open)(const DisplaySettings& s, std::string& why);
+    void (*close)();
+    // A display exists (not the invisible one).
+    bool (*available)();
+    // Shows the frame buffer with the pointer, where there is a picture.
+    void (*present)();
+    // From any platform call: presents and takes input once a frame is due.
+    void (*pump)();
+    // The rest of the frame passes: until the next frame is due on the
+    // host's clock, taking input meanwhile; headless, one step of the
+    // virtual clock.
+    void (*waitUntilDue)();
+    // The BIOS video mode changed: graphics shows the picture, text hides it.
+    void (*showPicture)(bool on);
+    bool (*pictureShown)();
+    // A person can give input here: a script that runs out does not end
+    // the run.
+    bool (*interactive)();
+    // Shows the dialog's answer (its DOS name and, when it names an existing
+    // file, that file's host path) where the back end has a place for it
+    // (the page); nullptr where it has none.
+    void (*showAnswer)(const std::string& dosName, const std::string& hostPath);
+};
+
+// The back end with a picture of this build: the window (window.cpp), or in
+// the browser build the page (web.cpp). The one back end that the build
+// chooses by its files; the rest is chosen at open.
+extern const Entries PictureEntries;
+// The back ends without a picture (headless.cpp).
+extern const Entries HeadlessEntries;
+
+// Opens a back end: the one with a picture when the settings ask for it and
+// it opens, else headless when asked, or the invisible display when no
+// window can be opened here (whyNoWindow then says why: which variable is
+// unset, or which display could not be opened and SDL's reason). The
+// pacing starts afresh.
 Backend Open(const DisplaySettings& s, std::string& whyNoWindow);
 // Closes it; Active() is Closed afterwards. Safe when closed.
 void Close();
 Backend Active();
-// A display exists: the window, or headless (not the invisible one).
 bool Available();
-// Shows the frame buffer with the pointer, where there is a picture to show.
 void Present();
-// From any platform call: presents and takes input once a frame is due.
 void Pump();
-// The rest of the frame passes: until the next frame is due on the host's
-// clock, taking input meanwhile; headless, one step of the virtual clock.
 void WaitUntilDue();
-// The BIOS video mode changed: graphics shows the picture, text hides it.
 void ShowPicture(bool on);
-// The picture is on the host's screen now.
 bool PictureShown();
-// A person can give input here (a window): a script that runs out does not
-// end the run.
 bool Interactive();
+// The back end has a place for the dialog's answer, and shows it there.
+bool ShowsAnswer();
+void ShowAnswer(const std::string& dosName, const std::string& hostPath);
 
 }  // namespace backend
 
@@ -101,20 +135,5 @@ constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;
 // press may bring must be dropped (Alt combinations). The table lives in
 // window.cpp.
 bool KeyFromSdl(int32_t sym, uint16_t mods, BiosKey& key, bool& swallowText);
-
-// [SECTION] Without a picture (headless.cpp)
-
-namespace headless {
-// virtualClock: headless, a frame is one step of the virtual clock;
-// otherwise the invisible display, frames at the host's pace.
-void Open(bool virtualClock);
-void Close();
-void Present();
-void Pump();
-void WaitUntilDue();
-void Show(bool on);
-bool Shown();
-bool Available();
-}  // namespace headless
 
 }  // namespace display

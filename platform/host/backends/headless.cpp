@@ -10,12 +10,15 @@
 namespace display::headless {
 
 namespace {
-bool VirtualClock = false;  // headless; false: the invisible display
-}  // namespace
 
-void Open(bool virtualClock) {
-    VirtualClock = virtualClock;
-    if (virtualClock) clk::UseVirtualClock(true);
+bool VirtualClock = false;  // headless; false: the invisible display
+
+// Headless when asked, else the invisible display: this back end always
+// opens.
+Backend Open(const DisplaySettings& s, std::string&) {
+    VirtualClock = s.headless;
+    if (VirtualClock) clk::UseVirtualClock(true);
+    return VirtualClock ? Backend::Headless : Backend::Invisible;
 }
 
 void Close() {}
@@ -43,4 +46,18 @@ bool Available() {
     return VirtualClock;  // the invisible display stands for a missing one
 }
 
+bool Interactive() {
+    return false;
+}
+
+}  // namespace
+
 }  // namespace display::headless
+
+namespace display::backend {
+
+const Entries HeadlessEntries{
+    headless::Open,         headless::Close, headless::Available, headless::Present,     headless::Pump,
+    headless::WaitUntilDue, headless::Show,  headless::Shown,     headless::Interactive, nullptr};
+
+}  // namespace display::backend

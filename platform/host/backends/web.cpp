@@ -1,6 +1,6 @@
 // The browser build's display back end: the page's canvas in place of the
-// window, carrying out the contract of backend.h itself (the browser build
-// has no other back end). The 320 x 200 picture with the pointer goes
+// window: the build's back end with a picture, a table of entries as the
+// window's is (backend.h); the dispatch chooses it at open. The 320 x 200 picture with the pointer goes
 // through the colour registers into the canvas (the page shows it 4:3,
 // crisp); the page's mouse and keys, taken through emscripten/html5.h, wait
 // in a queue until the frame takes them, as SDL's do for the window.
@@ -60,7 +60,6 @@ struct PageEvent {
 
 // [SECTION] State
 
-bool Opened = false;                // the contract's Open was called, and no Close since
 bool IsOpen = false;                // the page's events are taken (not during a script)
 bool VirtualClock = false;          // a script plays: frames on the virtual clock
 bool IsShown = false;               // graphics mode: the canvas is on the page
@@ -232,13 +231,10 @@ void Draw() {
 
 // [SECTION] The contract
 
-namespace backend {
+namespace page {
 
 // The page stands for the window, or with a script for the headless display.
-Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {  // the page's size decides the picture's
-    Close();
-    pacing::Start();
-    whyNoWindow.clear();
+Backend Open(const DisplaySettings& s, std::string&) {  // the page's size decides the picture's
     VirtualClock = s.headless;
     if (VirtualClock) {
         clk::UseVirtualClock(true);
@@ -249,18 +245,12 @@ Backend Open(const DisplaySettings& s, std::string& whyNoWindow) {  // the page'
     IsShown = HaveLast = false;
     QueueHead = QueueLen = 0;
     NextTurn = 0;
-    Opened = true;
-    return Active();
+    return VirtualClock ? Backend::Headless : Backend::Window;
 }
 
 void Close() {
     if (IsOpen) Listen(false);
-    Opened = IsOpen = IsShown = VirtualClock = false;
-}
-
-Backend Active() {
-    if (!Opened) return Backend::Closed;
-    return VirtualClock ? Backend::Headless : Backend::Window;
+    IsOpen = IsShown = VirtualClock = false;
 }
 
 bool Available() {
@@ -313,7 +303,7 @@ bool Interactive() {
     return !VirtualClock;
 }
 
-}  // namespace backend
+}  // namespace page
 
 // [SECTION] The answer
 
@@ -326,6 +316,11 @@ void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
 }
 
 }  // namespace web
+
+// The page is the browser build's one back end with a picture.
+const backend::Entries backend::PictureEntries{
+    page::Open,         page::Close,       page::Available,    page::Present,     page::Pump,
+    page::WaitUntilDue, page::ShowPicture, page::PictureShown, page::Interactive, web::ShowAnswer};
 
 }  // namespace display
 

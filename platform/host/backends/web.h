@@ -1,9 +1,9 @@
-// The browser build's display: the page (web.cpp), which carries out the
-// back-end contract of backend.h in place of the native back ends, and hands
+// The browser build's display: the page (web.cpp), its build's back end with
+// a picture (a table of entries of backend.h, as the window's), which hands
 // the page the script's screenshots (png_web.cpp) and the dialog's answer;
 // and its key translation (web_keys.cpp: pure, in every build, so that the
-// native tests check it against the window's). Only the back ends, the
-// host's start-up (the answer) and their tests include this header.
+// native tests check it against the window's). Only the back ends (and
+// their tests) include this header.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +27,9 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
 // with Alt held, while the canvas has the focus.
 bool KeepFromBrowser(std::string_view key, std::string_view code, uint16_t mods);
 
-#ifdef __EMSCRIPTEN__
 // The dialog's answer for the page: its DOS name and, when it names an
-// existing file, that file's host path ("" otherwise).
+// existing file, that file's host path ("" otherwise). The page's entry
+// for the answer (web.cpp, the browser build alone).
 void ShowAnswer(const std::string& dosName, const std::string& hostPath);
-#endif
 
 }  // namespace display::web

@@ -741,4 +741,32 @@ Counts GetCounts() {
 
 }  // namespace window
 
+// [SECTION] The window's entries
+
+namespace backend {
+
+namespace {
+
+// The window, unless the settings ask for headless or for no display.
+Backend OpenWindow(const DisplaySettings& s, std::string& why) {
+    if (s.headless) return Backend::Closed;
+    if (s.noDisplay) {
+        why = "the caller asked for a machine without one";
+        return Backend::Closed;
+    }
+    return window::Open(s, why) ? Backend::Window : Backend::Closed;
+}
+
+bool ReturnTrue() {  // a window exists, and a person sits at it
+    return true;
+}
+
+}  // namespace
+
+const Entries PictureEntries{
+    OpenWindow,           window::Close, ReturnTrue,    window::Present, window::Pump,
+    window::WaitUntilDue, window::Show,  window::Shown, ReturnTrue,      nullptr};
+
+}  // namespace backend
+
 }  // namespace display

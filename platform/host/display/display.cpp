@@ -109,6 +109,14 @@ bool DisplayAvailable() {
     return Opened && backend::Available();
 }
 
+bool ShowsAnswer() {
+    return Opened && backend::ShowsAnswer();
+}
+
+void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
+    if (Opened) backend::ShowAnswer(dosName, hostPath);
+}
+
 // [SECTION] The frame entries
 
 void EndFrame() {

@@ -32,6 +32,11 @@ void CloseDisplay();
 Backend CurrentBackend();
 // A display is available: headless, or a window can be opened.
 bool DisplayAvailable();
+// The back end has a place of its own for the dialog's answer (the page),
+// and shows it there: its DOS name and, when it names an existing file,
+// that file's host path ("" otherwise).
+bool ShowsAnswer();
+void ShowAnswer(const std::string& dosName, const std::string& hostPath);
 
 // [SECTION] The frame entries (installed into the PC's frame rhythm)
 

@@ -21,9 +21,6 @@
 #include "platform/host/display/display.h"
 #include "platform/host/picture/picture.h"
 #include "platform/host/start/settings.h"
-#ifdef __EMSCRIPTEN__
-#include "platform/host/backends/web.h"
-#endif
 #include "platform/pc/heap.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
@@ -339,13 +336,11 @@ bool DialogFilterGlob(int index, PString& glob) {
 }
 
 void ReportResult(const PString& dosName) {
-#ifdef __EMSCRIPTEN__
-    {  // the page shows the answer, whether or not it is printed
+    if (display::ShowsAnswer()) {  // the page shows the answer, whether or not it is printed
         dos::HostFileRec file;
         if (dosName.Empty() || AnswerPath(dosName, file) != dos::ErrNone) file.Path.clear();
-        display::web::ShowAnswer(dosName.Str(), file.Path);
+        display::ShowAnswer(dosName.Str(), file.Path);
     }
-#endif
     if (AnswerForm == Answer::None) return;
     sys::SetAnswerCode(GiveAnswer(dosName));
 }
