@@ -28,8 +28,8 @@ import sys
 # there, outside its rooms, belongs to none and fails.
 HOST = "platform/host/"
 # The host's rooms, top to bottom: start-up and settings; the display that
-# keeps the frame; its back ends; the script; the host's input and keys; the
-# picture and screenshots; PNG.
+# keeps the frame; its back ends and, beside them, the script; the picture
+# and screenshots; PNG and, beside it, the host's input and keys.
 HOST_ROOMS = ["start", "display", "backends", "script", "input", "picture", "png"]
 UNITS = [
     ("portal", "portal", [], []),  # fdialog-portal, a program of its own: it runs fdialog, links none of it
@@ -41,7 +41,7 @@ UNITS = [
     ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
     ("start", HOST + "start", ["display", "picture", "dos", "pc"], [HOST + "start/host.h"]),
     ("display", HOST + "display", ["backends", "script", "input", "picture", "pc"], [HOST + "display/display.h"]),
-    ("backends", HOST + "backends", ["script", "input", "picture", "pc"],
+    ("backends", HOST + "backends", ["input", "picture", "pc"],
      [HOST + "backends/backend.h"]),
     ("script", HOST + "script", ["input", "picture", "png", "pc"], [HOST + "script/player.h", HOST + "script/script.h"]),
     ("input", HOST + "input", ["pc"], [HOST + "input/input.h", HOST + "input/keys.h", HOST + "input/terminal.h"]),

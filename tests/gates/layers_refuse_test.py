@@ -30,7 +30,8 @@ CASES = [
     ("platform/host/stray.cpp", '#include "platform/pc/vga.h"', "belongs to no unit"),
     ("platform/host/display/sdl.cpp", "#include <SDL2/SDL.h>", "only platform/host/backends/window.cpp knows SDL"),
     ("platform/host/input/down.cpp", '#include "platform/pc/scancodes.h"', ""),
-    ("platform/host/backends/down.cpp", '#include "platform/host/script/player.h"', ""),
+    ("platform/host/backends/side.cpp", '#include "platform/host/script/player.h"', "backends may not include script"),
+    ("platform/host/backends/down.cpp", '#include "platform/host/picture/picture.h"', ""),
     ("app/entry.cpp", '#include "platform/host/start/host.h"', ""),
 ]
 

@@ -49,8 +49,8 @@ void Pump() {
     if (Current) Current->pump();
 }
 
-void WaitUntilDue() {
-    if (Current) Current->waitUntilDue();
+void WaitUntilDue(bool mayIdle) {
+    if (Current) Current->waitUntilDue(mayIdle);
 }
 
 void ShowPicture(bool on) {

@@ -53,8 +53,10 @@ struct Entries {
     void (*pump)();
     // The rest of the frame passes: until the next frame is due on the
     // host's clock, taking input meanwhile; headless, one step of the
-    // virtual clock.
-    void (*waitUntilDue)();
+    // virtual clock. mayIdle: the display has nothing to play (no script
+    // left, no terminal to read), so a back end whose picture stands still
+    // and that got no input may sleep past the frame to the next BIOS tick.
+    void (*waitUntilDue)(bool mayIdle);
     // The BIOS video mode changed: graphics shows the picture, text hides it.
     void (*showPicture)(bool on);
     bool (*pictureShown)();
@@ -86,7 +88,7 @@ Backend Active();
 bool Available();
 void Present();
 void Pump();
-void WaitUntilDue();
+void WaitUntilDue(bool mayIdle);
 void ShowPicture(bool on);
 bool PictureShown();
 bool Interactive();
@@ -112,8 +114,8 @@ void Close();
 void Present();
 void Pump();
 // Takes the window's events (and the terminal's keys in text mode) while it
-// sleeps until the frame is due.
-void WaitUntilDue();
+// sleeps until the frame is due; mayIdle as the contract's.
+void WaitUntilDue(bool mayIdle);
 // Graphics mode: the window is to be shown (by the next present); text
 // mode: it is hidden.
 void Show(bool on);

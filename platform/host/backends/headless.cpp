@@ -27,7 +27,7 @@ void Present() {}
 
 void Pump() {}
 
-void WaitUntilDue() {
+void WaitUntilDue(bool) {
     if (VirtualClock) {
         clk::AdvanceFrame();
         return;

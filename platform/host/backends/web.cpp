@@ -269,7 +269,7 @@ void Pump() {
     TakeQueue();
 }
 
-void WaitUntilDue() {
+void WaitUntilDue(bool) {
     if (VirtualClock) {
         clk::AdvanceFrame();
         if (emscripten_get_now() < NextTurn) return;

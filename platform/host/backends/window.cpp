@@ -35,7 +35,6 @@
 #include "platform/host/input/keys.h"
 #include "platform/host/input/terminal.h"
 #include "platform/host/picture/picture.h"
-#include "platform/host/script/player.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/scancodes.h"
@@ -711,15 +710,15 @@ void Pump() {
     TakeEvents(0);
 }
 
-void WaitUntilDue() {
+void WaitUntilDue(bool mayIdle) {
     if (++FramesSincePump >= FramesBetweenPumps) PumpOwed = true;
-    // A still picture, no input and no script to play: nothing the program
-    // does can change the picture before its timers move at the next BIOS
-    // tick, so the back end sleeps to the frame due then (or until input
-    // comes), and pacing lets the frames slept through pass at once.
+    // A still picture, no input, and nothing for the display to play (it
+    // says so): nothing the program does can change the picture before its
+    // timers move at the next BIOS tick, so the back end sleeps to the frame
+    // due then (or until input comes), and pacing lets the frames slept
+    // through pass at once.
     int later = 0;
-    if (Mapped && Still && !InputCame && !terminal::IsRaw() && player::RunOut())
-        later = pacing::FramesUntilNextTick(MostFramesSlept);
+    if (mayIdle && Mapped && Still && !InputCame) later = pacing::FramesUntilNextTick(MostFramesSlept);
     InputCame = false;
     int ms = pacing::MillisUntilDue(later);
     if (ms == 0) TakeEvents(0);  // due already (a frame slept through): what waits, at least

@@ -39,7 +39,9 @@ bool NoDisplayNoted = false;  // the missing display was reported
 // The display's own frame, once the program's frame has ended.
 void FrameBoundary() {
     backend::Present();
-    backend::WaitUntilDue();
+    // The display decides whether the back end may idle: not while a script
+    // plays or the terminal gives the keys.
+    backend::WaitUntilDue(!terminal::IsRaw() && player::RunOut());
     sys::CheckBreak();
     if (CloseRequested()) {  // what Cancel does: the normal end, nothing chosen
         Ending = true;
