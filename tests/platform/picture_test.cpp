@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/host/backends/backend.h"
+#include "platform/host/input/input.h"
 
 namespace {
 
@@ -143,6 +147,55 @@ TEST(Picture, ARowMixesOnlyNeighbouringColours) {
     EXPECT_EQ(out[1], 0x90A0B0u);  // white and 20 40 60
     display::ScaleRow(picture.data(), colours, columns.data(), 4, {1, 1, 0}, out);
     for (uint32_t c : out) EXPECT_EQ(c, 0x204060u);
+}
+
+// The comparison that the window and the page share: the rows and columns
+// that differ, at the screen's corners and edges too, and none for the same
+// picture.
+TEST(Picture, ComparisonFindsTheChangedRectangle) {
+    struct Case {
+        std::vector<std::pair<int, int>> changed;  // x, y of each changed pixel
+        display::Changed want;
+    };
+    const Case cases[] = {
+        {{}, {200, -1, 320, -1}},
+        {{{0, 0}}, {0, 0, 0, 0}},
+        {{{319, 199}}, {199, 199, 319, 319}},
+        {{{5, 7}, {300, 7}}, {7, 7, 5, 300}},
+        {{{10, 3}, {2, 150}, {40, 90}}, {3, 150, 2, 40}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> was(320 * 200, 9), now = was;
+        for (auto [x, y] : c.changed) now[static_cast<size_t>(y * 320 + x)] = 10;
+        display::Changed got = display::ComparePictures(now.data(), was.data());
+        EXPECT_EQ(got.first, c.want.first);
+        EXPECT_EQ(got.last, c.want.last);
+        EXPECT_EQ(got.left, c.want.left);
+        EXPECT_EQ(got.right, c.want.right);
+    }
+}
+
+// The colours of a picture, by the one 6-to-8-bit rule, and the button and
+// modifier maps that the window and the page share.
+TEST(Picture, ColoursAndHostMapsAreTheOneRule) {
+    uint8_t dac[256][3] = {};
+    dac[1][0] = 63;
+    dac[2][1] = 32;
+    dac[3][2] = 1;
+    dac[4][0] = 0x7F;  // bits above the 6 of a register are ignored
+    uint32_t colour[256];
+    display::ColoursOf(dac, colour);
+    EXPECT_EQ(colour[0], 0x000000u);
+    EXPECT_EQ(colour[1], 0xFF0000u);
+    EXPECT_EQ(colour[2], uint32_t{display::Dac6To8(32)} << 8);
+    EXPECT_EQ(colour[3], uint32_t{display::Dac6To8(1)});
+    EXPECT_EQ(colour[4], 0xFF0000u);
+    const int places[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, -1}, {-1, -1}};
+    for (const auto& p : places) EXPECT_EQ(display::ButtonAtPlace(p[0]), p[1]) << p[0];
+    EXPECT_EQ(display::ModsOf(false, false, false, false), 0);
+    EXPECT_EQ(display::ModsOf(true, true, true, true),
+              display::ModShift | display::ModCtrl | display::ModAlt | display::ModNum);
+    EXPECT_EQ(display::ModsOf(false, true, false, false), display::ModCtrl);
 }
 
 }  // namespace

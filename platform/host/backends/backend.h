@@ -131,6 +131,12 @@ Counts GetCounts();
 
 // Modifier bits as the window's key translation takes them.
 constexpr uint16_t ModShift = 1, ModCtrl = 2, ModAlt = 4, ModNum = 8;
+// The modifier bits of the keys held: the one map of the window and the
+// page (which counts Meta as Ctrl and has no Num Lock).
+constexpr uint16_t ModsOf(bool shift, bool ctrl, bool alt, bool num) {
+    return static_cast<uint16_t>((shift ? ModShift : 0) | (ctrl ? ModCtrl : 0) | (alt ? ModAlt : 0) |
+                                 (num ? ModNum : 0));
+}
 // A key press of the window (an SDL key code and the modifiers) as a BIOS
 // key. False when the key gives no BIOS key by itself (characters come as
 // text; F keys, lone modifiers). swallowText: the text event that the same

@@ -96,16 +96,7 @@ bool PageToDriver(long px, long py, int16_t& x, int16_t& y) {
 }
 
 int ButtonIndex(unsigned short domButton) {
-    switch (domButton) {
-        case 0:
-            return 0;  // left
-        case 2:
-            return 1;  // right
-        case 1:
-            return 2;  // middle
-        default:
-            return -1;
-    }
+    return ButtonAtPlace(domButton);
 }
 
 // A press on the canvas, and releases anywhere on the page (one outside
@@ -151,11 +142,7 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* w, void*) {
 }
 
 uint16_t Mods(const EmscriptenKeyboardEvent& k) {
-    uint16_t m = 0;
-    if (k.shiftKey) m |= ModShift;
-    if (k.ctrlKey || k.metaKey) m |= ModCtrl;
-    if (k.altKey) m |= ModAlt;
-    return m;
+    return ModsOf(k.shiftKey, k.ctrlKey || k.metaKey, k.altKey, false);
 }
 
 EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* k, void*) {
@@ -205,23 +192,20 @@ void TakeQueue() {
 void Draw() {
     mousedrv::ComposePointer(vga::VideoMem, Composed);
     bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
-    int first = all ? 0 : ScreenH, last = all ? ScreenH - 1 : -1;
-    if (!all)
-        for (int row = 0; row < ScreenH; ++row)
-            if (std::memcmp(Composed + row * ScreenW, LastPicture + row * ScreenW, ScreenW) != 0) {
-                if (first > row) first = row;
-                last = row;
-            }
+    Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
+    int first = c.first, last = c.last;
     if (first > last) return;  // an idle screen costs nothing
     std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
+    uint32_t colour[256];
+    ColoursOf(vga::Dac, colour);
     for (int i = first * ScreenW; i < (last + 1) * ScreenW; ++i) {
-        const uint8_t* c = vga::Dac[Composed[i]];
+        const uint32_t rgb = colour[Composed[i]];
         uint8_t* p = Rgba + i * 4;
-        p[0] = Dac6To8(c[0] & 63);
-        p[1] = Dac6To8(c[1] & 63);
-        p[2] = Dac6To8(c[2] & 63);
+        p[0] = static_cast<uint8_t>(rgb >> 16);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb);
         p[3] = 255;
     }
     fdialog_web_draw(Rgba, first, last - first + 1);

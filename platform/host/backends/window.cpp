@@ -167,12 +167,7 @@ Counts Count{};                     // what the window did, for tests
 // [SECTION] Events
 
 uint16_t Mods(uint16_t sdl) {
-    uint16_t m = 0;
-    if (sdl & KMOD_SHIFT) m |= ModShift;
-    if (sdl & KMOD_CTRL) m |= ModCtrl;
-    if (sdl & KMOD_ALT) m |= ModAlt;
-    if (sdl & KMOD_NUM) m |= ModNum;
-    return m;
+    return ModsOf(sdl & KMOD_SHIFT, sdl & KMOD_CTRL, sdl & KMOD_ALT, sdl & KMOD_NUM);
 }
 
 // A window point to driver units; also shows the host pointer only outside
@@ -191,16 +186,7 @@ void PointerAt(int wx, int wy, int& x640, int& y200) {
 }
 
 int ButtonIndex(uint8_t sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT:
-            return 0;
-        case SDL_BUTTON_RIGHT:
-            return 1;
-        case SDL_BUTTON_MIDDLE:
-            return 2;
-        default:
-            return -1;
-    }
+    return ButtonAtPlace(sdlButton - SDL_BUTTON_LEFT);
 }
 
 void ToggleFullScreen() {
@@ -279,13 +265,6 @@ void OnEvent(const SDL_Event& e) {
 
 // [SECTION] Drawing
 
-// The colour registers as 0x00RRGGBB, by the rule of the screenshots.
-void ColoursOf(const uint8_t (&dac)[256][3], uint32_t* colour) {
-    for (int i = 0; i < 256; ++i)
-        colour[i] = uint32_t{Dac6To8(dac[i][0] & 63)} << 16 | uint32_t{Dac6To8(dac[i][1] & 63)} << 8 |
-                    Dac6To8(dac[i][2] & 63);
-}
-
 // One scaled row into the surface's own pixel format.
 void StoreLine(const SDL_PixelFormat* f, const uint32_t* rgb, int w, uint8_t* line) {
     const int bpp = f->BytesPerPixel;
@@ -322,10 +301,6 @@ void FillBars(SDL_Surface* surface, const Rect& r) {
 }
 
 // Screen pixels that changed: rows first..last, columns left..right.
-struct Changed {
-    int first, last, left, right;
-};
-
 // True when window pixel t (a tap) shows one of screen pixels lo..hi.
 bool Touches(const Tap& t, int lo, int hi) {
     return (t.first >= lo && t.first <= hi) || (t.share && t.second >= lo && t.second <= hi);
@@ -377,25 +352,6 @@ SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, const Changed& c) {
     }
     if (y0 >= 0) drawn = SDL_Rect{r.x + x0, r.y + y0, w, y1 - y0 + 1};
     return drawn;
-}
-
-// The screen pixels where the composed picture differs from the one on
-// screen; first > last when none do.
-Changed Compare() {
-    Changed c{ScreenH, -1, ScreenW, -1};
-    for (int row = 0; row < ScreenH; ++row) {
-        const uint8_t* now = Composed + row * ScreenW;
-        const uint8_t* was = LastPicture + row * ScreenW;
-        if (std::memcmp(now, was, ScreenW) == 0) continue;
-        c.first = std::min(c.first, row);
-        c.last = row;
-        int l = 0, r = ScreenW - 1;
-        while (now[l] == was[l]) ++l;
-        while (now[r] == was[r]) --r;
-        c.left = std::min(c.left, l);
-        c.right = std::max(c.right, r);
-    }
-    return c;
 }
 
 // [SECTION] Waiting for events
@@ -668,7 +624,7 @@ void Present() {
     ++Count.composed;
     mousedrv::ComposePointer(vga::VideoMem, Composed);
     // What changed: everything (palette, lost window), a rectangle, or nothing.
-    const Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : Compare();
+    const Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
     LastLook = look;
     if (c.first > c.last) return;  // touched, but the same picture
     std::memcpy(LastPicture + c.first * ScreenW, Composed + c.first * ScreenW,

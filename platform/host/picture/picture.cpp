@@ -6,6 +6,7 @@
 #include "platform/host/picture/picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/pc/vga.h"
 
@@ -24,6 +25,29 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t share) {
 }
 
 }  // namespace
+
+Changed ComparePictures(const uint8_t* now, const uint8_t* was) {
+    Changed c{ScreenH, -1, ScreenW, -1};
+    for (int row = 0; row < ScreenH; ++row) {
+        const uint8_t* n = now + row * ScreenW;
+        const uint8_t* w = was + row * ScreenW;
+        if (std::memcmp(n, w, ScreenW) == 0) continue;
+        c.first = std::min(c.first, row);
+        c.last = row;
+        int l = 0, r = ScreenW - 1;
+        while (n[l] == w[l]) ++l;
+        while (n[r] == w[r]) --r;
+        c.left = std::min(c.left, l);
+        c.right = std::max(c.right, r);
+    }
+    return c;
+}
+
+void ColoursOf(const uint8_t (&dac)[256][3], uint32_t* colour) {
+    for (int i = 0; i < 256; ++i)
+        colour[i] = uint32_t{Dac6To8(dac[i][0] & 63)} << 16 | uint32_t{Dac6To8(dac[i][1] & 63)} << 8 |
+                    Dac6To8(dac[i][2] & 63);
+}
 
 void WindowSize(int scale, Aspect aspect, int& w, int& h) {
     w = ScreenW * scale;

@@ -19,6 +19,16 @@ constexpr uint8_t Dac6To8(uint8_t v) {
     return static_cast<uint8_t>((v * 255 + 31) / 63);
 }
 
+// The rows first..last and the columns left..right of the screen where two
+// pictures of palette indices (320 x 200) differ; first > last when none do.
+struct Changed {
+    int first, last, left, right;
+};
+Changed ComparePictures(const uint8_t* now, const uint8_t* was);
+// The colour registers as 0x00RRGGBB by index, by the one rule (Dac6To8):
+// the colours that the window and the page convert a picture through.
+void ColoursOf(const uint8_t (&dac)[256][3], uint32_t* colour);
+
 struct Rect {
     int x, y, w, h;
 };
