@@ -109,7 +109,7 @@ void Close();
 // Presents the frame buffer with the pointer through the colour registers.
 // Nothing is composed while the segment, the colour registers and the
 // pointer stay as they were, and an unchanged picture is not uploaded again
-// unless the window needs it. The first present after Show(true) draws the
+// unless the window needs it. The first present after ShowPicture(true) draws the
 // picture and then maps the window, so that it never stands blank.
 void Present();
 void Pump();
@@ -118,8 +118,8 @@ void Pump();
 void WaitUntilDue(bool mayIdle);
 // Graphics mode: the window is to be shown (by the next present); text
 // mode: it is hidden.
-void Show(bool on);
-bool Shown();
+void ShowPicture(bool on);
+bool PictureShown();
 // What the window did since it opened, for tests: pictures composed,
 // uploads to the server, times SDL was asked for events, and frames slept
 // through by a still window.

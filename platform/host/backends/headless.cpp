@@ -36,9 +36,9 @@ void WaitUntilDue(bool) {
     pacing::FrameTaken();
 }
 
-void Show(bool) {}
+void ShowPicture(bool) {}
 
-bool Shown() {
+bool PictureShown() {
     return false;
 }
 
@@ -56,8 +56,10 @@ bool Interactive() {
 
 namespace display::backend {
 
-const Entries HeadlessEntries{
-    headless::Open,         headless::Close, headless::Available, headless::Present,     headless::Pump,
-    headless::WaitUntilDue, headless::Show,  headless::Shown,     headless::Interactive, nullptr};
+const Entries HeadlessEntries{headless::Open,        headless::Close,
+                              headless::Available,   headless::Present,
+                              headless::Pump,        headless::WaitUntilDue,
+                              headless::ShowPicture, headless::PictureShown,
+                              headless::Interactive, nullptr};
 
 }  // namespace display::backend

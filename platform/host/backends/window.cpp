@@ -596,7 +596,7 @@ void Close() {
     XConnection = -1;
 }
 
-void Show(bool on) {
+void ShowPicture(bool on) {
     if (!Window || on == WantShown) return;
     WantShown = on;
     NeedRepaint = true;
@@ -608,12 +608,12 @@ void Show(bool on) {
     // Shown by the next present, with its picture.
 }
 
-bool Shown() {
+bool PictureShown() {
     return Window && WantShown;
 }
 
 void Present() {
-    if (!Shown()) return;
+    if (!PictureShown()) return;
     // Nothing that the picture is made of changed: no composing, no comparing.
     const bool segment = vga::TakeSegmentTouched();
     const mousedrv::PointerLook look = mousedrv::GetPointerLook();
@@ -660,7 +660,7 @@ void Present() {
 void Pump() {
     // The first picture goes up as soon as there is one (the mode switch
     // shows at once on a monitor); later ones once a frame is due.
-    const bool first = Shown() && !Mapped;
+    const bool first = PictureShown() && !Mapped;
     if (!pacing::PumpDue() && !first) return;
     Present();
     TakeEvents(0);
@@ -719,8 +719,8 @@ bool ReturnTrue() {  // a window exists, and a person sits at it
 }  // namespace
 
 const Entries PictureEntries{
-    OpenWindow,           window::Close, ReturnTrue,    window::Present, window::Pump,
-    window::WaitUntilDue, window::Show,  window::Shown, ReturnTrue,      nullptr};
+    OpenWindow,           window::Close,       ReturnTrue,           window::Present, window::Pump,
+    window::WaitUntilDue, window::ShowPicture, window::PictureShown, ReturnTrue,      nullptr};
 
 }  // namespace backend
 

@@ -27,10 +27,7 @@ int QueueHead = 0, QueueLen = 0;  // 0 <= QueueLen <= QueueCap
 bool CloseAsked = false;          // the window was closed; acted on at the next frame
 
 void ApplyChange(const ButtonChange& c) {
-    int hx = mousedrv::HostX(), hy = mousedrv::HostY();
-    mousedrv::SetHostPosition(c.x, c.y);  // the driver notes the press or release here
-    mousedrv::SetHostButton(c.button, c.down);
-    mousedrv::SetHostPosition(hx, hy);
+    mousedrv::SetHostButton(c.button, c.down, c.x, c.y);  // the driver notes the press or release there
 }
 
 void DropOldest() {

@@ -211,11 +211,11 @@ uint16_t AnswerPath(const PString& dosName, dos::HostFileRec& file) {
     return e;
 }
 
-// Writes the answer for the dialog's result; the normal end's exit code.
-int GiveAnswer(const PString& dosName) {
+// Writes the answer for the dialog's result, whose host file AnswerPath
+// gave as e and file; the normal end's exit code.
+int GiveAnswer(const PString& dosName, uint16_t e, dos::HostFileRec& file) {
     if (dosName.Empty()) return sys::ExitNothingChosen;  // cancel: not a word
-    dos::HostFileRec file;
-    if (uint16_t e = AnswerPath(dosName, file); e != dos::ErrNone) {
+    if (e != dos::ErrNone) {
         if (e == dos::ErrNotReady) {  // its directory gone, or moved away since it was chosen
             std::fprintf(stderr,
                          "fdialog: the drive of \"%s\" is not ready (its directory is gone or no longer "
@@ -336,13 +336,14 @@ bool DialogFilterGlob(int index, PString& glob) {
 }
 
 void ReportResult(const PString& dosName) {
-    if (display::ShowsAnswer()) {  // the page shows the answer, whether or not it is printed
-        dos::HostFileRec file;
-        if (dosName.Empty() || AnswerPath(dosName, file) != dos::ErrNone) file.Path.clear();
-        display::ShowAnswer(dosName.Str(), file.Path);
-    }
+    const bool shown = display::ShowsAnswer();  // the page shows it, whether or not it is printed
+    if (!shown && AnswerForm == Answer::None) return;
+    // The host file is looked up once, for the page and the print alike.
+    dos::HostFileRec file;
+    const uint16_t e = dosName.Empty() ? uint16_t{dos::ErrFileNotFound} : AnswerPath(dosName, file);
+    if (shown) display::ShowAnswer(dosName.Str(), e == dos::ErrNone ? file.Path : std::string());
     if (AnswerForm == Answer::None) return;
-    sys::SetAnswerCode(GiveAnswer(dosName));
+    sys::SetAnswerCode(GiveAnswer(dosName, e, file));
 }
 
 }  // namespace host
