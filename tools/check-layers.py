@@ -10,7 +10,9 @@ A file belongs to the unit with the longest directory that holds it. Its
 includes may name headers of its own unit, and the face of the units it may
 include: a unit's other headers are its own. Includes are written from the
 repository root ("gui/gui.h"); one that names no unit is an error too, and
-so is a file of the project's own code that belongs to no unit. SDL's
+so is a file of the project's own code that belongs to no unit. A test of
+a platform room (tests/platform/pc, dos, host) may include only its room and
+the rooms below it, whose libraries alone its test program links. SDL's
 headers belong to the window back end alone. The check also fails when the
 table itself has a cycle, or when docs/architecture.md shows another table
 than this one. Only the standard library.
@@ -70,6 +72,15 @@ ONLY_FOR = {
 # Directories whose files are not checked: tests and benchmarks reach into
 # a unit's own headers to set up what they measure.
 EXEMPT = ["tests", "bench"]
+
+# The platform's test programs, one a room: each links only its room and
+# the rooms below it, so its files may include only their headers (any of
+# them, a test's own reach) and the tests' own helpers.
+TEST_ROOMS = {
+    "tests/platform/pc": ["pc"],
+    "tests/platform/dos": ["dos", "pc"],
+    "tests/platform/host": HOST_ROOMS + ["dos", "pc"],
+}
 
 # Directories that hold no code of the project's own.
 SKIPPED = [".git", "data", "docs"]
@@ -173,6 +184,29 @@ def include_faults(top):
     return faults
 
 
+def test_room_faults(top):
+    """A test of a platform room includes nothing of the rooms above it."""
+    faults = []
+    for room, may in TEST_ROOMS.items():
+        directory = os.path.join(top, room)
+        if not os.path.isdir(directory):
+            continue
+        for f in sorted(os.listdir(directory)):
+            if not f.endswith(SOURCE_SUFFIXES):
+                continue
+            path = f"{room}/{f}"
+            with open(os.path.join(directory, f), encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, 1):
+                    m = INCLUDE.match(line)
+                    if not m or m.group(1).startswith("tests/"):
+                        continue
+                    target = unit_of(m.group(1))
+                    if target not in may:
+                        faults.append(f"{path}:{number}: the test program of {room} includes \"{m.group(1)}\" "
+                                      f"of {target or 'no unit'}, which it does not link")
+    return faults
+
+
 def markdown_table():
     lines = ["| unit | directory | may include | face (the headers others may include) |",
              "|---|---|---|---|"]
@@ -213,7 +247,7 @@ def main(argv):
     if argv[1:]:
         print(f"check-layers.py: unknown argument {argv[1]!r} (try --help)", file=sys.stderr)
         return 2
-    faults = table_faults() or include_faults(top) + doc_faults(top)
+    faults = table_faults() or include_faults(top) + test_room_faults(top) + doc_faults(top)
     for fault in faults:
         print(fault, file=sys.stderr)
     files = sum(1 for _ in project_files(top))

@@ -13,7 +13,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/start/host.h"
 #include "tests/platform/child.h"
-#include "tests/platform/start_args.h"
+#include "tests/platform/host/start_args.h"
 #include "tests/support/hosttree.h"
 
 namespace {

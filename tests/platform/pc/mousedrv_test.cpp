@@ -8,7 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include "mouse/mouse.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
@@ -49,12 +48,6 @@ TEST_F(MouseDriver, ResetCentresHidesAndInstallsTheArrow) {
     EXPECT_TRUE(s.present);
     EXPECT_EQ(s.showCount, -1);
     EXPECT_FALSE(mousedrv::PointerVisible());
-    // The driver's arrow is the mouse layer's default, hot spot in driver units.
-    const mouse::MouseShape& d = mouse::DefaultMouseShape;
-    EXPECT_EQ(0, std::memcmp(s.screenMask, d.ScreenMask, sizeof d.ScreenMask));
-    EXPECT_EQ(0, std::memcmp(s.cursorMask, d.CursorMask, sizeof d.CursorMask));
-    EXPECT_EQ(s.hotX, d.HotX * 2);
-    EXPECT_EQ(s.hotY, d.HotY);
 }
 
 TEST_F(MouseDriver, ShowNeverRisesAboveVisible) {

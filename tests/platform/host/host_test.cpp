@@ -17,7 +17,7 @@
 #include "platform/pc/heap.h"
 #include "platform/pc/system.h"
 #include "tests/platform/child.h"
-#include "tests/platform/start_args.h"
+#include "tests/platform/host/start_args.h"
 #include "tests/support/hosttree.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/display/display.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/romfont.h"
 
@@ -158,11 +157,6 @@ TEST(Vga, VideoRomIdentifiesItselfAndNamesNoS3) {
     EXPECT_EQ(text.find(" S3"), std::string::npos);
     EXPECT_EQ(text.find("S3 "), std::string::npos);
     EXPECT_NE(rom[0], 'S');
-}
-
-TEST(Vga, DisplayCombinationFollowsTheDisplay) {
-    uint8_t bl = vga::ReadDisplayCombination(0x10);
-    EXPECT_EQ(bl, display::DisplayAvailable() ? 0x08 : 0x10);
 }
 
 TEST(Vga, OffsetsStayInTheSegment) {
