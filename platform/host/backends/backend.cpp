@@ -5,6 +5,7 @@
 #include "platform/host/backends/backend.h"
 
 #include "platform/host/backends/pacing.h"
+#include "platform/host/input/terminal.h"
 
 namespace display::backend {
 
@@ -50,7 +51,21 @@ void Pump() {
 }
 
 void WaitUntilDue(bool mayIdle) {
-    if (Current) Current->waitUntilDue(mayIdle);
+    if (!Current) return;
+    if (!Current->takeEvents || !terminal::IsRaw()) {
+        Current->waitUntilDue(mayIdle);
+        return;
+    }
+    // Text mode: the terminal gives the keys until the frame is due, the back
+    // end its events between reads.
+    Current->beginWait();
+    int ms = pacing::MillisUntilDue();
+    if (ms == 0) Current->takeEvents();  // due already: what waits, at least
+    for (; ms > 0; ms = pacing::MillisUntilDue()) {
+        Current->takeEvents();
+        terminal::ReadKeys(ms);
+    }
+    pacing::FrameTaken();
 }
 
 void ShowPicture(bool on) {

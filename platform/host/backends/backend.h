@@ -57,6 +57,13 @@ struct Entries {
     // left, no terminal to read), so a back end whose picture stands still
     // and that got no input may sleep past the frame to the next BIOS tick.
     void (*waitUntilDue)(bool mayIdle);
+    // In text mode with the terminal raw the dispatch waits on the
+    // terminal, whose keys it reads while the frame's time passes, and asks
+    // the back end in between: beginWait once a frame, takeEvents (what
+    // waits, without waiting) before each read. nullptr where the back end
+    // never has the terminal's keys (headless, the page).
+    void (*beginWait)();
+    void (*takeEvents)();
     // The BIOS video mode changed: graphics shows the picture, text hides it.
     void (*showPicture)(bool on);
     bool (*pictureShown)();
@@ -113,9 +120,13 @@ void Close();
 // picture and then maps the window, so that it never stands blank.
 void Present();
 void Pump();
-// Takes the window's events (and the terminal's keys in text mode) while it
-// sleeps until the frame is due; mayIdle as the contract's.
+// Takes the window's events while it sleeps until the frame is due; mayIdle
+// as the contract's.
 void WaitUntilDue(bool mayIdle);
+// The frame's wait begins (the terminal's wait, in text mode), and what
+// events wait meanwhile.
+void BeginWait();
+void TakeWaitingEvents();
 // Graphics mode: the window is to be shown (by the next present); text
 // mode: it is hidden.
 void ShowPicture(bool on);

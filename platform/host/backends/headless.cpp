@@ -56,10 +56,17 @@ bool Interactive() {
 
 namespace display::backend {
 
-const Entries HeadlessEntries{headless::Open,        headless::Close,
-                              headless::Available,   headless::Present,
-                              headless::Pump,        headless::WaitUntilDue,
-                              headless::ShowPicture, headless::PictureShown,
-                              headless::Interactive, nullptr};
+const Entries HeadlessEntries{headless::Open,
+                              headless::Close,
+                              headless::Available,
+                              headless::Present,
+                              headless::Pump,
+                              headless::WaitUntilDue,
+                              nullptr,
+                              nullptr,
+                              headless::ShowPicture,
+                              headless::PictureShown,
+                              headless::Interactive,
+                              nullptr};
 
 }  // namespace display::backend

@@ -303,8 +303,8 @@ void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
 
 // The page is the browser build's one back end with a picture.
 const backend::Entries backend::PictureEntries{
-    page::Open,         page::Close,       page::Available,    page::Present,     page::Pump,
-    page::WaitUntilDue, page::ShowPicture, page::PictureShown, page::Interactive, web::ShowAnswer};
+    page::Open, page::Close, page::Available,   page::Present,      page::Pump,        page::WaitUntilDue,
+    nullptr,    nullptr,     page::ShowPicture, page::PictureShown, page::Interactive, web::ShowAnswer};
 
 }  // namespace display
 

@@ -33,7 +33,6 @@
 #include "platform/host/backends/pacing.h"
 #include "platform/host/input/input.h"
 #include "platform/host/input/keys.h"
-#include "platform/host/input/terminal.h"
 #include "platform/host/picture/picture.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
@@ -666,26 +665,28 @@ void Pump() {
     TakeEvents(0);
 }
 
-void WaitUntilDue(bool mayIdle) {
+void BeginWait() {
     if (++FramesSincePump >= FramesBetweenPumps) PumpOwed = true;
+    InputCame = false;
+}
+
+void TakeWaitingEvents() {
+    TakeEvents(0);
+}
+
+void WaitUntilDue(bool mayIdle) {
+    const bool inputCame = InputCame;
+    BeginWait();
     // A still picture, no input, and nothing for the display to play (it
     // says so): nothing the program does can change the picture before its
     // timers move at the next BIOS tick, so the back end sleeps to the frame
     // due then (or until input comes), and pacing lets the frames slept
     // through pass at once.
     int later = 0;
-    if (mayIdle && Mapped && Still && !InputCame) later = pacing::FramesUntilNextTick(MostFramesSlept);
-    InputCame = false;
+    if (mayIdle && Mapped && Still && !inputCame) later = pacing::FramesUntilNextTick(MostFramesSlept);
     int ms = pacing::MillisUntilDue(later);
     if (ms == 0) TakeEvents(0);  // due already (a frame slept through): what waits, at least
-    for (; ms > 0; ms = pacing::MillisUntilDue(InputCame ? 0 : later)) {
-        if (terminal::IsRaw()) {  // text mode: the terminal gives the keys
-            TakeEvents(0);
-            terminal::ReadKeys(ms);
-        } else {
-            TakeEvents(ms);
-        }
-    }
+    for (; ms > 0; ms = pacing::MillisUntilDue(InputCame ? 0 : later)) TakeEvents(ms);
     pacing::FrameTaken(later);
     Count.sleptThrough += static_cast<uint64_t>(later);
 }
@@ -719,8 +720,9 @@ bool ReturnTrue() {  // a window exists, and a person sits at it
 }  // namespace
 
 const Entries PictureEntries{
-    OpenWindow,           window::Close,       ReturnTrue,           window::Present, window::Pump,
-    window::WaitUntilDue, window::ShowPicture, window::PictureShown, ReturnTrue,      nullptr};
+    OpenWindow,          window::Close,        ReturnTrue,        window::Present,
+    window::Pump,        window::WaitUntilDue, window::BeginWait, window::TakeWaitingEvents,
+    window::ShowPicture, window::PictureShown, ReturnTrue,        nullptr};
 
 }  // namespace backend
 
