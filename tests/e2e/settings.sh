@@ -128,7 +128,10 @@ run "$tmp/tree" --mount Z:=none --heap "$least"
 version=$(sed -n 's/^project(fdialog VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ "$("$build/fdialog" --version)" = "fdialog $version" ] || fail "--version: $("$build/fdialog" --version)"
 [ "$("$build/fdialog" -h)" = "$("$build/fdialog" --help)" ] || fail "-h is not --help"
-"$build/fdialog" --help | head -1 | grep -qx "fdialog $version" || fail "--help does not show the version"
+# (Read whole: "| head -1" under pipefail fails when the program writes
+# after head has gone.)
+help=$("$build/fdialog" --help)
+[ "${help%%$'\n'*}" = "fdialog $version" ] || fail "--help does not show the version"
 for code in 0 1 2 3 255; do
   "$build/fdialog" --help | grep -Eq "^  $code +[a-z]" || fail "--help does not list exit code $code"
 done
