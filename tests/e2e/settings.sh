@@ -118,7 +118,7 @@ expect_refused "--pattern with a directory" "--pattern wants"
 
 # The least heap: one KiB less is refused and names the least.
 script "key alt+c"
-least=$(sed -n 's/.*MinHeapKib = \([0-9]*\);.*/\1/p' "$src/platform/host/settings.h")
+least=$(sed -n 's/.*MinHeapKib = \([0-9]*\);.*/\1/p' "$src/platform/host/start/settings.h")
 run "$tmp/tree" --heap "$((least - 1))"
 expect_refused "--heap $((least - 1))" "at least $least KiB"
 run "$tmp/tree" --mount Z:=none --heap "$least"

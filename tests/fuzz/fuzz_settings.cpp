@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/settings.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
 
