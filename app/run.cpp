@@ -8,7 +8,7 @@
 #include "gfx/gfx.h"
 #include "gui/gui.h"
 #include "mouse/mouse.h"
-#include "platform/host/host.h"
+#include "platform/host/start/host.h"
 #include "platform/pc/console.h"
 #include "platform/pc/system.h"
 

@@ -33,6 +33,7 @@ using gfx::RestoreTextState;
 using gfx::SaveTextState;
 using gfx::TextState;
 
+// The listing's one row when a read stores no entry.
 inline constexpr const char* EmptyDirName = "<Empty Dir>";
 
 // The messages of the dialog's own loop, each shown over the dialog alone.

@@ -51,6 +51,29 @@ constexpr uint8_t MaskLabel = dos::AttrVolumeId;
 
 void PlaceNode(DirEntry* node);
 
+// A new listing node, zeroed and unlinked; nil (and AllocFailed set) when
+// the heap has no room or the read's reserve could not be kept.
+DirEntry* AllocNode() {
+    DirEntry* node = NoRoom ? nullptr : heap::NewRec<DirEntry>();
+    if (!node) AllocFailed = 255;
+    return node;
+}
+
+// Links node into the list between prev and next (either nil at an end of
+// the list, both nil for an empty one), which are neighbours now.
+void LinkBetween(DirEntry* prev, DirEntry* node, DirEntry* next) {
+    node->Prev = prev;
+    node->Next = next;
+    if (prev)
+        prev->Next = node;
+    else
+        ListHead = node;
+    if (next)
+        next->Prev = node;
+    else
+        ListTail = node;
+}
+
 // Space padding to the 13 characters of a display name.
 NameText PadName(const PString& s) {
     NameText n = s;
@@ -62,11 +85,8 @@ NameText PadName(const PString& s) {
 // into the node: "\NAME" for a directory, the capitalised name for a file
 // (as CapitalizeName), space padded. Nil without memory.
 DirEntry* NodeFrom(const dos::SearchRec& sr, bool isDir) {
-    DirEntry* node = NoRoom ? nullptr : heap::NewRec<DirEntry>();
-    if (!node) {
-        AllocFailed = 255;
-        return nullptr;
-    }
+    DirEntry* node = AllocNode();
+    if (!node) return nullptr;
     node->Attr = sr.Attr;
     node->Time = sr.Time;
     node->Size = sr.Size;
@@ -90,11 +110,8 @@ void CountEntry() {
 }
 
 DirEntry* NewNode(const DirEntry& e) {
-    DirEntry* node = NoRoom ? nullptr : heap::NewRec<DirEntry>();
-    if (!node) {
-        AllocFailed = 255;
-        return nullptr;
-    }
+    DirEntry* node = AllocNode();
+    if (!node) return nullptr;
     *node = e;
     node->Next = node->Prev = nullptr;
     return node;
@@ -173,7 +190,7 @@ void ReadDirectory(const PString& pattern) {
     // Placeholder when nothing was stored.
     if (!ListHead) {
         DirEntry e;
-        e.Name = PadName("<Empty Dir>");
+        e.Name = PadName(EmptyDirName);
         InsertFirst(e);
     }
     if (reserve) heap::FreeMem(reserve, ReadReserve);
@@ -208,32 +225,22 @@ namespace {
 void PlaceNode(DirEntry* node) {
     const DirEntry& e = *node;
     if (!ListHead) {
-        ListHead = ListTail = node;
+        LinkBetween(nullptr, node, nullptr);
     } else if (CompareEntries(e.Name, ListTail->Name) >= 0) {
-        node->Prev = ListTail;  // append: the common case for ordered input
-        ListTail->Next = node;
-        ListTail = node;
+        LinkBetween(ListTail, node, nullptr);  // append: the common case for ordered input
     } else if (CompareEntries(e.Name, ListHead->Name) < 0) {
-        node->Next = ListHead;
-        ListHead->Prev = node;
-        ListHead = node;
+        LinkBetween(nullptr, node, ListHead);
     } else if (LastPlaced && LastPlaced->Next && CompareEntries(e.Name, LastPlaced->Name) >= 0 &&
                CompareEntries(e.Name, LastPlaced->Next->Name) < 0) {
         // Right after the node placed last, where the scan would stop: a run
         // of names that the listing orders otherwise than DOS (F_.. before
         // Fa..) goes on here without a scan, so large directories stay linear.
-        node->Prev = LastPlaced;
-        node->Next = LastPlaced->Next;
-        LastPlaced->Next->Prev = node;
-        LastPlaced->Next = node;
+        LinkBetween(LastPlaced, node, LastPlaced->Next);
     } else {
         // Stops before the end: e sorts below the tail.
         DirEntry* p = ListHead->Next;
         while (CompareEntries(e.Name, p->Name) >= 0) p = p->Next;
-        node->Next = p;
-        node->Prev = p->Prev;
-        p->Prev->Next = node;
-        p->Prev = node;
+        LinkBetween(p->Prev, node, p);
     }
     LastPlaced = node;
     AllocFailed = 0;
@@ -244,13 +251,7 @@ void PlaceNode(DirEntry* node) {
 void InsertFirst(const DirEntry& e) {
     DirEntry* node = NewNode(e);
     if (!node) return;
-    if (!ListHead) {
-        ListHead = ListTail = node;
-    } else {
-        node->Next = ListHead;
-        ListHead->Prev = node;
-        ListHead = node;
-    }
+    LinkBetween(nullptr, node, ListHead);
     LastPlaced = nullptr;
     AllocFailed = 0;
 }

@@ -10,7 +10,9 @@ A file belongs to the unit with the longest directory that holds it. Its
 includes may name headers of its own unit, and the face of the units it may
 include: a unit's other headers are its own. Includes are written from the
 repository root ("gui/gui.h"); one that names no unit is an error too, and
-so is a file of the project's own code that belongs to no unit. SDL's
+so is a file of the project's own code that belongs to no unit. A test of
+a platform room (tests/platform/pc, dos, host) may include only its room and
+the rooms below it, whose libraries alone its test program links. SDL's
 headers belong to the window back end alone. The check also fails when the
 table itself has a cycle, or when docs/architecture.md shows another table
 than this one. Only the standard library.
@@ -23,17 +25,30 @@ import sys
 # The units of the project's own code, top to bottom: name, directory, the
 # units whose faces it may include, and its face (the headers other units
 # may include). Rooms of a unit are units of their own, with a longer
-# directory ("platform/dos"), placed in the table below the units that use
-# them.
+# directory ("platform/dos", "platform/host/script"), placed in the table
+# below the units that use them. platform/host itself is no unit: a file
+# there, outside its rooms, belongs to none and fails.
+HOST = "platform/host/"
+# The host's rooms, top to bottom: start-up and settings; the display that
+# keeps the frame; its back ends and, beside them, the script; the picture
+# and screenshots; PNG and, beside it, the host's input and keys.
+HOST_ROOMS = ["start", "display", "backends", "script", "input", "picture", "png"]
 UNITS = [
     ("portal", "portal", [], []),  # fdialog-portal, a program of its own: it runs fdialog, links none of it
-    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], []),
-    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "host", "dos", "pc"], ["app/locator.h", "app/run.h"]),
+    ("examples", "examples", ["app", "filedlg", "gui", "gfx", "mouse", "start", "dos", "pc"], []),
+    ("app", "app", ["filedlg", "gui", "gfx", "mouse", "start", "dos", "pc"], ["app/locator.h", "app/run.h"]),
     ("filedlg", "filedlg", ["gui", "gfx", "mouse", "dos", "pc"], ["filedlg/filedlg.h"]),
     ("gui", "gui", ["gfx", "mouse", "dos", "pc"], ["gui/gui.h"]),
     ("gfx", "gfx", ["dos", "pc"], ["gfx/gfx.h"]),
     ("mouse", "mouse", ["pc"], ["mouse/mouse.h"]),
-    ("host", "platform/host", ["dos", "pc"], ["platform/host/host.h"]),
+    ("start", HOST + "start", ["display", "picture", "dos", "pc"], [HOST + "start/host.h"]),
+    ("display", HOST + "display", ["backends", "script", "input", "picture", "pc"], [HOST + "display/display.h"]),
+    ("backends", HOST + "backends", ["input", "picture", "pc"],
+     [HOST + "backends/backend.h"]),
+    ("script", HOST + "script", ["input", "picture", "png", "pc"], [HOST + "script/player.h", HOST + "script/script.h"]),
+    ("input", HOST + "input", ["pc"], [HOST + "input/input.h", HOST + "input/keys.h", HOST + "input/terminal.h"]),
+    ("picture", HOST + "picture", ["png", "pc"], [HOST + "picture/picture.h", HOST + "picture/shots.h"]),
+    ("png", HOST + "png", [], [HOST + "png/png.h"]),
     ("dos", "platform/dos", ["pc"], ["platform/dos/dos.h", "platform/dos/dos_names.h",
                                       "platform/dos/host_drives.h"]),
     ("pc", "platform/pc", [],
@@ -45,24 +60,34 @@ UNITS = [
 
 # Headers of a face that only the units named may include.
 ONLY_FOR = {
-    "platform/host/host.h": ["app", "examples"],  # the entry: starting the platform
-    "platform/dos/dos_names.h": ["host"],  # the name rules, for the --pattern setting
-    "platform/dos/host_drives.h": ["host"],  # mounting drives, host paths of DOS names
-    "platform/pc/internal.h": ["dos", "host"],  # what the platform's rooms share
-    "platform/pc/host_side.h": ["host"],  # keys, mouse, terminal and exit codes fed by the host
-    "platform/pc/frame.h": ["dos", "host"],  # the frame rhythm the display installs; long DOS reads pump it
+    HOST + "start/host.h": ["app", "examples"],  # the entry: starting the platform
+    HOST + "display/display.h": ["start"],  # opening the display the settings choose
+    "platform/dos/dos_names.h": ["start"],  # the name rules, for the --pattern setting
+    "platform/dos/host_drives.h": ["start"],  # mounting drives, host paths of DOS names
+    "platform/pc/internal.h": ["dos"] + HOST_ROOMS,  # what the platform's rooms share
+    "platform/pc/host_side.h": HOST_ROOMS,  # keys, mouse, terminal and exit codes fed by the host
+    "platform/pc/frame.h": ["dos", "display"],  # the frame rhythm the display installs; long DOS reads pump it
 }
 
 # Directories whose files are not checked: tests and benchmarks reach into
 # a unit's own headers to set up what they measure.
 EXEMPT = ["tests", "bench"]
 
+# The platform's test programs, one a room: each links only its room and
+# the rooms below it, so its files may include only their headers (any of
+# them, a test's own reach) and the tests' own helpers.
+TEST_ROOMS = {
+    "tests/platform/pc": ["pc"],
+    "tests/platform/dos": ["dos", "pc"],
+    "tests/platform/host": HOST_ROOMS + ["dos", "pc"],
+}
+
 # Directories that hold no code of the project's own.
 SKIPPED = [".git", "data", "docs"]
 
 # The one file of the project's own code that may include SDL's headers:
 # the window back end keeps SDL, its key codes and its types to itself.
-SDL_ONLY = "platform/host/window.cpp"
+SDL_ONLY = HOST + "backends/window.cpp"
 
 SOURCE_SUFFIXES = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -159,6 +184,29 @@ def include_faults(top):
     return faults
 
 
+def test_room_faults(top):
+    """A test of a platform room includes nothing of the rooms above it."""
+    faults = []
+    for room, may in TEST_ROOMS.items():
+        directory = os.path.join(top, room)
+        if not os.path.isdir(directory):
+            continue
+        for f in sorted(os.listdir(directory)):
+            if not f.endswith(SOURCE_SUFFIXES):
+                continue
+            path = f"{room}/{f}"
+            with open(os.path.join(directory, f), encoding="utf-8", errors="replace") as text:
+                for number, line in enumerate(text, 1):
+                    m = INCLUDE.match(line)
+                    if not m or m.group(1).startswith("tests/"):
+                        continue
+                    target = unit_of(m.group(1))
+                    if target not in may:
+                        faults.append(f"{path}:{number}: the test program of {room} includes \"{m.group(1)}\" "
+                                      f"of {target or 'no unit'}, which it does not link")
+    return faults
+
+
 def markdown_table():
     lines = ["| unit | directory | may include | face (the headers others may include) |",
              "|---|---|---|---|"]
@@ -199,7 +247,7 @@ def main(argv):
     if argv[1:]:
         print(f"check-layers.py: unknown argument {argv[1]!r} (try --help)", file=sys.stderr)
         return 2
-    faults = table_faults() or include_faults(top) + doc_faults(top)
+    faults = table_faults() or include_faults(top) + test_room_faults(top) + doc_faults(top)
     for fault in faults:
         print(fault, file=sys.stderr)
     files = sum(1 for _ in project_files(top))

@@ -34,8 +34,11 @@ namespace mousedrv {
 // The mouse and its buttons, fed by the display back end.
 void EnableDriver(bool present);            // --no-mouse: absent
 void SetHostPosition(int x640, int y200);   // driver units, clamped
-void SetHostButton(int button, bool down);  // 0 left, 1 right, 2 middle
-void AddHostWheel(int notches);             // positive towards the user, at the pointer
+void SetHostButton(int button, bool down);  // 0 left, 1 right, 2 middle; at the pointer
+// A button change where it happened (driver units, clamped), which the press
+// and release records keep; the pointer stays where it is.
+void SetHostButton(int button, bool down, int x640, int y200);
+void AddHostWheel(int notches);  // positive towards the user, at the pointer
 uint16_t HostX();
 uint16_t HostY();
 // The picture a person sees: screen (64,000 palette indices) with the

@@ -172,18 +172,24 @@ void SetHostPosition(int x640, int y200) {
 }
 
 void SetHostButton(int button, bool down) {
+    SetHostButton(button, down, PosX, PosY);
+}
+
+void SetHostButton(int button, bool down, int x640, int y200) {
     if (button < 0 || button >= Buttons) return;
+    const uint16_t x = static_cast<uint16_t>(std::clamp(x640, 0, int{MaxX}));
+    const uint16_t y = static_cast<uint16_t>(std::clamp(y200, 0, int{MaxY}));
     uint16_t bit = static_cast<uint16_t>(1u << button);
     if (((ButtonMask & bit) != 0) == down) return;  // no change, no record
     ButtonRecord& rec = Records[button];
     if (down) {
         ButtonMask |= bit;
         ++rec.presses;
-        rec.pressX = PosX, rec.pressY = PosY;
+        rec.pressX = x, rec.pressY = y;
     } else {
         ButtonMask &= static_cast<uint16_t>(~bit);
         ++rec.releases;
-        rec.releaseX = PosX, rec.releaseY = PosY;
+        rec.releaseX = x, rec.releaseY = y;
     }
 }
 

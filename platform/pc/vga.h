@@ -8,7 +8,11 @@
 namespace vga {
 
 constexpr uint32_t SegmentSize = 65536;  // bytes in segment A000h
-constexpr uint16_t ScreenBytes = 64000;  // visible bytes of mode 13h
+// Mode 13h: 320 x 200 pixels, one byte each, 320 a row. The one place that
+// names the screen's size.
+constexpr uint16_t ScreenWidth = 320;
+constexpr uint16_t ScreenHeight = 200;
+constexpr uint16_t ScreenBytes = ScreenWidth * ScreenHeight;  // visible bytes of mode 13h
 constexpr uint8_t ModeText = 0x03;
 constexpr uint8_t ModeGraphics = 0x13;
 

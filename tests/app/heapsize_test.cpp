@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/run.h"
-#include "platform/host/host.h"
-#include "platform/host/settings.h"
+#include "platform/host/start/host.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

@@ -118,7 +118,7 @@ expect_refused "--pattern with a directory" "--pattern wants"
 
 # The least heap: one KiB less is refused and names the least.
 script "key alt+c"
-least=$(sed -n 's/.*MinHeapKib = \([0-9]*\);.*/\1/p' "$src/platform/host/settings.h")
+least=$(sed -n 's/.*MinHeapKib = \([0-9]*\);.*/\1/p' "$src/platform/host/start/settings.h")
 run "$tmp/tree" --heap "$((least - 1))"
 expect_refused "--heap $((least - 1))" "at least $least KiB"
 run "$tmp/tree" --mount Z:=none --heap "$least"
@@ -128,8 +128,11 @@ run "$tmp/tree" --mount Z:=none --heap "$least"
 version=$(sed -n 's/^project(fdialog VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 [ "$("$build/fdialog" --version)" = "fdialog $version" ] || fail "--version: $("$build/fdialog" --version)"
 [ "$("$build/fdialog" -h)" = "$("$build/fdialog" --help)" ] || fail "-h is not --help"
-"$build/fdialog" --help | head -1 | grep -qx "fdialog $version" || fail "--help does not show the version"
+# The text is read whole first: a reader that stops early (head, grep -q)
+# would end the writer with SIGPIPE, and pipefail would take that for a fault.
+help=$("$build/fdialog" --help)
+[ "${help%%$'\n'*}" = "fdialog $version" ] || fail "--help does not show the version"
 for code in 0 1 2 3 255; do
-  "$build/fdialog" --help | grep -Eq "^  $code +[a-z]" || fail "--help does not list exit code $code"
+  grep -Eq "^  $code +[a-z]" <<<"$help" || fail "--help does not list exit code $code"
 done
 echo "settings ok"

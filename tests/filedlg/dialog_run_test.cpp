@@ -13,7 +13,7 @@
 
 #include "filedlg/internal.h"
 #include "mouse/mouse.h"
-#include "platform/host/settings.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/dialog_steps.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/script.h"
+#include "platform/host/script/script.h"
 #include "platform/pc/internal.h"
 
 namespace {

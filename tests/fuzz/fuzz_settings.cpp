@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/settings.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/internal.h"
 
@@ -64,6 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.title.empty()) Fail("empty title", args);
     for (unsigned char c : s.title)
         if (c < 32 || c == 127) Fail("control character in the title", args);
+    for (const host::FilterSetting& f : s.filters) {
+        if (f.globs.empty()) Fail("a filter without a glob", args);
+        for (const std::string& g : f.globs)
+            for (unsigned char c : g)
+                if (g.empty() || c < 32 || c == 127 || c == '/') Fail("bad glob", args);
+    }
     if (s.pattern.empty() || s.pattern.find_first_of(":\\/") != std::string::npos) Fail("bad pattern", args);
     // The system's arguments: everything that is no setting and no setting's
     // value, in order, and all that follows "--".
@@ -81,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         std::string name = a.substr(0, a.find('='));
         bool valued = name == "--script" || name == "--mount" || name == "--heap" || name == "--scale" ||
-                      name == "--title" || name == "--pattern" || name == "--start";
+                      name == "--title" || name == "--pattern" || name == "--start" || name == "--filter" ||
+                      name == "--window-title" || name == "--parent-window";
         if (valued && a.find('=') == std::string::npos) ++k;
     }
     if (rest != want) Fail("the system's arguments are not what remains", args);

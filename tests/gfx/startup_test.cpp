@@ -10,8 +10,8 @@
 
 #include "gfx/gfx.h"
 #include "gfx/local.h"
-#include "platform/host/display.h"
-#include "platform/host/settings.h"
+#include "platform/host/display/display.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/heap.h"
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/settings.h"
+#include "platform/host/start/settings.h"
 #include "platform/pc/internal.h"
 #include "tests/hostile/live_run.h"
 #include "tests/support/dialog_harness.h"

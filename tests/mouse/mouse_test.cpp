@@ -177,4 +177,30 @@ TEST(DefaultArrow, MatchesTheDriversOwnArrow) {
     EXPECT_EQ(0, std::memcmp(d.cursorMask, DefaultMouseShape.CursorMask, 32));
 }
 
+// The driver's reset, after a move, a show and another shape, installs the
+// mouse layer's default arrow again, hot spot in driver units.
+TEST(DefaultArrow, ResetInstallsItWithTheHotSpotInDriverUnits) {
+    auto call = [](uint16_t ax) {
+        mousedrv::Regs r;
+        r.ax = ax;
+        mousedrv::Int33(r);
+    };
+    mousedrv::EnableDriver(true);
+    call(0);
+    mousedrv::SetHostPosition(17, 3);
+    call(1);
+    mousedrv::Regs shape;
+    uint16_t masks[32] = {};
+    shape.ax = 9, shape.bx = 6, shape.cx = 7, shape.esdx = masks;
+    mousedrv::Int33(shape);
+    call(0);
+    mousedrv::DriverState s = mousedrv::GetDriverState();
+    const mouse::MouseShape& d = mouse::DefaultMouseShape;
+    EXPECT_EQ(0, std::memcmp(s.screenMask, d.ScreenMask, sizeof d.ScreenMask));
+    EXPECT_EQ(0, std::memcmp(s.cursorMask, d.CursorMask, sizeof d.CursorMask));
+    EXPECT_EQ(s.hotX, d.HotX * 2);
+    EXPECT_EQ(s.hotY, d.HotY);
+    mousedrv::EnableDriver(true);
+}
+
 }  // namespace

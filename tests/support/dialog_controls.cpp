@@ -20,7 +20,7 @@
 #include "mouse/mouse.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_drives.h"
-#include "platform/host/display.h"
+#include "platform/host/display/display.h"
 #include "platform/pc/system.h"
 #include "tests/support/dialog_harness.h"
 #include "tests/support/guiloop.h"

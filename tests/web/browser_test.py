@@ -40,7 +40,7 @@ import pngread  # noqa: E402
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..'))
 SCRIPTS = os.path.join(SOURCE, 'tests', 'web', 'scripts')
 # The page's in-memory disk reports 4 GiB, all of it free
-# (platform/host/web/library.js); the native runs declare the same figures,
+# (platform/host/backends/web/library.js); the native runs declare the same figures,
 # whatever the host's disk holds.
 PAGE_DISK = ',size=4G,free=4G'
 PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog.js', 'fdialog.wasm', 'fdialog.data']

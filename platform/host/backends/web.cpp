@@ -1,0 +1,334 @@
+// The browser build's display back end: the page's canvas in place of the
+// window: the build's back end with a picture, a table of entries as the
+// window's is (backend.h); the dispatch chooses it at open. The 320 x 200 picture with the pointer goes
+// through the colour registers into the canvas (the page shows it 4:3,
+// crisp); the page's mouse and keys, taken through emscripten/html5.h, wait
+// in a queue until the frame takes them, as SDL's do for the window.
+// Waiting for the next frame sleeps through Asyncify, which gives the
+// browser its turn. A script (?script) runs on the virtual clock, as
+// headless, and gives the browser a turn every 20 ms of real time.
+//
+// [SECTION] State
+// [SECTION] Page events
+// [SECTION] Picture
+// [SECTION] The contract
+// [SECTION] The answer
+#include "platform/host/backends/web.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "platform/host/backends/backend.h"
+#include "platform/host/backends/pacing.h"
+#include "platform/host/input/input.h"
+#include "platform/host/input/keys.h"
+#include "platform/host/picture/picture.h"
+#include "platform/pc/host_side.h"
+#include "platform/pc/internal.h"
+#include "platform/pc/vga.h"
+
+// The page's side (platform/host/web/library.js).
+extern "C" {
+void fdialog_web_show(int on);
+void fdialog_web_canvas_rect(double* rect);  // left, top, width, height in CSS pixels
+void fdialog_web_draw(const uint8_t* rgba, int firstRow, int rows);
+void fdialog_web_answer(const char* dosName, const char* hostPath);
+}
+
+namespace display {
+
+namespace {
+
+constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight, ScreenPixels = vga::ScreenBytes;
+constexpr const char* CanvasId = "#fdialog-canvas";
+constexpr int QueueCap = 256;         // page events waiting for the display
+constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
+constexpr int MostFramesSlept = 3;    // frames an idle page sleeps through at most, as the window
+
+enum class EventKind : uint8_t { Move, Button, Key, Wheel };
+
+struct PageEvent {
+    EventKind kind;
+    int16_t x, y;  // driver units (Move, Button)
+    uint8_t button;
+    bool down;
+    BiosKey key;
+    int8_t notches;  // Wheel: positive towards the user
+};
+
+// [SECTION] State
+
+bool IsOpen = false;                // the page's events are taken (not during a script)
+bool VirtualClock = false;          // a script plays: frames on the virtual clock
+bool IsShown = false;               // graphics mode: the canvas is on the page
+bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
+bool Still = false;                 // the last draw found nothing changed
+int CatchUp = 0;                    // frames slept through, still to be taken at once
+uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
+uint8_t LastDac[256][3];            // colour registers of that picture
+uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
+uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
+PageEvent Queue[QueueCap];          // oldest at QueueHead
+double WheelRest = 0;               // wheel movement not yet a whole notch, in notches
+int QueueHead = 0, QueueLen = 0;    // 0 <= QueueLen <= QueueCap
+double NextTurn = 0;                // when a script next gives the browser its turn
+
+// [SECTION] Page events
+
+void Push(const PageEvent& e) {
+    if (QueueLen == QueueCap) return;  // far behind: the newest event is dropped
+    Queue[(QueueHead + QueueLen) % QueueCap] = e;
+    ++QueueLen;
+}
+
+// A point of the page (CSS pixels from the viewport's corner) in driver
+// units, by the window's rule with the canvas as the picture's rectangle:
+// points outside it go to its nearest edge. True when it is over the canvas.
+bool PageToDriver(long px, long py, int16_t& x, int16_t& y) {
+    double r[4] = {};
+    fdialog_web_canvas_rect(r);
+    Rect picture{0, 0, static_cast<int>(r[2] + 0.5), static_cast<int>(r[3] + 0.5)};
+    int x640 = 0, y200 = 0;
+    AreaToDriver(picture, static_cast<int>(px - r[0]), static_cast<int>(py - r[1]), x640, y200);
+    x = static_cast<int16_t>(x640);
+    y = static_cast<int16_t>(y200);
+    return px >= r[0] && px < r[0] + r[2] && py >= r[1] && py < r[1] + r[3];
+}
+
+int ButtonIndex(unsigned short domButton) {
+    return ButtonAtPlace(domButton);
+}
+
+// A press on the canvas, and releases anywhere on the page (one outside
+// the canvas still lets the button go); moves over the canvas, and anywhere
+// while a button is held.
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void*) {
+    PageEvent e{};
+    bool over = PageToDriver(m->clientX, m->clientY, e.x, e.y);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && !over && m->buttons == 0) return EM_FALSE;
+    e.kind = EventKind::Move;
+    Push(e);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    int b = ButtonIndex(m->button);
+    if (b < 0) return EM_FALSE;
+    e.kind = EventKind::Button;
+    e.button = static_cast<uint8_t>(b);
+    e.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    Push(e);
+    return e.down ? EM_TRUE : EM_FALSE;  // no text selection or dragging from the canvas
+}
+
+// The wheel over the canvas in notches: a notch is 100 pixels, 3 lines or a
+// page of the browser's own measure; what is left over waits for the next
+// movement, so a smooth touchpad scrolls as far as a wheel.
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* w, void*) {
+    static constexpr double PerNotch[3] = {100.0, 3.0, 1.0};  // pixel, line, page
+    unsigned mode = w->deltaMode <= DOM_DELTA_PAGE ? w->deltaMode : DOM_DELTA_PIXEL;
+    WheelRest += w->deltaY / PerNotch[mode];
+    int whole = static_cast<int>(WheelRest);  // towards zero
+    WheelRest -= whole;
+    PageEvent e{};
+    PageToDriver(w->mouse.clientX, w->mouse.clientY, e.x, e.y);
+    e.kind = EventKind::Move;
+    Push(e);
+    while (whole != 0) {
+        int n = whole > 127 ? 127 : whole < -127 ? -127 : whole;
+        e.kind = EventKind::Wheel;
+        e.notches = static_cast<int8_t>(n);
+        Push(e);
+        whole -= n;
+    }
+    return EM_TRUE;  // the page itself does not scroll
+}
+
+uint16_t Mods(const EmscriptenKeyboardEvent& k) {
+    return ModsOf(k.shiftKey, k.ctrlKey || k.metaKey, k.altKey, false);
+}
+
+EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* k, void*) {
+    PageEvent e{};
+    e.kind = EventKind::Key;
+    if (web::KeyFromBrowser(k->key, k->code, Mods(*k), e.key)) Push(e);
+    return web::KeepFromBrowser(k->key, k->code, Mods(*k)) ? EM_TRUE : EM_FALSE;
+}
+
+void Listen(bool on) {
+    em_mouse_callback_func mouse = on ? OnMouse : nullptr;
+    emscripten_set_mousedown_callback(CanvasId, nullptr, true, mouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
+    emscripten_set_wheel_callback(CanvasId, nullptr, true, on ? OnWheel : nullptr);
+    emscripten_set_keydown_callback(CanvasId, nullptr, true, on ? OnKey : nullptr);
+}
+
+void TakeQueue() {
+    while (QueueLen > 0) {
+        PageEvent e = Queue[QueueHead];
+        QueueHead = (QueueHead + 1) % QueueCap;
+        --QueueLen;
+        switch (e.kind) {
+            case EventKind::Move:
+                HostMove(e.x, e.y);
+                break;
+            case EventKind::Button:
+                HostMove(e.x, e.y);
+                HostButton(e.button, e.down);
+                break;
+            case EventKind::Key:
+                bios::PushKey(e.key.ch, e.key.scan);
+                break;
+            case EventKind::Wheel:
+                HostWheel(e.notches);
+                break;
+        }
+    }
+}
+
+// [SECTION] Picture
+
+// Draws the frame buffer with the pointer when it differs from the picture
+// on the canvas: only the rows that changed, all of them after a change of
+// the colour registers.
+void Draw() {
+    mousedrv::ComposePointer(vga::VideoMem, Composed);
+    bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
+    Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
+    int first = c.first, last = c.last;
+    Still = first > last;
+    if (Still) return;  // an idle screen costs nothing
+    std::memcpy(LastPicture, Composed, ScreenPixels);
+    std::memcpy(LastDac, vga::Dac, sizeof LastDac);
+    HaveLast = true;
+    uint32_t colour[256];
+    ColoursOf(vga::Dac, colour);
+    for (int i = first * ScreenW; i < (last + 1) * ScreenW; ++i) {
+        const uint32_t rgb = colour[Composed[i]];
+        uint8_t* p = Rgba + i * 4;
+        p[0] = static_cast<uint8_t>(rgb >> 16);
+        p[1] = static_cast<uint8_t>(rgb >> 8);
+        p[2] = static_cast<uint8_t>(rgb);
+        p[3] = 255;
+    }
+    fdialog_web_draw(Rgba, first, last - first + 1);
+}
+
+}  // namespace
+
+// [SECTION] The contract
+
+namespace page {
+
+// The page stands for the window, or with a script for the headless display.
+Backend Open(const DisplaySettings& s, std::string&) {  // the page's size decides the picture's
+    VirtualClock = s.headless;
+    if (VirtualClock) {
+        clk::UseVirtualClock(true);
+    } else {
+        Listen(true);
+        IsOpen = true;
+    }
+    IsShown = HaveLast = false;
+    QueueHead = QueueLen = 0;
+    NextTurn = 0;
+    return VirtualClock ? Backend::Headless : Backend::Window;
+}
+
+void Close() {
+    if (IsOpen) Listen(false);
+    IsOpen = IsShown = VirtualClock = false;
+}
+
+bool Available() {
+    return true;
+}
+
+// A script's frames are drawn only at the browser's turns.
+void Present() {
+    if (IsShown && !VirtualClock) Draw();
+}
+
+void Pump() {
+    if (VirtualClock || !pacing::PumpDue()) return;
+    if (IsShown) Draw();
+    emscripten_sleep(0);  // the browser's turn: it draws, and the page's events come
+    TakeQueue();
+}
+
+void WaitUntilDue(bool mayIdle) {
+    if (VirtualClock) {
+        clk::AdvanceFrame();
+        if (emscripten_get_now() < NextTurn) return;
+        if (IsShown) Draw();
+        emscripten_sleep(0);
+        NextTurn = emscripten_get_now() + ScriptSliceMs;
+        return;
+    }
+    // Frames slept through are taken at once, without a turn of the browser.
+    if (CatchUp > 0 && QueueLen == 0 && pacing::MillisUntilDue() == 0) {
+        --CatchUp;
+        pacing::FrameTaken();
+        return;
+    }
+    CatchUp = 0;
+    // The browser's turn at least once a frame, also when the frame is late.
+    // A still picture, no input, and the display lets it idle: nothing
+    // changes before the timers move at the next BIOS tick, so the page
+    // sleeps to the frame due then, as the window does (input that comes
+    // meanwhile waits for that frame).
+    int later =
+        mayIdle && IsShown && Still && QueueLen == 0 ? pacing::FramesUntilNextTick(MostFramesSlept) : 0;
+    int ms = pacing::MillisUntilDue(later);
+    do {
+        emscripten_sleep(static_cast<unsigned>(ms));
+        if (QueueLen > 0) later = 0;
+        TakeQueue();
+    } while ((ms = pacing::MillisUntilDue(later)) > 0);
+    pacing::FrameTaken(later);
+    CatchUp = later;
+}
+
+void ShowPicture(bool on) {
+    if (on == IsShown) return;
+    IsShown = on;
+    HaveLast = false;
+    fdialog_web_show(on ? 1 : 0);
+}
+
+bool PictureShown() {
+    return IsShown;
+}
+
+// A person at the page; a script's run ends when it has no more commands.
+bool Interactive() {
+    return !VirtualClock;
+}
+
+}  // namespace page
+
+// [SECTION] The answer
+
+namespace web {
+
+void ShowAnswer(const std::string& dosName, const std::string& hostPath) {
+    std::string text;
+    for (unsigned char c : dosName) cp437::AppendUtf8(text, c);
+    fdialog_web_answer(text.c_str(), hostPath.c_str());
+}
+
+}  // namespace web
+
+// The page is the browser build's one back end with a picture.
+const backend::Entries backend::PictureEntries{
+    page::Open, page::Close, page::Available,   page::Present,      page::Pump,        page::WaitUntilDue,
+    nullptr,    nullptr,     page::ShowPicture, page::PictureShown, page::Interactive, web::ShowAnswer};
+
+}  // namespace display
+
+// The browser has no signals, and so no stack for their handlers; the
+// run-time's request for one is granted without effect.
+extern "C" int sigaltstack(const stack_t*, stack_t*) {
+    return 0;
+}
