@@ -128,12 +128,14 @@ class Bench:
 
 CASES = (("empty", 0, "short"), ("short10k", 10000, "short"), ("half10k", 10000, "half"),
          ("half100k", 100000, "half"))
+MILLION = ("half1m", 1000000, "half")  # with --million
 CASE_TEXT = {"empty": "empty directory", "short10k": "10k, all 8.3 names",
-             "half10k": "10k, half long names", "half100k": "100k, half long names"}
+             "half10k": "10k, half long names", "half100k": "100k, half long names",
+             "half1m": "1M, half long names"}
 
 
-def big_reps(reps):
-    return (reps + 1) // 2
+def big_reps(reps, case="half100k"):
+    return (reps + 1) // 2 if case == "half100k" else max(3, (reps + 3) // 4)
 
 
 def listing(b, places, reps):
@@ -144,8 +146,9 @@ def listing(b, places, reps):
             for kind in (fds if case == "empty" else fds + ("bare",))]
     res = {j: [] for j in jobs}
     for rep in range(reps):
-        # The 100k runs take ten times as long; half as many of them suffice.
-        order = [j for j in jobs if j[2] != "half100k" or rep < big_reps(reps)]
+        # The 100k runs take ten times as long; half as many of them suffice
+        # (a quarter of the 1M runs).
+        order = [j for j in jobs if not j[2].startswith("half1") or rep < big_reps(reps, j[2])]
         random.Random(rep).shuffle(order)
         for j in order:
             fs, kind, case = j
@@ -167,8 +170,8 @@ def report_listing(res, places, reps, programs):
     entry."""
     figures = {}
     for fs, prog in ((fs, prog) for fs in places for prog in programs):
-        log("== First listing in a fresh process, %s (%s): medians of %d runs (100k: %d), interleaved at random%s"
-            % (fs, fs_type(places[fs]), reps, big_reps(reps),
+        log("== First listing in a fresh process, %s (%s): medians of %d runs (100k: %d, 1M: %d), interleaved at"
+            " random%s" % (fs, fs_type(places[fs]), reps, big_reps(reps), big_reps(reps, "half1m"),
                "" if len(programs) == 1 else "; fdialog of " + os.path.dirname(programs[prog])))
         log("   fdialog --headless --heap %s started in the directory (drive C:, the one it lists): launch to the"
             " first frame, less the empty directory's run;" % HEAP)
@@ -184,6 +187,8 @@ def report_listing(res, places, reps, programs):
             CASE_TEXT["empty"], 0, empty, "", "", "", "", empty_cpu, "", "", empty_rss))
         per = {}
         for case, n, _ in CASES[1:]:
+            if (fs, prog, case) not in res:
+                continue
             f_runs, b_runs = res[(fs, prog, case)], res[(fs, "bare", case)]
             fd, rss = med(f_runs, "first_frame_ms") - empty, med(f_runs, "maxrss_kib") - empty_rss
             cpu = med(f_runs, "first_cpu_ms") - empty_cpu
@@ -197,13 +202,18 @@ def report_listing(res, places, reps, programs):
             log("%-24s %7d %8.1f %8.1f %7.1f %6.2fx %4.2f-%.2fx %7.1f %7.1f %6.2fx %9.0f" % (
                 CASE_TEXT[case], n, fd + empty, fd, bare, fd / bare, q[0], q[2], cpu + empty_cpu, bare_cpu,
                 cpu / bare_cpu, rss + empty_rss))
-        p10, p100 = per["half10k"], per["half100k"]
-        log("cost per entry, half long names, 10k -> 100k, us: fdialog %s; bare %s" % tuple(
-            ", ".join("%s %.2f -> %.2f (%+.0f %%)" % (label, p10[k], p100[k], (p100[k] / p10[k] - 1) * 100)
-                      for label, k in pair) for pair in ((("wall", "wall"), ("cpu", "cpu")),
-                                                         (("wall", "bare"), ("cpu", "bare_cpu")))))
+        p10 = per["half10k"]
+        for big in (c for c in ("half100k", "half1m") if c in per):
+            pb = per[big]
+            log("cost per entry, half long names, 10k -> %s, us: fdialog %s; bare %s; fdialog's extra over bare %s" % (
+                CASE_TEXT[big].split(",")[0], *(
+                    ", ".join("%s %.2f -> %.2f (%+.0f %%)" % (label, p10[k], pb[k], (pb[k] / p10[k] - 1) * 100)
+                              for label, k in pair) for pair in ((("wall", "wall"), ("cpu", "cpu")),
+                                                                 (("wall", "bare"), ("cpu", "bare_cpu")))),
+                "%.2f -> %.2f (%+.0f %%)" % (p10["wall"] - p10["bare"], pb["wall"] - pb["bare"],
+                                             ((pb["wall"] - pb["bare"]) / (p10["wall"] - p10["bare"]) - 1) * 100)))
         log("resident memory per entry (peak RSS less the empty directory's run): %s"
-            % ", ".join("%s %.0f bytes" % (CASE_TEXT[c], per[c]["rss"]) for c, _, _ in CASES[1:]))
+            % ", ".join("%s %.0f bytes" % (CASE_TEXT[c], per[c]["rss"]) for c in per))
     return figures
 
 
@@ -399,7 +409,11 @@ def main():
     ap.add_argument("--tmp", help="scratch directory on /tmp (made and removed when not given)")
     ap.add_argument("--reps", type=int, default=21)
     ap.add_argument("--parts", default="listing,memory,window")
+    ap.add_argument("--million", action="store_true", help="also a directory of 1,000,000 entries (half long names)")
     a = ap.parse_args()
+    global CASES
+    if a.million:
+        CASES = CASES + (MILLION,)
     parts = a.parts.split(",")
     build = os.path.abspath(a.build)
     own_tmp = a.tmp is None

@@ -381,6 +381,7 @@ DirTable& TableOf(const std::string& hostDir) {
 }
 
 void ForgetTables() {
+    DropStatusWatch();
     Tables.clear();
 }
 
@@ -601,11 +602,18 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
         uint32_t Count;
     };
     std::vector<Stem> stems;
-    std::vector<uint32_t> stemOf(aliases);
+    // The stems are found in the order the records lie in memory (that of
+    // the reading), not in byte order, which visits a large table's records
+    // and host names all over; stemOf, by record, is all the naming below
+    // reads in byte order.
+    constexpr uint32_t NoAlias = UINT32_MAX;
+    const size_t n = t.Names.size() - static_cast<size_t>(first);
+    std::vector<uint32_t> stemOf(n, NoAlias);
+    for (size_t i = 0; i < aliases; ++i) stemOf[alias[i].Val] = 0;
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
-    for (size_t i = 0; i < aliases; ++i) {
-        FetchAhead(t, recs, alias + i, alias + aliases);
-        const NameRec& r = recs[alias[i].Val];
+    for (size_t v = 0; v < n; ++v) {
+        if (stemOf[v] == NoAlias) continue;
+        const NameRec& r = recs[v];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
         uint32_t key2;
@@ -626,8 +634,8 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
             ids[j] = TildeRec{key, key2, static_cast<uint32_t>(stems.size()) + 1};
             stems.push_back(Stem{stem, 0});
         }
-        stemOf[i] = ids[j].Next - 1;
-        ++stems[stemOf[i]].Count;
+        stemOf[v] = ids[j].Next - 1;
+        ++stems[stemOf[v]].Count;
     }
     uint32_t most = 0;
     for (const Stem& st : stems) most = std::max(most, st.Count);
@@ -658,7 +666,7 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     for (Stem& st : stems) st.Count = 0;
     for (size_t i = 0; i < aliases; ++i) {
         if (i + 8 < aliases) __builtin_prefetch(&recs[alias[i + 8].Val]);
-        Stem& st = stems[stemOf[i]];
+        Stem& st = stems[stemOf[alias[i].Val]];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
         Name(t, first + static_cast<int32_t>(alias[i].Val), f);

@@ -145,6 +145,7 @@ struct ScanPos {
     int32_t Size;    // of the last scan
     uint8_t Attr;    // of the last scan
     bool HasTime;
+    bool Stated;  // Attr, Time and Size read by the first name reading, for its scan
 };
 
 // One entry of a directory scan, in the form the searches return.
@@ -184,6 +185,7 @@ struct DirTable {
     std::vector<ScanPos> LastOrder;                 // each readdir position of the last reading
     std::vector<uint32_t> LastSorted;               // those positions (dots last) in DOS-name order
     bool OrderFresh = false;                        // LastOrder read by a name reading the next scan may use
+    bool StatusWatched = false;                     // that reading also read the status, under the watch
     int64_t OrderMtimeSec = 0, OrderMtimeNsec = 0;  // directory mtime when it was read
 };
 
@@ -212,6 +214,17 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 DirTable& TableOf(const std::string& hostDir);
 // Drops every table, scan, search and handle.
 void ForgetTables();
+// Ends the watch a first name reading keeps for its scan.
+void DropStatusWatch();
+// Directories of at least this st_size are watched for the status
+// hand-over: about 400,000 entries on tmpfs. A watch costs the kernel a
+// mark on each of the directory's cached entries, so only the largest
+// directories gain by it, and only where readdir walks those entries
+// (tmpfs, ramfs): on a disk file system the status read later costs no
+// more than read at once.
+constexpr off_t WatchedDirBytes = off_t{8} << 20;
+// Tests: every first reading of a directory is watched, on any file system.
+void WatchEveryDirectory(bool on);
 // Drops the indexes and scan caches of a table but keeps its names, as
 // happens by itself to tables unused for a while; CompactTables does it to
 // every table (tests: the names must come out the same after).
@@ -257,6 +270,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
 // [SECTION] scans
 
 extern uint64_t DirectoryReads;  // readdir passes over a directory so far (tests)
+extern uint64_t StatusReads;     // entries' status calls so far (tests)
 
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.

@@ -46,6 +46,7 @@ constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight, ScreenPix
 constexpr const char* CanvasId = "#fdialog-canvas";
 constexpr int QueueCap = 256;         // page events waiting for the display
 constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
+constexpr int MostFramesSlept = 3;    // frames an idle page sleeps through at most, as the window
 
 enum class EventKind : uint8_t { Move, Button, Key, Wheel };
 
@@ -64,6 +65,8 @@ bool IsOpen = false;                // the page's events are taken (not during a
 bool VirtualClock = false;          // a script plays: frames on the virtual clock
 bool IsShown = false;               // graphics mode: the canvas is on the page
 bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
+bool Still = false;                 // the last draw found nothing changed
+int CatchUp = 0;                    // frames slept through, still to be taken at once
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
 uint8_t LastDac[256][3];            // colour registers of that picture
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
@@ -194,7 +197,8 @@ void Draw() {
     bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
     Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
     int first = c.first, last = c.last;
-    if (first > last) return;  // an idle screen costs nothing
+    Still = first > last;
+    if (Still) return;  // an idle screen costs nothing
     std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;
@@ -253,7 +257,7 @@ void Pump() {
     TakeQueue();
 }
 
-void WaitUntilDue(bool) {
+void WaitUntilDue(bool mayIdle) {
     if (VirtualClock) {
         clk::AdvanceFrame();
         if (emscripten_get_now() < NextTurn) return;
@@ -262,13 +266,28 @@ void WaitUntilDue(bool) {
         NextTurn = emscripten_get_now() + ScriptSliceMs;
         return;
     }
+    // Frames slept through are taken at once, without a turn of the browser.
+    if (CatchUp > 0 && QueueLen == 0 && pacing::MillisUntilDue() == 0) {
+        --CatchUp;
+        pacing::FrameTaken();
+        return;
+    }
+    CatchUp = 0;
     // The browser's turn at least once a frame, also when the frame is late.
-    int ms = pacing::MillisUntilDue();
+    // A still picture, no input, and the display lets it idle: nothing
+    // changes before the timers move at the next BIOS tick, so the page
+    // sleeps to the frame due then, as the window does (input that comes
+    // meanwhile waits for that frame).
+    int later =
+        mayIdle && IsShown && Still && QueueLen == 0 ? pacing::FramesUntilNextTick(MostFramesSlept) : 0;
+    int ms = pacing::MillisUntilDue(later);
     do {
         emscripten_sleep(static_cast<unsigned>(ms));
+        if (QueueLen > 0) later = 0;
         TakeQueue();
-    } while ((ms = pacing::MillisUntilDue()) > 0);
-    pacing::FrameTaken();
+    } while ((ms = pacing::MillisUntilDue(later)) > 0);
+    pacing::FrameTaken(later);
+    CatchUp = later;
 }
 
 void ShowPicture(bool on) {

@@ -534,6 +534,10 @@ bool Open(const DisplaySettings& s, std::string& why) {
     // A dialog waiting for its user keeps no screen awake (and asks no
     // session bus to inhibit the screen saver).
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL opens the session bus at start-up and has no hint against it;
+    // where no bus is named, libdbus would launch a daemon that outlives the
+    // dialog. The dialog uses no bus: when none is named, none is opened.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (!ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         why = WhyNoWindow(false);

@@ -332,7 +332,8 @@ std::vector<std::string> Listing(const char* pattern = "*.*") {
     std::vector<std::string> r;
     dos::SearchRec sr;
     for (uint16_t rc = dos::FindFirst(pattern, 0x3F, sr); rc == 0; rc = dos::FindNext(sr))
-        r.push_back(sr.Name.Str() + (sr.Attr & dos::AttrReadOnly ? "/ro" : ""));
+        r.push_back(sr.Name.Str() + (sr.Attr & dos::AttrReadOnly ? "/ro" : "") +
+                    (sr.Size > 0 ? ":" + std::to_string(sr.Size) : ""));
     return r;
 }
 
@@ -348,10 +349,6 @@ void MakeOld(const HostTree& tree) {
     ASSERT_EQ(utimensat(AT_FDCWD, tree.Root().c_str(), times, 0), 0);
 }
 
-// The font locator asks for a file in the directory the dialog then lists:
-// the lookup reads and names the whole directory, and the listing's two
-// passes take that reading instead of reading it again, while the directory
-// shows no change; the status of every entry is still read afresh.
 // The hash of a host name reads exactly its bytes: whatever lies before or
 // after it in memory changes nothing, and a change of any one of its bytes
 // (the tail past the last 8 included) changes the hash.
@@ -374,32 +371,49 @@ TEST(DosTable, AHostNameHashReadsItsBytesAndNoOthers) {
     }
 }
 
+// The font locator asks for a file in the directory the dialog then lists:
+// the lookup reads and names the whole directory, and each entry's status
+// with it; the listing's two passes take that reading instead of reading it
+// again, while the directory shows no change, and its status while nothing
+// changed in it either. A change through another link of a file passes the
+// directory by: such a file's status is always read again.
 TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
     struct Case {
         const char* name;
         const char* change;  // made on the host between the lookup and the listing
         bool old;            // the directory's last change long ago
+        bool linked;         // b.txt has a second link, sub/b.txt
         int reads;           // readings of the directory by both
+        int statuses;        // status calls by both
         const char* listing;
     };
     const Case cases[] = {
-        {"old and unchanged", "", true, 1, "A.TXT B.TXT LONGFI~1.TEX"},
-        {"a file added", "f c.txt", true, 2, "A.TXT B.TXT C.TXT LONGFI~1.TEX"},
-        {"a file made read-only", "r b.txt", true, 1, "A.TXT B.TXT/ro LONGFI~1.TEX"},
-        {"changed a moment ago", "", false, 2, "A.TXT B.TXT LONGFI~1.TEX"},
+        {"old and unchanged", "", true, false, 1, 4, "A.TXT B.TXT LONGFI~1.TEX SUB"},
+        {"a file added", "f c.txt", true, false, 2, 9, "A.TXT B.TXT C.TXT LONGFI~1.TEX SUB"},
+        {"a file made read-only", "r b.txt", true, false, 1, 8, "A.TXT B.TXT/ro LONGFI~1.TEX SUB"},
+        {"made read-only through its other link", "r sub/b.txt", true, true, 1, 5,
+         "A.TXT B.TXT/ro LONGFI~1.TEX SUB"},
+        {"a file written", "f a.txt more", true, false, 1, 8, "A.TXT:4 B.TXT LONGFI~1.TEX SUB"},
+        {"changed a moment ago", "", false, false, 2, 8, "A.TXT B.TXT LONGFI~1.TEX SUB"},
     };
+    dos::WatchEveryDirectory(true);  // a small directory as a large one on tmpfs
     for (const Case& c : cases) {
-        HostTree tree("f a.txt\nf b.txt\nf long\\x20file.text\n");
+        HostTree tree("f a.txt\nf b.txt\nf long\\x20file.text\nd sub\n");
+        if (c.linked) {
+            ASSERT_EQ(link(tree.Path("b.txt").c_str(), tree.Path("sub/b.txt").c_str()), 0);
+        }
         tree.MountFresh();
         if (c.old) MakeOld(tree);
-        uint64_t before = dos::DirectoryReads;
+        uint64_t before = dos::DirectoryReads, statusBefore = dos::StatusReads;
         uint8_t attr;
         EXPECT_EQ(dos::GetFileAttr("5X7FONT.DAT", attr), dos::ErrFileNotFound) << c.name;
         if (*c.change) tree.Add(c.change);
         EXPECT_EQ(Joined(Listing()), c.listing) << c.name;
         EXPECT_EQ(Joined(Listing()), c.listing) << c.name;  // the second pass shares the first's scan
         EXPECT_EQ(dos::DirectoryReads - before, static_cast<uint64_t>(c.reads)) << c.name;
+        EXPECT_EQ(dos::StatusReads - statusBefore, static_cast<uint64_t>(c.statuses)) << c.name;
     }
+    dos::WatchEveryDirectory(false);
 }
 
 // An entry removed between the lookup and the listing changes the
