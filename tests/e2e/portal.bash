@@ -5,12 +5,14 @@
 # with its own Xvfb display, a home, configuration and state directories
 # under a scratch directory, and build/fdialog-portal serving the bus. It
 # sets build, src, tmp, home, log (the back end's journal); gives fail,
-# waitfor, the window helpers and the skips, and `needs` for settings of
-# fdialog that this build may not have yet. Exit 77 is CTest's skip.
+# waitfor, the window helpers and the skips, and `needs`, which fails the
+# test when fdialog lacks a setting the back end passes. Exit 77 is CTest's
+# skip.
 build=$(cd "$2" && pwd)
 src=$(cd "$3" && pwd)
 name=$1
 skip() { echo "SKIP: $*"; exit 77; }
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 
 [ -x "$build/fdialog-portal" ] || skip "no $build/fdialog-portal (libsystemd-dev was not found when it was built)"
 for tool in dbus-run-session gdbus Xvfb xdotool xprop; do
@@ -22,9 +24,8 @@ if [ -z "${FDLG_PORTAL_BUS:-}" ]; then
   exec env FDLG_PORTAL_BUS=1 dbus-run-session -- bash "${BASH_SOURCE[1]}" "$2" "$3" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
-tmp=$(mktemp -d "/tmp/fdlg-$name-XXXXXX")
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/fdlg-$name-XXXXXX")
 xpid= bpid=
-skipped=()
 cleanup() {
   [ -n "${FDIALOG_KEEP:-}" ] && cp "$tmp"/*.xwd "$tmp"/*.log "$FDIALOG_KEEP"/ 2>/dev/null
   [ -n "$bpid" ] && kill "$bpid" 2>/dev/null && wait "$bpid" 2>/dev/null
@@ -56,24 +57,15 @@ needs() {
   echo "FAIL: fdialog lacks ${missing[*]}, which the back end passes: $what" >&2
   exit 1
 }
-# Ends the script: passed, or skipped when some case could not run.
+# Ends the script: every case passed.
 finish() {
-  if [ ${#skipped[@]} -gt 0 ]; then
-    echo "$name: every case that could run passed; skipped:"
-    printf '  %s\n' "${skipped[@]}"
-    exit 77
-  fi
   echo "$name ok"
   exit 0
 }
 
 # [SECTION] The display, the home and the back end
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xpid=$!
-waitfor 10 grep -q . "$tmp/display" || skip "Xvfb could not start an X server here: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb 1920x1200x24
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_STATE_HOME="$tmp/state" XDG_RUNTIME_DIR="$tmp/run"
 export XDG_CACHE_HOME="$tmp/cache" XDG_DATA_HOME="$tmp/data" NO_AT_BRIDGE=1 LC_ALL=C
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/fdialog" "$XDG_RUNTIME_DIR"

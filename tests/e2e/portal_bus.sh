@@ -9,9 +9,7 @@
 # drives, missing or of megabytes, names with "/" and control bytes,
 # unknown filter types, wrong types, a parent window that does not parse),
 # each given a sound default or failing with response 2 and a journal line,
-# never a dialog outside the drives. Save, folders and filters, through
-# settings that fdialog may not have yet, are skipped with the setting
-# named until it has them.
+# never a dialog outside the drives. Save, folders and filters.
 # Usage: bash portal_bus.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/portal.bash" portal-bus "$@"

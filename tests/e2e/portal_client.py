@@ -38,15 +38,15 @@ def main():
     dlg = Gtk.FileChooserNative.new(a.title, None if a.no_parent else win, action, accept, "_Cancel")
     if a.folder:
         dlg.set_current_folder(a.folder)
-    for spec in a.filter:
-        name, globs = spec.split(":", 1)
+    for given in a.filter:
+        name, globs = given.split(":", 1)
         f = Gtk.FileFilter()
         f.set_name(name)
         for g in globs.split(","):
             f.add_pattern(g)
         dlg.add_filter(f)
-    for spec in a.mime_filter:
-        name, mime = spec.split(":", 1)
+    for given in a.mime_filter:
+        name, mime = given.split(":", 1)
         f = Gtk.FileFilter()
         f.set_name(name)
         f.add_mime_type(mime)

@@ -7,7 +7,6 @@
 # the last answer's; Cancel; a titled dialog is named by its title and
 # transient for the application's window; Save a new name; Save over an
 # existing name (asked first); a folder; filters by glob and by MIME type.
-# Cases that need settings fdialog does not have yet are skipped, naming them.
 # Usage: bash portal_gtk.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/portal.bash" portal-gtk "$@"

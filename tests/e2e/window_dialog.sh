@@ -17,10 +17,7 @@ export LC_ALL=C.UTF-8
 build=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started for the window"
-  exit 0
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 for tool in xdotool xwd python3; do
   command -v $tool >/dev/null || { echo "needs $tool (tools/dev test installs it)"; exit 1; }
 done
@@ -37,21 +34,7 @@ trap cleanup EXIT
 
 # [SECTION] The X server, on a display number it picks itself
 
-# -noreset: a window opened right after another closed never meets a server
-# starting afresh (it resets when its last client leaves).
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do   # at most ten seconds
-  grep -q . "$tmp/display" 2>/dev/null && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q . "$tmp/display" 2>/dev/null; then
-  echo "SKIP: Xvfb could not start an X server here:"; cat "$tmp/xvfb.log"
-  exit 0
-fi
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb 1280x1024x24
 
 # [SECTION] The drive and the program
 

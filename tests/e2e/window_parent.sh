@@ -9,15 +9,12 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 
-if ! command -v Xvfb >/dev/null; then
-  echo "SKIP: Xvfb is not installed, so no X server can be started for the window"
-  exit 0
-fi
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.bash"
 for tool in xdotool xprop; do
   command -v $tool >/dev/null || { echo "needs $tool (tools/dev test installs it)"; exit 1; }
 done
 
-tmp=$(mktemp -d /tmp/fdlg-parent-XXXXXX)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/fdlg-parent-XXXXXX")
 xpid= ppid_= cpid=
 cleanup() {
   [ -n "$cpid" ] && kill "$cpid" 2>/dev/null
@@ -27,19 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do
-  grep -q . "$tmp/display" 2>/dev/null && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
-done
-if ! grep -q . "$tmp/display" 2>/dev/null; then
-  echo "SKIP: Xvfb could not start an X server here:"; cat "$tmp/xvfb.log"
-  exit 0
-fi
-export DISPLAY=":$(head -n1 "$tmp/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb 1280x1024x24
 
 mkdir -p "$tmp/d" "$tmp/run"
 fail() {
