@@ -60,6 +60,21 @@ int16_t ButtonRowY(const gfx::FontRec& font) {
     return static_cast<int16_t>(TopWindow->Y1 + 2 + 2 * (font.Height + 2));
 }
 
+// The text state saved and the window opened for msg; false, with the
+// state put back, when the window cannot be made.
+bool BeginBox(const PString& msg, const gfx::FontRec& font, TextState& saved) {
+    saved = SaveTextState();
+    if (OpenBox(msg, font)) return true;
+    RestoreTextState(saved);
+    return false;
+}
+
+// The screen and the text state as they were.
+void EndBox(const TextState& saved) {
+    DeleteWindow();
+    RestoreTextState(saved);
+}
+
 }  // namespace
 
 uint32_t AskHeapBytes(const PString& Msg, const gfx::FontRec& Font) {
@@ -71,12 +86,9 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
     PString msg = Msg;
     gfx::FontRec font = Font;
     int cw = font.Width;
-    TextState saved = SaveTextState();
     // The window, centred; nothing more without it.
-    if (!OpenBox(msg, font)) {
-        RestoreTextState(saved);
-        return;
-    }
+    TextState saved;
+    if (!BeginBox(msg, font, saved)) return;
     // " Okay ", fired by Alt+O.
     CreateButton(PString(), static_cast<int16_t>(159 - 3 * cw), ButtonRowY(font), 0, 0, PString(" Okay "), 2,
                  font, gfx::Black, gfx::Red, false, 0, 0);
@@ -89,20 +101,15 @@ void SystemMessage(const PString& Msg, const gfx::FontRec& Font) {
             DispatchEvents();
         } while (EventId.Empty() && KeyChar != 13 && KeyChar != 27);
     }
-    // The screen and the text state as they were.
-    DeleteWindow();
-    RestoreTextState(saved);
+    EndBox(saved);
 }
 
 bool AskMessage(const PString& Msg, const gfx::FontRec& Font) {
     PString msg = Msg;
     gfx::FontRec font = Font;
     int cw = font.Width;
-    TextState saved = SaveTextState();
-    if (!OpenBox(msg, font)) {
-        RestoreTextState(saved);
-        return false;
-    }
+    TextState saved;
+    if (!BeginBox(msg, font, saved)) return false;
     // "  Ok  " (Alt+O) and "Cancel" (Alt+C) side by side under the message.
     CreateButton(PString(), static_cast<int16_t>(159 - 6 * cw - 2), ButtonRowY(font), 0, 0, PString("  Ok  "),
                  3, font, gfx::Black, gfx::Red, false, 0, 0);
@@ -122,8 +129,7 @@ bool AskMessage(const PString& Msg, const gfx::FontRec& Font) {
             if (EventId == "Cancel" || (EventId.Empty() && KeyChar == 27)) break;
         }
     }
-    DeleteWindow();
-    RestoreTextState(saved);
+    EndBox(saved);
     return yes;
 }
 
