@@ -10,6 +10,7 @@
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
+#include "tests/support/mouse_call.h"
 
 namespace {
 
@@ -180,11 +181,7 @@ TEST(DefaultArrow, MatchesTheDriversOwnArrow) {
 // The driver's reset, after a move, a show and another shape, installs the
 // mouse layer's default arrow again, hot spot in driver units.
 TEST(DefaultArrow, ResetInstallsItWithTheHotSpotInDriverUnits) {
-    auto call = [](uint16_t ax) {
-        mousedrv::Regs r;
-        r.ax = ax;
-        mousedrv::Int33(r);
-    };
+    auto call = [](uint16_t ax) { testmouse::CallDriver(ax); };
     mousedrv::EnableDriver(true);
     call(0);
     mousedrv::SetHostPosition(17, 3);

@@ -17,6 +17,7 @@
 #include "platform/pc/internal.h"
 #include "platform/pc/mousedrv.h"
 #include "platform/pc/vga.h"
+#include "tests/support/mouse_call.h"
 #include "tests/support/png_read.h"
 #include "tests/support/scratch.h"
 
@@ -55,13 +56,7 @@ protected:
     }
     std::string Path(const char* name) const { return (dir / name).string(); }
 
-    static mousedrv::Regs Service(uint16_t ax, uint16_t bx = 0) {
-        mousedrv::Regs r;
-        r.ax = ax;
-        r.bx = bx;
-        mousedrv::Int33(r);
-        return r;
-    }
+    static mousedrv::Regs Service(uint16_t ax, uint16_t bx = 0) { return testmouse::CallDriver(ax, bx); }
     static void ResetMouse() { Service(0); }
 };
 

@@ -46,6 +46,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/support/mouse_call.h"
 #include "tests/support/scratch.h"
 
 namespace {
@@ -266,13 +267,7 @@ protected:
         return false;
     }
 
-    static mousedrv::Regs Service(uint16_t ax, uint16_t bx = 0) {
-        mousedrv::Regs r;
-        r.ax = ax;
-        r.bx = bx;
-        mousedrv::Int33(r);
-        return r;
-    }
+    static mousedrv::Regs Service(uint16_t ax, uint16_t bx = 0) { return testmouse::CallDriver(ax, bx); }
 
     // The window point at the centre of screen pixel (x, y), in root coordinates.
     static std::string PointOf(const WindowPlace& p, int x, int y) {

@@ -11,37 +11,33 @@
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
+#include "tests/support/mouse_call.h"
 
 namespace {
 
-mousedrv::Regs Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    mousedrv::Regs r;
-    r.ax = ax, r.bx = bx, r.cx = cx, r.dx = dx;
-    mousedrv::Int33(r);
-    return r;
-}
+using testmouse::CallDriver;
 
 class MouseDriver : public ::testing::Test {
 protected:
     void SetUp() override {
         mousedrv::EnableDriver(true);
-        Call(0);
+        CallDriver(0);
     }
     void TearDown() override { mousedrv::EnableDriver(true); }
 };
 
 TEST_F(MouseDriver, ResetCentresHidesAndInstallsTheArrow) {
     mousedrv::SetHostPosition(17, 3);
-    Call(1);
+    CallDriver(1);
     mousedrv::Regs shape;
     uint16_t masks[32] = {};
     shape.ax = 9, shape.bx = 6, shape.cx = 7, shape.esdx = masks;
     mousedrv::Int33(shape);
 
-    mousedrv::Regs r = Call(0);
+    mousedrv::Regs r = CallDriver(0);
     EXPECT_EQ(r.ax, 0xFFFF);
     EXPECT_EQ(r.bx, 3);
-    mousedrv::Regs pos = Call(3);
+    mousedrv::Regs pos = CallDriver(3);
     EXPECT_EQ(pos.cx, 320);
     EXPECT_EQ(pos.dx, 100);
     mousedrv::DriverState s = mousedrv::GetDriverState();
@@ -51,15 +47,15 @@ TEST_F(MouseDriver, ResetCentresHidesAndInstallsTheArrow) {
 }
 
 TEST_F(MouseDriver, ShowNeverRisesAboveVisible) {
-    Call(2);  // -2
-    Call(1);  // -1
+    CallDriver(2);  // -2
+    CallDriver(1);  // -1
     EXPECT_FALSE(mousedrv::PointerVisible());
-    Call(1);  // 0
+    CallDriver(1);  // 0
     EXPECT_TRUE(mousedrv::PointerVisible());
-    Call(1);  // stays 0
-    Call(1);
+    CallDriver(1);  // stays 0
+    CallDriver(1);
     EXPECT_EQ(mousedrv::GetDriverState().showCount, 0);
-    Call(2);  // one hide hides it again
+    CallDriver(2);  // one hide hides it again
     EXPECT_FALSE(mousedrv::PointerVisible());
     EXPECT_EQ(mousedrv::GetDriverState().showCount, -1);
 }
@@ -73,7 +69,7 @@ TEST_F(MouseDriver, PositionIsClampedToDriverUnits) {
         {0, 0, 0, 0}, {639, 199, 639, 199}, {640, 200, 639, 199}, {-5, -1, 0, 0}, {1, 2, 1, 2}};
     for (const Case& c : cases) {
         mousedrv::SetHostPosition(c.x, c.y);
-        mousedrv::Regs r = Call(3);
+        mousedrv::Regs r = CallDriver(3);
         EXPECT_EQ(r.cx, c.cx) << c.x << "," << c.y;
         EXPECT_EQ(r.dx, c.dx) << c.x << "," << c.y;
     }
@@ -84,36 +80,36 @@ TEST_F(MouseDriver, ButtonRecordsPerButtonClearedWhenRead) {
     mousedrv::SetHostButton(0, true);
     mousedrv::SetHostPosition(300, 60);
     mousedrv::SetHostButton(1, true);
-    EXPECT_EQ(Call(3).bx, 3);  // left and right down
+    EXPECT_EQ(CallDriver(3).bx, 3);  // left and right down
     mousedrv::SetHostButton(0, false);
     mousedrv::SetHostButton(0, false);  // no change: no second release
     mousedrv::SetHostPosition(400, 70);
     mousedrv::SetHostButton(0, true);
-    EXPECT_EQ(Call(3).bx, 3);
+    EXPECT_EQ(CallDriver(3).bx, 3);
 
-    mousedrv::Regs p = Call(5, 0);
+    mousedrv::Regs p = CallDriver(5, 0);
     EXPECT_EQ(p.ax, 3);    // button status
     EXPECT_EQ(p.bx, 2);    // two presses of the left button
     EXPECT_EQ(p.cx, 400);  // at the last one
     EXPECT_EQ(p.dx, 70);
-    EXPECT_EQ(Call(5, 0).bx, 0);    // the count is cleared by reading
-    EXPECT_EQ(Call(5, 0).cx, 400);  // the position stays
-    mousedrv::Regs rel = Call(6, 0);
+    EXPECT_EQ(CallDriver(5, 0).bx, 0);    // the count is cleared by reading
+    EXPECT_EQ(CallDriver(5, 0).cx, 400);  // the position stays
+    mousedrv::Regs rel = CallDriver(6, 0);
     EXPECT_EQ(rel.bx, 1);
     EXPECT_EQ(rel.cx, 300);
     EXPECT_EQ(rel.dx, 60);
-    mousedrv::Regs right = Call(5, 1);
+    mousedrv::Regs right = CallDriver(5, 1);
     EXPECT_EQ(right.bx, 1);
     EXPECT_EQ(right.cx, 300);
-    EXPECT_EQ(Call(5, 2).bx, 0);  // middle: nothing
-    EXPECT_EQ(Call(5, 7).bx, 0);  // no such button
+    EXPECT_EQ(CallDriver(5, 2).bx, 0);  // middle: nothing
+    EXPECT_EQ(CallDriver(5, 7).bx, 0);  // no such button
 }
 
 TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
     mousedrv::EnableDriver(false);
-    mousedrv::Regs r = Call(0);
+    mousedrv::Regs r = CallDriver(0);
     EXPECT_EQ(r.ax, 0);
-    r = Call(1);
+    r = CallDriver(1);
     EXPECT_FALSE(mousedrv::PointerVisible());
     mousedrv::Regs q;
     q.ax = 3, q.bx = 0xAAAA, q.cx = 0xBBBB, q.dx = 0xCCCC;
@@ -126,14 +122,14 @@ TEST_F(MouseDriver, AbsentDriverAnswersNothing) {
 // [SECTION] The wheel extension
 
 TEST_F(MouseDriver, WheelExtensionAnswersItsPresenceCheck) {
-    mousedrv::Regs r = Call(0x11, 0x1234, 0x5678, 0x9ABC);
+    mousedrv::Regs r = CallDriver(0x11, 0x1234, 0x5678, 0x9ABC);
     EXPECT_EQ(r.ax, mousedrv::WheelSignature);  // 'WM'
     EXPECT_EQ(r.ax, 0x574D);
     EXPECT_EQ(r.bx, 0);
     EXPECT_EQ(r.cx & mousedrv::WheelCapable, 1);  // the mouse has a wheel
     EXPECT_EQ(r.dx, 0x9ABC);
     mousedrv::EnableDriver(false);
-    r = Call(0x11, 0x1234, 0x5678);
+    r = CallDriver(0x11, 0x1234, 0x5678);
     EXPECT_EQ(r.ax, 0x11) << "no driver: nothing answers";
     EXPECT_EQ(r.cx, 0x5678);
 }
@@ -143,7 +139,7 @@ TEST_F(MouseDriver, WheelExtensionAnswersItsPresenceCheck) {
 TEST_F(MouseDriver, WheelCountComesInBhOfThePositionRead) {
     mousedrv::SetHostButton(0, true);
     mousedrv::SetHostButton(2, true);
-    EXPECT_EQ(Call(3).bx, 5) << "the wheel at rest leaves BX the button mask";
+    EXPECT_EQ(CallDriver(3).bx, 5) << "the wheel at rest leaves BX the button mask";
     struct Case {
         std::vector<int> notches;
         uint8_t bh;
@@ -154,14 +150,14 @@ TEST_F(MouseDriver, WheelCountComesInBhOfThePositionRead) {
     };
     for (const Case& c : cases) {
         for (int n : c.notches) mousedrv::AddHostWheel(n);
-        mousedrv::Regs r = Call(3);
+        mousedrv::Regs r = CallDriver(3);
         EXPECT_EQ(r.bx >> 8, c.bh) << "after " << testing::PrintToString(c.notches);
         EXPECT_EQ(r.bx & 0xFF, 5) << "BL stays the buttons";
-        EXPECT_EQ(Call(3).bx, 5) << "the read cleared the count";
+        EXPECT_EQ(CallDriver(3).bx, 5) << "the read cleared the count";
     }
     mousedrv::AddHostWheel(4);
-    Call(0);
-    EXPECT_EQ(Call(3).bx, 5) << "the reset cleared the count";
+    CallDriver(0);
+    EXPECT_EQ(CallDriver(3).bx, 5) << "the reset cleared the count";
 }
 
 // Services 5 and 6 carry the count in AH without clearing it; BX = FFFFh
@@ -173,20 +169,20 @@ TEST_F(MouseDriver, WheelRecordOfServicesFiveAndSix) {
     mousedrv::SetHostPosition(200, 30);
     mousedrv::AddHostWheel(1);
     mousedrv::SetHostPosition(300, 40);
-    mousedrv::Regs p = Call(5, 0);
+    mousedrv::Regs p = CallDriver(5, 0);
     EXPECT_EQ(p.ax, 0x0300) << "no button down, three notches";
     EXPECT_EQ(p.bx, 0);
-    mousedrv::Regs w = Call(6, mousedrv::WheelButton);
+    mousedrv::Regs w = CallDriver(6, mousedrv::WheelButton);
     EXPECT_EQ(w.ax, 0x0300);
     EXPECT_EQ(w.bx, 3);
     EXPECT_EQ(w.cx, 200) << "where the wheel last moved";
     EXPECT_EQ(w.dx, 30);
-    EXPECT_EQ(Call(5, mousedrv::WheelButton).bx, 0) << "read and cleared";
+    EXPECT_EQ(CallDriver(5, mousedrv::WheelButton).bx, 0) << "read and cleared";
     mousedrv::AddHostWheel(-300);
-    w = Call(5, mousedrv::WheelButton);
+    w = CallDriver(5, mousedrv::WheelButton);
     EXPECT_EQ(static_cast<int16_t>(w.bx), -300) << "sixteen bits here";
     EXPECT_EQ(w.ax, 0x8000) << "AH saturates at -128";
-    EXPECT_EQ(Call(3).bx, 0);
+    EXPECT_EQ(CallDriver(3).bx, 0);
 }
 
 // [SECTION] Composition
@@ -218,7 +214,7 @@ TEST_F(MouseDriver, ComposesByTheDriverRule) {
     sm[0] = 0b0011'1111'1111'1111;  // columns 0, 1: screen 0; 2, 3: screen 1
     cm[0] = 0b0101'0000'0000'0000;  // columns 1, 3: cursor 1
     Install(sm, cm, 0, 0);
-    Call(1);
+    CallDriver(1);
     mousedrv::SetHostPosition(200, 50);  // pixel 100, 50
     std::vector<uint8_t> out = Compose(Screen(0x5A));
     EXPECT_EQ(out[50 * 320 + 100], 0);          // 0, 0: colour 0
@@ -230,7 +226,7 @@ TEST_F(MouseDriver, ComposesByTheDriverRule) {
 }
 
 TEST_F(MouseDriver, ArrowTipSitsOnTheHotSpot) {
-    Call(1);
+    CallDriver(1);
     mousedrv::SetHostPosition(200, 50);  // pixel 100, 50; hot spot (1, 0) of the arrow
     std::vector<uint8_t> out = Compose(Screen(7));
     EXPECT_EQ(out[50 * 320 + 100], 0);   // the tip's outline at the hot spot
@@ -244,7 +240,7 @@ TEST_F(MouseDriver, HiddenPointerLeavesThePictureAndNeverTouchesTheSegment) {
     std::vector<uint8_t> screen(64000);
     for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(i * 7);
     EXPECT_EQ(Compose(screen), screen);  // hidden after the reset
-    Call(1);
+    CallDriver(1);
     std::memcpy(&vga::VideoByte(0), screen.data(), 64000);
     std::vector<uint8_t> out(64000);
     mousedrv::ComposePointer(vga::VideoMem, out.data());
@@ -256,7 +252,7 @@ TEST_F(MouseDriver, ClippedAtEveryEdge) {
     uint16_t full[16], none[16] = {};
     for (uint16_t& w : full) w = 0xFFFF;
     Install(none, full, 0, 0);  // a solid 16 x 16 block of colour 15
-    Call(1);
+    CallDriver(1);
     struct Case {
         int x640, y;
         int hotX, hotY;  // driver units, may be negative
@@ -292,7 +288,7 @@ TEST_F(MouseDriver, ThePointerLookChangesExactlyWithThePointersPicture) {
     EXPECT_FALSE(hidden.visible);
     mousedrv::SetHostPosition(100, 50);
     EXPECT_EQ(mousedrv::GetPointerLook(), hidden) << "a hidden pointer that moves looks the same";
-    Call(1);
+    CallDriver(1);
     const mousedrv::PointerLook shown = mousedrv::GetPointerLook();
     EXPECT_TRUE(shown.visible);
     EXPECT_EQ(shown.left, 49);  // the arrow's hot spot is pixel column 1
@@ -311,7 +307,7 @@ TEST_F(MouseDriver, ThePointerLookChangesExactlyWithThePointersPicture) {
     mousedrv::SetHostPosition(100, 50);
     mousedrv::Int33(shape);
     EXPECT_NE(mousedrv::GetPointerLook(), shown) << "another shape";
-    Call(2);
+    CallDriver(2);
     EXPECT_EQ(mousedrv::GetPointerLook(), hidden);
 }
 

@@ -38,6 +38,32 @@ void InstallHooks() {
     sys::ExitProc = HookB;
 }
 
+// A pseudo-terminal in its cooked state: a child puts it in raw mode and
+// hands it to the run-time, whose every end must put the cooked state back.
+struct CookedPty {
+    int master = -1, slave = -1;
+    termios original{};
+    CookedPty() {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) tcgetattr(slave, &original);
+    }
+    ~CookedPty() {
+        if (master >= 0) close(master);
+        if (slave >= 0) close(slave);
+    }
+    bool Open() const { return slave >= 0 && (original.c_lflag & ICANON); }
+    // In the child: raw mode, remembered by the run-time as the one to undo.
+    void HandOverRaw() const {
+        termios raw = original;
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+        sys::RememberTerminal(slave, original);
+    }
+    tcflag_t LocalFlagsNow() const {
+        termios after{};
+        return tcgetattr(slave, &after) == 0 ? after.c_lflag : 0;
+    }
+};
+
 TEST(Termination, HaltRunsTheChainNewestFirst) {
     for (int code : {0, 1, 5, 255}) {
         testchild::Outcome o = testchild::Run([code] {
@@ -107,26 +133,17 @@ void HangingHook() {
 }
 
 TEST(Termination, HooksThatHangAfterAFaultAreCutShort) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    termios original{};
-    tcgetattr(slave, &original);
+    CookedPty pty;
+    ASSERT_TRUE(pty.Open());
     testchild::Outcome o = testchild::Run([&] {
         sys::InstallSignalHandlers();
-        termios raw = original;
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-        sys::RememberTerminal(slave, original);
+        pty.HandOverRaw();
         sys::ExitProc = HangingHook;
         raise(SIGSEGV);
     });
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_NE(o.err.find("did not finish"), std::string::npos);
-    termios after{};
-    tcgetattr(slave, &after);
-    EXPECT_TRUE(after.c_lflag & ICANON);
-    close(master);
-    close(slave);
+    EXPECT_TRUE(pty.LocalFlagsNow() & ICANON);
 }
 
 // Deep enough to overflow any stack.
@@ -175,17 +192,11 @@ TEST(Termination, BreakSignalsWaitForASafePoint) {
 TEST(Termination, RawTerminalIsRestoredOnEveryEnd) {
     enum How { ByHalt, ByRunError, BySignal, ByCheck };
     for (How how : {ByHalt, ByRunError, BySignal, ByCheck}) {
-        int master = -1, slave = -1;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        termios original{};
-        ASSERT_EQ(tcgetattr(slave, &original), 0);
-        ASSERT_TRUE(original.c_lflag & ICANON);
+        CookedPty pty;
+        ASSERT_TRUE(pty.Open());
         testchild::Outcome o = testchild::Run([&] {
             sys::InstallSignalHandlers();
-            termios raw = original;
-            cfmakeraw(&raw);
-            tcsetattr(slave, TCSANOW, &raw);
-            sys::RememberTerminal(slave, original);
+            pty.HandOverRaw();
             switch (how) {
                 case ByHalt:
                     sys::Halt(0);
@@ -199,13 +210,10 @@ TEST(Termination, RawTerminalIsRestoredOnEveryEnd) {
                     break;
             }
         });
-        termios after{};
-        ASSERT_EQ(tcgetattr(slave, &after), 0);
-        EXPECT_TRUE(after.c_lflag & ICANON) << "end " << how;
-        EXPECT_TRUE(after.c_lflag & ECHO) << "end " << how;
+        tcflag_t after = pty.LocalFlagsNow();
+        EXPECT_TRUE(after & ICANON) << "end " << how;
+        EXPECT_TRUE(after & ECHO) << "end " << how;
         EXPECT_EQ(o.exitCode, how == ByHalt ? 0 : 1) << "end " << how;
-        close(master);
-        close(slave);
     }
 }
 
