@@ -6,7 +6,9 @@
 # application must get the answer. Open starts in the home folder, then in
 # the last answer's; Cancel; a titled dialog is named by its title and
 # transient for the application's window; Save a new name; Save over an
-# existing name (asked first); a folder; filters by glob and by MIME type.
+# existing name (asked first); a folder; filters by glob and by MIME type;
+# then a GTK 4 program: Open in the folder it names, Save under the name it
+# suggests.
 # Usage: bash portal_gtk.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/portal.bash" portal-gtk "$@"
@@ -134,4 +136,24 @@ if needs --filter --window-title --parent-window "a filter by MIME type"; then
   result
   expect "accept $home/pics/c.png" "a filter by MIME type"
 fi
+
+# [SECTION] GTK 4
+
+# GTK 4, like GTK 3, sends no folder for Open (the dialog starts in the last
+# answer's, \PICS); for Save it sends the suggested name: a long name shows
+# as the short name the drive would give it, and is answered whole.
+"$python" -c 'import gi; gi.require_version("Gtk", "4.0")' 2>/dev/null ||
+  skip "no GTK 4 for python3 here (gir1.2-gtk-4.0: tools/dev test installs it)"
+export GDK_DEBUG=portals GSK_RENDERER=cairo
+client open --gtk 4 --title "Four"
+await_window "Four"
+pick 2                      # \.., A.TXT, B.JPE, C.PNG
+result
+expect "accept $home/pics/a.txt" "GTK 4: Open"
+client save --gtk 4 --title "Save four" --folder "$home/sub" --name "quarterly report.txt"
+await_window "Save four"
+keys Return
+result
+expect "accept $home/sub/quarterly report.txt" "GTK 4: Save under the suggested name"
+[ ! -e "$home/sub/quarterly report.txt" ] || fail "GTK 4: Save created the file"
 finish
