@@ -47,6 +47,8 @@ struct DriveRec {
     int32_t LabelTime = 0;            // packed time the drive was mounted
     int64_t DeclaredSize = -1;        // bytes the disk size reports; -1 = the host file system's
     int64_t DeclaredFree = -1;        // bytes its free space reports likewise
+    // The host directory each component of CurDir named when it was entered.
+    std::vector<std::string> CurHosts;
 };
 
 extern DriveRec Drives[DriveCount];  // index 0 = A:
@@ -177,6 +179,15 @@ struct DirTable {
     uint32_t TildesUsed = 0;
     uint64_t LastUse = 0;  // CallSerial when last used
 
+    // Whether it may be released, and what a release left of it.
+    uint64_t LastTurn = 0;               // when it last became the table in use: the oldest go first
+    uint32_t Counted = 0;                // records counted in the run's total of held records
+    bool Remakeable = true;              // every record made by its first naming, none claimed or removed
+    int64_t BornSec = -1, BornNsec = 0;  // directory mtime at the reading of that naming
+    bool Remade = false;                 // made again after a release, whose stub it keeps:
+    uint32_t WasCount = 0;               // the count of its names then,
+    uint64_t WasSum = 0, WasXor = 0;     // and their fingerprint (see FingerprintOf)
+
     std::shared_ptr<ScanRec> LastScan;              // the last scan, for reuse; refilled once unheld
     uint64_t ScanSerial = 0;                        // CallSerial when it was made
     int ScanUses = 0;                               // find-first calls it served
@@ -232,9 +243,35 @@ void CompactTable(DirTable& t);
 void CompactTables();
 // Tables are compacted once unused for this many DOS calls.
 constexpr uint64_t TableKeepCalls = 256;
+// A table that can be made again exactly (Remakeable, no search holds a
+// scan of it, and no drive's root, current directory or a directory above
+// one) may be released: dropped whole, leaving a stub of the count of its
+// names and a fingerprint of them. At the start of each DOS call the oldest
+// such tables are released while the records held by tables other than the
+// one in use exceed this many (see docs/dos.md).
+constexpr size_t TableCacheRecords = 4096;
+// Called at the start of each DOS call, when no table is being used.
+void BoundTables();
+// Tests: the records other tables may hold before the oldest are released
+// (TableCacheRecords unless set; SIZE_MAX never releases).
+void SetTableCache(size_t records);
+// Tests: releases every table that may be released, as the bound does to the
+// oldest; the names must come out the same after.
+void ReleaseTables();
+extern uint64_t TablesReleased;     // tables released so far (tests)
+extern uint64_t TablesRemadeOther;  // tables made again whose names were not those of their stub (tests)
+// After an entry of hostDir was removed or moved away through DOS: its
+// alias stays reserved, which a first reading would not know, so the table
+// is never released.
+void KeepNames(const std::string& hostDir);
+// Whether a search in progress walks a scan of hostDir (dos.cpp).
+bool SearchOpenIn(const std::string& hostDir);
 
 // The 64-bit hash of a host name the tables use (seeded once per run).
 uint64_t HashHost(const char* name, size_t len);
+// The count of a table's host names and an order-free fingerprint of them:
+// the sum of one seeded hash of each and the xor of another.
+void FingerprintOf(const DirTable& t, uint32_t& count, uint64_t& sum, uint64_t& x);
 // The host name of a record.
 std::string_view HostOf(const DirTable& t, int32_t rec);
 bool IsDead(const DirTable& t, int32_t rec);
@@ -296,7 +333,9 @@ struct DosPath {
 uint16_t ParseDosPath(const std::string& path, bool allowWildLast, DosPath& out);
 // Maps components [0, count) to the host directory they name; 3 when one is
 // missing, not a directory or unreadable.
-uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir);
+// passed, when given, gets the host directory each component named.
+uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir,
+                  std::vector<std::string>* passed = nullptr);
 // The DOS length of a directory part "\A\B" (1 for the root).
 size_t DosDirLength(const std::vector<std::string>& comps, size_t count);
 // DOS error code of a host errno.
