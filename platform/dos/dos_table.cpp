@@ -515,6 +515,11 @@ void KeepNames(const std::string& hostDir) {
     if (auto it = Tables.find(hostDir); it != Tables.end()) it->second->Remakeable = false;
 }
 
+size_t TableRecordsHeld() {
+    CountInUse();
+    return Held;
+}
+
 void SetTableCache(size_t records) {
     CacheRecords = records;
 }

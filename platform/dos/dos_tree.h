@@ -258,6 +258,8 @@ void SetTableCache(size_t records);
 // Tests: releases every table that may be released, as the bound does to the
 // oldest; the names must come out the same after.
 void ReleaseTables();
+// Tests: the records all tables hold.
+size_t TableRecordsHeld();
 extern uint64_t TablesReleased;     // tables released so far (tests)
 extern uint64_t TablesRemadeOther;  // tables made again whose names were not those of their stub (tests)
 // After an entry of hostDir was removed or moved away through DOS: its
