@@ -15,7 +15,7 @@
            zenity --file-selection
 
 Usage: fresh.py --build BUILD_DIR [--against OTHER_BUILD_DIR] [--tmp DIR] [--reps N]
-                [--parts listing,memory,window] [--walk-dirs N[,N...]]
+                [--parts listing,memory,window] [--walk-dirs N[,N...]] [--shm DIR]
 --against also runs another build's fdialog (say, one made before a change)
 in the same rounds, interleaved with the first, and prints its listing,
 memory and window start-up figures beside; both must draw the same views.
@@ -410,6 +410,7 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--against", help="another build whose fdialog runs in the same rounds")
     ap.add_argument("--tmp", help="scratch directory on /tmp (made and removed when not given)")
+    ap.add_argument("--shm", help="a directory on /dev/shm to make the tmpfs scratch directory in")
     ap.add_argument("--reps", type=int, default=21)
     ap.add_argument("--parts", default="listing,memory,window")
     ap.add_argument("--million", action="store_true", help="also a directory of 1,000,000 entries (half long names)")
@@ -427,8 +428,9 @@ def main():
     b = Bench(build, tmp, os.path.abspath(a.against) if a.against else None)
     places = {"/tmp": os.path.join(tmp, "trees")}
     shm = None
-    if "listing" in parts and os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
-        shm = tempfile.mkdtemp(prefix="fdlg-fresh-", dir="/dev/shm")
+    shm_in = os.path.abspath(a.shm) if a.shm else "/dev/shm"
+    if "listing" in parts and os.path.isdir(shm_in) and os.access(shm_in, os.W_OK):
+        shm = tempfile.mkdtemp(prefix="fdlg-fresh-", dir=shm_in)
         places["/dev/shm"] = shm
     try:
         t0 = time.monotonic()

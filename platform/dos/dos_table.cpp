@@ -30,20 +30,7 @@ namespace dos {
 namespace {
 std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
 uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
-
-// What a released table leaves: nothing per entry.
-struct StubRec {
-    uint32_t Count;
-    uint64_t Sum, Xor;
-};
-std::unordered_map<std::string, StubRec> Stubs;  // host directory -> the stub of its released table
-DirTable* InUse = nullptr;                       // the table TableOf gave last
-uint64_t Turns = 0;                              // counts the changes of the table in use
-size_t Held = 0;                                 // records of the tables, as last counted
-size_t CacheRecords = TableCacheRecords;
-size_t HeldAtLastTry = 0;      // Held when the last look for tables to release left too many
-uint64_t SerialAtLastTry = 0;  // CallSerial then
-uint64_t HashSeed = 0;         // per run, so that no set of names is slow by design; 0 until first used
+uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
 // Room for keys that grows and is not zero-filled, since every user writes
 // each key before it reads it; given back when large.
 struct KeyRoomRec {
@@ -66,6 +53,19 @@ struct KeyRoomRec {
 KeyRoomRec SortTemp;  // the other half of SortRecs's passes
 KeyRoomRec KeyRoom;   // the keys of a reading's sorts (KeySpace)
 constexpr uint32_t MinSlots = 16;
+
+// What a released table leaves: nothing per entry.
+struct StubRec {
+    uint32_t Count;
+    uint64_t Sum, Xor;
+};
+std::unordered_map<std::string, StubRec> Stubs;  // host directory -> the stub of its released table
+DirTable* InUse = nullptr;                       // the table TableOf gave last
+uint64_t Turns = 0;                              // counts the changes of the table in use
+size_t Held = 0;                                 // records of the tables, as last counted (TableWeight)
+size_t CacheRecords = TableCacheRecords;
+size_t HeldAtLastTry = 0;      // Held when the last look for tables to release left too many
+uint64_t SerialAtLastTry = 0;  // CallSerial then
 }  // namespace
 
 // [SECTION] hashes, indexes and sorting
@@ -254,10 +254,6 @@ SortRec* SortSpace(size_t n) {
     return SortTemp.Hold(n);
 }
 
-}  // namespace
-
-namespace {
-
 uint64_t HashSeeded(uint64_t seed, const char* p, size_t n) {
     uint64_t h = seed ^ (n * MulB);
     bool longName = n >= 8;
@@ -408,17 +404,14 @@ void SweepTables() {
             CompactTable(*t);
 }
 
-}  // namespace
-
-namespace {
-
 // Brings the count of held records up to date with the table in use, the
 // only one that can have grown since it was counted: no caller keeps a
 // table across the next TableOf.
 void CountInUse() {
     if (!InUse) return;
-    Held += InUse->Names.size() - InUse->Counted;
-    InUse->Counted = static_cast<uint32_t>(InUse->Names.size());
+    uint32_t now = static_cast<uint32_t>(InUse->Names.size() + TableWeight);
+    Held += now - InUse->Counted;
+    InUse->Counted = now;
 }
 
 // Whether a table can be dropped and made again exactly by a first reading:
@@ -856,9 +849,9 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
 void NameRecords(DirTable& t, int32_t first) {
     size_t n = t.Names.size() - static_cast<size_t>(first);
     if (n == 0) return;
-    bool known = first > 0;  // older records may hold a plain form already
-    if (known) t.Remakeable = false;
-    if (!known && t.Remade) NoteRemade(t);
+    if (first > 0) t.Remakeable = false;  // a later reading's names: not what a first would give
+    if (first == 0 && t.Remade) NoteRemade(t);
+    bool known = first > 0;                        // older records may hold a plain form already
     const NameRec* recs = t.Names.data() + first;  // the vector does not grow here
     auto host = [&](uint32_t i) {
         return std::string_view(t.Arena.data() + (recs[i].HostAt & ~DeadBit), HostLenOf(t, recs[i]));

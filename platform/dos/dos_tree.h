@@ -1,8 +1,8 @@
 // The drives and the host directories behind them, for the DOS services:
 // mounted drives with their current directories, one name table per host
-// directory (host name <-> DOS name, kept for the whole run), directory
-// scans, and the walk from DOS path components to host paths. Only
-// platform/dos*.cpp include it.
+// directory (host name <-> DOS name, kept for the whole run or made again
+// exactly after a release), directory scans, and the walk from DOS path
+// components to host paths. Only platform/dos*.cpp include it.
 //
 // [SECTION] drives
 // [SECTION] entries and attributes
@@ -164,10 +164,11 @@ struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
 
-// The names of one host directory, and the cache of its last scan. Only the
-// records and the arena are kept for the whole run; the indexes and the
-// scan cache are rebuilt on demand once the table has not been used for a
-// while, so memory follows the directories in use, not every one seen.
+// The names of one host directory, and the cache of its last scan. The
+// indexes and the scan cache are rebuilt on demand once the table has not
+// been used for a while; the records and the arena stay unless the whole
+// table is released (see TableCacheRecords), so memory follows the
+// directories in use, not every one seen.
 struct DirTable {
     std::vector<NameRec> Names;    // every record ever made
     std::vector<char> Arena;       // the host names, each followed by a zero byte
@@ -249,7 +250,11 @@ constexpr uint64_t TableKeepCalls = 256;
 // names and a fingerprint of them. At the start of each DOS call the oldest
 // such tables are released while the records held by tables other than the
 // one in use exceed this many (see docs/dos.md).
-constexpr size_t TableCacheRecords = 4096;
+constexpr size_t TableCacheRecords = 2048;
+// What a table counts as beside its records: the table itself and its key
+// cost about as much as this many, so that many small directories are
+// bounded too.
+constexpr size_t TableWeight = 8;
 // Called at the start of each DOS call, when no table is being used.
 void BoundTables();
 // Tests: the records other tables may hold before the oldest are released
@@ -258,7 +263,7 @@ void SetTableCache(size_t records);
 // Tests: releases every table that may be released, as the bound does to the
 // oldest; the names must come out the same after.
 void ReleaseTables();
-// Tests: the records all tables hold.
+// Tests: the records all tables hold, each table counted as TableWeight more.
 size_t TableRecordsHeld();
 extern uint64_t TablesReleased;     // tables released so far (tests)
 extern uint64_t TablesRemadeOther;  // tables made again whose names were not those of their stub (tests)

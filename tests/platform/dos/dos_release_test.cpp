@@ -248,7 +248,8 @@ TEST(DosRelease, TheCallsKeepTablesLeftBehindWithinTheCache) {
             description += "f w" + std::to_string(d) + "/long\\x20name\\x20" + std::to_string(i) + ".txt\n";
     HostTree tree(description);
     tree.MountFresh();
-    CacheOf cache(2 * Entries);
+    constexpr size_t Weight = Entries + dos::TableWeight;  // what one directory's table counts as
+    CacheOf cache(2 * Weight);
     std::vector<std::string> first(Dirs);
     uint64_t released = dos::TablesReleased;
     for (int pass = 0; pass < 2; ++pass) {
@@ -260,7 +261,8 @@ TEST(DosRelease, TheCallsKeepTablesLeftBehindWithinTheCache) {
             else
                 EXPECT_EQ(names, first[d]) << "W" << d;
             dos::GetCurrentDrive();  // a call after the listing: the bound is kept at each call's start
-            EXPECT_LE(dos::TableRecordsHeld(), static_cast<size_t>(Entries + Dirs + 2 * Entries)) << "W" << d;
+            size_t root = Dirs + dos::TableWeight;
+            EXPECT_LE(dos::TableRecordsHeld(), Weight + root + 2 * Weight) << "W" << d;
         }
     }
     EXPECT_GE(dos::TablesReleased - released, static_cast<uint64_t>(2 * Dirs - 3));
