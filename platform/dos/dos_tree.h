@@ -245,17 +245,19 @@ void CompactTables();
 // Tables are compacted once unused for this many DOS calls.
 constexpr uint64_t TableKeepCalls = 256;
 // A table that can be made again exactly (Remakeable, no search holds a
-// scan of it, and no drive's root, current directory or a directory above
-// one) may be released: dropped whole, leaving a stub of the count of its
-// names and a fingerprint of them. At the start of each DOS call the oldest
-// such tables are released while the records held by tables other than the
-// one in use exceed this many (see docs/dos.md).
+// scan of it, no drive's root, current directory or a directory above one,
+// the directory's time unchanged) may be released: dropped whole, leaving a
+// stub of the count of its names and a fingerprint of them. At the start of
+// each DOS call (find-next aside) the oldest such tables are released while
+// the records held by tables other than the one in use exceed this many
+// (see docs/dos.md).
 constexpr size_t TableCacheRecords = 2048;
 // What a table counts as beside its records: the table itself and its key
 // cost about as much as this many, so that many small directories are
 // bounded too.
 constexpr size_t TableWeight = 8;
-// Called at the start of each DOS call, when no table is being used.
+// Called at the start of each DOS call but find-next, when no table is in
+// anyone's hands.
 void BoundTables();
 // Tests: the records other tables may hold before the oldest are released
 // (TableCacheRecords unless set; SIZE_MAX never releases).
