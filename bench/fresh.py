@@ -8,13 +8,14 @@
            directory in a process of its own; on /tmp and on /dev/shm
   memory   peak resident memory per entry of one run that walks 40
            directories of 2,000 entries (that of one directory is printed
-           with the listing)
+           with the listing); --walk-dirs 40,80 walks 40, then 80, so that
+           memory which grows with the walk shows
   window   under a private Xvfb: launch to a mapped window and to its first
            picture, and the processor time of an idle window, beside
            zenity --file-selection
 
 Usage: fresh.py --build BUILD_DIR [--against OTHER_BUILD_DIR] [--tmp DIR] [--reps N]
-                [--parts listing,memory,window]
+                [--parts listing,memory,window] [--walk-dirs N[,N...]] [--shm DIR]
 --against also runs another build's fdialog (say, one made before a change)
 in the same rounds, interleaved with the first, and prints its listing,
 memory and window start-up figures beside; both must draw the same views.
@@ -219,27 +220,29 @@ def report_listing(res, places, reps, programs):
 
 # [SECTION] Memory of a walk over many directories
 
-def walk_script(b, name, view):
-    """Enters C:\\W01 to C:\\W40 in turn through the pattern prompt (a click
-    gives it the focus, End and Backspace empty it, the path and Enter)."""
+def walk_script(b, name, view, dirs):
+    """Enters C:\\W01 to C:\\Wnn (dirs of them) in turn through the pattern
+    prompt (a click gives it the focus, End and Backspace empty it, the path
+    and Enter)."""
     lines = ["clock 12:00:00", "wait 1"]
-    for i in range(1, WALK_DIRS + 1):
+    for i in range(1, dirs + 1):
         lines += ["click 150 11", "wait 20", "key end"] + ["key backspace"] * 12
         lines += ["type C:\\W%02d\\*.*" % i, "key enter", "wait 1"]
     lines += ["view " + view, "key alt+c", "wait 5"]
     return b.script(name, lines)
 
 
-def walk(b, root, reps):
-    view = os.path.join(b.run, "walk.png")
-    script = walk_script(b, "walk", view)
+def walk(b, root, reps, dirs):
+    view = os.path.join(b.run, "walk%d.png" % dirs)
+    script = walk_script(b, "walk%d" % dirs, view, dirs)
     res = {(fd, kind): [] for fd in b.programs for kind in ("full", "empty")}
     for _ in range(reps):
         for fd, kind in res:
-            res[(fd, kind)].append(b.headless(os.path.join(root, "walk-" + kind), script, view, "walk-" + kind, fd))
-    seen = WALK_DIRS * WALK_ENTRIES
+            case = "walk%d-%s" % (dirs, kind)
+            res[(fd, kind)].append(b.headless(os.path.join(root, "walk-" + kind), script, view, case, fd))
+    seen = dirs * WALK_ENTRIES
     log("== Resident memory of a walk: %d directories of %d entries (half long names) entered in one run,"
-        " medians of %d runs" % (WALK_DIRS, WALK_ENTRIES, reps))
+        " medians of %d runs" % (dirs, WALK_ENTRIES, reps))
     per = {}
     for fd in b.programs:
         full = statistics.median(r["maxrss_kib"] for r in res[(fd, "full")])
@@ -407,10 +410,14 @@ def main():
     ap.add_argument("--build", required=True)
     ap.add_argument("--against", help="another build whose fdialog runs in the same rounds")
     ap.add_argument("--tmp", help="scratch directory on /tmp (made and removed when not given)")
+    ap.add_argument("--shm", help="a directory on /dev/shm to make the tmpfs scratch directory in")
     ap.add_argument("--reps", type=int, default=21)
     ap.add_argument("--parts", default="listing,memory,window")
     ap.add_argument("--million", action="store_true", help="also a directory of 1,000,000 entries (half long names)")
+    ap.add_argument("--walk-dirs", default=str(WALK_DIRS),
+                    help="directories the memory walk enters, or several counts (40,80): one walk each")
     a = ap.parse_args()
+    walks = [int(n) for n in a.walk_dirs.split(",")]
     global CASES
     if a.million:
         CASES = CASES + (MILLION,)
@@ -421,8 +428,9 @@ def main():
     b = Bench(build, tmp, os.path.abspath(a.against) if a.against else None)
     places = {"/tmp": os.path.join(tmp, "trees")}
     shm = None
-    if "listing" in parts and os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
-        shm = tempfile.mkdtemp(prefix="fdlg-fresh-", dir="/dev/shm")
+    shm_in = os.path.abspath(a.shm) if a.shm else "/dev/shm"
+    if "listing" in parts and os.path.isdir(shm_in) and os.access(shm_in, os.W_OK):
+        shm = tempfile.mkdtemp(prefix="fdlg-fresh-", dir=shm_in)
         places["/dev/shm"] = shm
     try:
         t0 = time.monotonic()
@@ -434,7 +442,7 @@ def main():
             for kind in ("full", "empty"):
                 w = os.path.join(places["/tmp"], "walk-" + kind)
                 os.makedirs(w)
-                for i in range(1, WALK_DIRS + 1):
+                for i in range(1, max(walks) + 1):
                     if kind == "full":
                         make_tree(os.path.join(w, "W%02d" % i), WALK_ENTRIES, "half")
                     else:
@@ -446,7 +454,8 @@ def main():
         if "listing" in parts:
             report_listing(listing(b, places, a.reps), places, a.reps, b.programs)
         if "memory" in parts:
-            walk(b, places["/tmp"], 3)
+            for dirs in walks:
+                walk(b, places["/tmp"], 3, dirs)
         if "window" in parts:
             window(b, places, max(3, a.reps // 3))
         if b.view_faults:

@@ -64,6 +64,7 @@ int HandleFd[MaxHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 
 // Every call but find-first/next ends the reuse of the last scan.
 void NoteCall() {
     ++CallSerial;
+    BoundTables();
 }
 
 // A name that is not there, where a directory was meant.
@@ -277,6 +278,7 @@ uint16_t GetCurrentDir(uint8_t drive, PString& dir) {
     if (DriveReady(d)) {
         std::string host;
         while (!r.CurDir.empty() && WalkDirs(d, r.CurDir, r.CurDir.size(), host)) r.CurDir.pop_back();
+        if (r.CurHosts.size() > r.CurDir.size()) r.CurHosts.resize(r.CurDir.size());
     }
     dir = PString(Dir2Dos(d, r.CurDir, r.CurDir.size()));
     return ErrNone;
@@ -290,10 +292,12 @@ uint16_t ChangeDir(const PString& path) {
     if (e) return AsPathError(e);
     if (DosDirLength(p.Comps, p.Comps.size()) > MaxDirChars) return ErrPathNotFound;
     std::string host;
-    if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host))) return e;
+    std::vector<std::string> passed;
+    if ((e = WalkDirs(p.Drive, p.Comps, p.Comps.size(), host, &passed))) return e;
     DirHandle dir(host);
     if (dir.Fd < 0 || faccessat(dir.Fd, ".", R_OK | X_OK, 0) != 0) return ErrAccessDenied;
     Drives[p.Drive].CurDir = p.Comps;
+    Drives[p.Drive].CurHosts = std::move(passed);  // their tables are kept (see BoundTables)
     if (path.Length() >= 2 && path[2] == ':') CurrentDrive = p.Drive;  // the drive letter selects it
     return ErrNone;
 }
@@ -393,6 +397,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     // A search may read a large directory: the screen, with the pointer the
     // caller set for the wait, is shown meanwhile, as a monitor would.
     frame::Pump();
+    BoundTables();
     ++SearchClock;
     sr.Search = 0;
     // Wildcards live in the last part only: split it off as typed.
@@ -444,6 +449,12 @@ uint16_t FindNext(SearchRec& sr) {
     }
     sr.Search = 0;
     return ErrNoMoreFiles;
+}
+
+bool SearchOpenIn(const std::string& hostDir) {
+    for (const SearchSlot& s : Searches)
+        if (s.Id != 0 && s.Dir == hostDir) return true;
+    return false;
 }
 
 uint16_t FindLongName(const SearchRec& sr, PString& longName) {
@@ -550,6 +561,7 @@ uint16_t RemoveDir(const PString& path) {
     DirHandle dir(t.ParentHost);
     if (dir.Fd < 0) return ErrPathNotFound;
     if (unlinkat(dir.Fd, t.HostName.c_str(), AT_REMOVEDIR) != 0) return ErrorOfErrno(errno, ErrPathNotFound);
+    KeepNames(t.ParentHost);
     return ErrNone;
 }
 
@@ -566,6 +578,7 @@ uint16_t DeleteFile(const PString& name) {
     DirHandle dir(t.ParentHost);
     if (dir.Fd < 0) return ErrPathNotFound;
     if (unlinkat(dir.Fd, t.HostName.c_str(), 0) != 0) return ErrorOfErrno(errno, ErrFileNotFound);
+    KeepNames(t.ParentHost);
     return ErrNone;
 }
 
@@ -594,6 +607,7 @@ uint16_t RenameFile(const PString& oldName, const PString& newName) {
     if (fromDir.Fd < 0 || toDir.Fd < 0) return ErrPathNotFound;
     if ((e = RenameNoReplace(fromDir.Fd, from.HostName, toDir.Fd, hostName, realDir))) return e;
     ClaimName(tab, hostName, dosName);
+    KeepNames(from.ParentHost);
     return ErrNone;
 }
 

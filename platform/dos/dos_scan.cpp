@@ -245,6 +245,13 @@ void NameFresh(DirTable& t, int32_t first) {
         if (p.Rec >= first && IsUnnamed(t, p.Rec)) p.Rec = -1;
 }
 
+// The directory's time at the reading that named its first records: a
+// table is released only while the directory still has it.
+void NoteFirstReading(DirTable& t, const struct stat& dirSt) {
+    t.BornSec = dirSt.st_mtim.tv_sec;
+    t.BornNsec = dirSt.st_mtim.tv_nsec;
+}
+
 // Room for a directory of about the size its status gives, so that the
 // arena, the records and the positions of a first reading are not moved as
 // they grow: a directory's size is at least 20 bytes an entry (tmpfs counts
@@ -297,6 +304,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
     closedir(d);
     NameFresh(t, first);
+    if (first == 0 && haveSt) NoteFirstReading(t, st);
     if (!same) t.LastSorted.clear();
     // The next scan may take the names and positions just read instead of
     // reading the directory again, while its mtime shows no change since.
@@ -456,6 +464,7 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         same = ReadOrder(t, d, &s);
         closedir(d);
         NameFresh(t, first);
+        if (first == 0) NoteFirstReading(t, dirSt);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
     const SortRec* keys = nullptr;

@@ -2,7 +2,9 @@
 // one DOS name for the whole run. Host names are stored once, in an arena;
 // records are 16 bytes; the lookups by host name and by DOS name are flat
 // open-addressing indexes of record numbers keyed by 64-bit hashes. A table
-// not used for a while keeps only its records and arena. POSIX only.
+// not used for a while keeps only its records and arena; one that can be
+// made again exactly is released once other tables hold too many records,
+// leaving a stub. POSIX only.
 //
 // [SECTION] state
 // [SECTION] hashes, indexes and sorting
@@ -51,6 +53,19 @@ struct KeyRoomRec {
 KeyRoomRec SortTemp;  // the other half of SortRecs's passes
 KeyRoomRec KeyRoom;   // the keys of a reading's sorts (KeySpace)
 constexpr uint32_t MinSlots = 16;
+
+// What a released table leaves: nothing per entry.
+struct StubRec {
+    uint32_t Count;
+    uint64_t Sum, Xor;
+};
+std::unordered_map<std::string, StubRec> Stubs;  // host directory -> the stub of its released table
+DirTable* InUse = nullptr;                       // the table TableOf gave last
+uint64_t Turns = 0;                              // counts the changes of the table in use
+size_t Held = 0;                                 // records of the tables, as last counted (TableWeight)
+size_t CacheRecords = TableCacheRecords;
+size_t HeldAtLastTry = 0;      // Held when the last look for tables to release left too many
+uint64_t SerialAtLastTry = 0;  // CallSerial then
 }  // namespace
 
 // [SECTION] hashes, indexes and sorting
@@ -239,10 +254,8 @@ SortRec* SortSpace(size_t n) {
     return SortTemp.Hold(n);
 }
 
-}  // namespace
-
-uint64_t HashHost(const char* p, size_t n) {
-    uint64_t h = Seed() ^ (n * MulB);
+uint64_t HashSeeded(uint64_t seed, const char* p, size_t n) {
+    uint64_t h = seed ^ (n * MulB);
     bool longName = n >= 8;
     for (; n >= 8; p += 8, n -= 8) {
         uint64_t w;
@@ -264,6 +277,24 @@ uint64_t HashHost(const char* p, size_t n) {
         std::memcpy(&w, p, n);
     }
     return Finish(h ^ w);
+}
+
+}  // namespace
+
+uint64_t HashHost(const char* p, size_t n) {
+    return HashSeeded(Seed(), p, n);
+}
+
+void FingerprintOf(const DirTable& t, uint32_t& count, uint64_t& sum, uint64_t& x) {
+    uint64_t other = Finish(Seed() + 0x9e3779b97f4a7c15ull) | 1;
+    count = static_cast<uint32_t>(t.Names.size());
+    sum = x = 0;
+    for (const NameRec& r : t.Names) {
+        const char* name = t.Arena.data() + (r.HostAt & ~DeadBit);
+        size_t len = HostLenOf(t, r);
+        sum += HashSeeded(Seed(), name, len);
+        x ^= HashSeeded(other, name, len);
+    }
 }
 
 void SortRecs(SortRec* b, SortRec* e) {
@@ -358,6 +389,9 @@ void CompactTable(DirTable& t) {
     t.Arena.shrink_to_fit();
 }
 
+uint64_t TablesReleased = 0;
+uint64_t TablesRemadeOther = 0;
+
 namespace {
 
 // Compacts the tables nobody has used for TableKeepCalls DOS calls.
@@ -370,19 +404,134 @@ void SweepTables() {
             CompactTable(*t);
 }
 
+// Brings the count of held records up to date with the table in use, the
+// only one that can have grown since it was counted: no caller keeps a
+// table across the next TableOf.
+void CountInUse() {
+    if (!InUse) return;
+    uint32_t now = static_cast<uint32_t>(InUse->Names.size() + TableWeight);
+    Held += now - InUse->Counted;
+    InUse->Counted = now;
+}
+
+// Whether a table can be dropped and made again exactly by a first reading:
+// its records all came from its first naming (which depends on the set of
+// host names alone, not on their order), no search walks a scan of it, and
+// no drive's current directory hangs below it, so that the drives' current
+// directories keep naming the same directories.
+bool Releasable(const std::string& dir, const DirTable& t) {
+    if (!t.Remakeable || (t.LastScan && t.LastScan.use_count() > 1) || SearchOpenIn(dir)) return false;
+    for (const DriveRec& r : Drives) {
+        if (!r.Mounted) continue;
+        if (r.Root == dir || std::find(r.CurHosts.begin(), r.CurHosts.end(), dir) != r.CurHosts.end())
+            return false;
+    }
+    return true;
+}
+
+// Whether the directory still has the time of the reading that named the
+// table: one changed since (by another program) would not give the same
+// names again, so its table is kept, and never looked at again for this.
+bool StillAsRead(const std::string& dir, DirTable& t) {
+    struct stat st;
+    int fd = OpenBeneath(dir, O_PATH | O_DIRECTORY | O_NOFOLLOW);
+    bool same =
+        fd >= 0 && fstat(fd, &st) == 0 && st.st_mtim.tv_sec == t.BornSec && st.st_mtim.tv_nsec == t.BornNsec;
+    if (fd >= 0) close(fd);
+    if (!same) t.Remakeable = false;
+    return same;
+}
+
+void Release(decltype(Tables)::iterator it) {
+    DirTable& t = *it->second;
+    StubRec stub;
+    FingerprintOf(t, stub.Count, stub.Sum, stub.Xor);
+    Held -= t.Counted;
+    if (InUse == &t) InUse = nullptr;
+    Stubs[it->first] = stub;
+    Tables.erase(it);
+    ++TablesReleased;
+}
+
 }  // namespace
 
 DirTable& TableOf(const std::string& hostDir) {
     if (CallSerial - LastSweep > TableKeepCalls / 4) SweepTables();
     auto& slot = Tables[hostDir];
-    if (!slot) slot = std::make_unique<DirTable>();
+    if (!slot) {
+        slot = std::make_unique<DirTable>();
+        if (auto stub = Stubs.find(hostDir); stub != Stubs.end()) {
+            slot->Remade = true;
+            slot->WasCount = stub->second.Count;
+            slot->WasSum = stub->second.Sum;
+            slot->WasXor = stub->second.Xor;
+            Stubs.erase(stub);
+        }
+    }
+    if (InUse != slot.get()) {
+        CountInUse();
+        InUse = slot.get();
+        InUse->LastTurn = ++Turns;
+    }
     slot->LastUse = CallSerial;
     return *slot;
+}
+
+void BoundTables() {
+    CountInUse();
+    size_t others = Held - (InUse ? InUse->Counted : 0);
+    if (others <= CacheRecords) return;
+    // Releasability changes without notice (a search ends, a current
+    // directory moves): after a look that left too many, look again only
+    // once records were added or a while has passed.
+    if (Held == HeldAtLastTry && CallSerial - SerialAtLastTry < TableKeepCalls / 4) return;
+    std::vector<decltype(Tables)::iterator> old;  // the releasable tables but the one in use
+    size_t releasable = 0;
+    for (auto it = Tables.begin(); it != Tables.end(); ++it) {
+        if (it->second.get() == InUse || !Releasable(it->first, *it->second)) continue;
+        old.push_back(it);
+        releasable += it->second->Counted;
+    }
+    std::sort(old.begin(), old.end(),
+              [](auto a, auto b) { return a->second->LastTurn < b->second->LastTurn; });
+    for (auto it : old) {  // erasing one leaves the others' iterators valid
+        if (releasable <= CacheRecords) break;
+        if (!StillAsRead(it->first, *it->second)) continue;
+        releasable -= it->second->Counted;
+        Release(it);
+    }
+    HeldAtLastTry = Held;
+    SerialAtLastTry = CallSerial;
+}
+
+void KeepNames(const std::string& hostDir) {
+    if (auto it = Tables.find(hostDir); it != Tables.end()) it->second->Remakeable = false;
+}
+
+size_t TableRecordsHeld() {
+    CountInUse();
+    return Held;
+}
+
+void SetTableCache(size_t records) {
+    CacheRecords = records;
+}
+
+void ReleaseTables() {
+    CountInUse();
+    for (auto it = Tables.begin(); it != Tables.end();) {
+        auto next = std::next(it);
+        if (Releasable(it->first, *it->second) && StillAsRead(it->first, *it->second)) Release(it);
+        it = next;
+    }
 }
 
 void ForgetTables() {
     DropStatusWatch();
     Tables.clear();
+    Stubs.clear();
+    InUse = nullptr;
+    Held = HeldAtLastTry = 0;
 }
 
 void CompactTables() {
@@ -586,6 +735,18 @@ FcbName FcbOf(const SortRec& k) {
 
 namespace {
 
+// A table made again after its release is named by its first reading, as
+// any: when its host names are the ones it had (count and fingerprint),
+// that gives every one the name it had, as the naming of a set does not
+// depend on the order the host gives; otherwise those of a first look.
+void NoteRemade(DirTable& t) {
+    uint32_t count;
+    uint64_t sum, x;
+    FingerprintOf(t, count, sum, x);
+    if (count != t.WasCount || sum != t.WasSum || x != t.WasXor) ++TablesRemadeOther;
+    t.Remade = false;
+}
+
 // The aliases of a table's first naming (alias: new records in byte order
 // of their host names), when no name holding a "~" exists yet and no two
 // stems can ever make the same alias: then each stem takes 1, 2, 3 ... in
@@ -688,6 +849,8 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
 void NameRecords(DirTable& t, int32_t first) {
     size_t n = t.Names.size() - static_cast<size_t>(first);
     if (n == 0) return;
+    if (first > 0) t.Remakeable = false;  // a later reading's names: not what a first would give
+    if (first == 0 && t.Remade) NoteRemade(t);
     bool known = first > 0;                        // older records may hold a plain form already
     const NameRec* recs = t.Names.data() + first;  // the vector does not grow here
     auto host = [&](uint32_t i) {
@@ -748,6 +911,7 @@ void NameRecords(DirTable& t, int32_t first) {
 }
 
 std::vector<int32_t> AssignNames(DirTable& t, const std::vector<std::string>& hosts) {
+    t.Remakeable = false;  // names given, not read from the host
     int32_t first = static_cast<int32_t>(t.Names.size());
     std::vector<int32_t> rec(hosts.size(), -1);
     for (size_t i = 0; i < hosts.size(); ++i)
@@ -791,6 +955,7 @@ bool NameFreeFor(DirTable& t, const std::string& hostDir, const std::string& dos
 }
 
 void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosName) {
+    t.Remakeable = false;  // a first reading would not give this record
     FcbName f = ToFcb(dosName);
     if (int32_t r = FindDos(t, f); r >= 0) t.Names[r].HostAt |= DeadBit;
     if (int32_t r = FindHost(t, hostName); r >= 0) t.Names[r].HostAt |= DeadBit;

@@ -502,9 +502,11 @@ uint16_t ParseDosPath(const std::string& path, bool allowWildLast, DosPath& out)
     return ErrNone;
 }
 
-uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir) {
+uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir,
+                  std::vector<std::string>* passed) {
     const std::string& root = Drives[drive].Root;
     hostDir = root;
+    if (passed) passed->clear();
     for (size_t i = 0; i < count; ++i) {
         DirTable& t = TableOf(hostDir);
         int32_t rec = LookupDos(t, hostDir, comps[i]);
@@ -513,6 +515,7 @@ uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count
         EntryInfo e = ExamineEntry(path, root);
         if (e.K != Kind::Dir) return ErrPathNotFound;
         hostDir = e.Path;
+        if (passed) passed->push_back(hostDir);
     }
     return ErrNone;
 }

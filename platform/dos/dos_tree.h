@@ -1,8 +1,8 @@
 // The drives and the host directories behind them, for the DOS services:
 // mounted drives with their current directories, one name table per host
-// directory (host name <-> DOS name, kept for the whole run), directory
-// scans, and the walk from DOS path components to host paths. Only
-// platform/dos*.cpp include it.
+// directory (host name <-> DOS name, kept for the whole run or made again
+// exactly after a release), directory scans, and the walk from DOS path
+// components to host paths. Only platform/dos*.cpp include it.
 //
 // [SECTION] drives
 // [SECTION] entries and attributes
@@ -47,6 +47,8 @@ struct DriveRec {
     int32_t LabelTime = 0;            // packed time the drive was mounted
     int64_t DeclaredSize = -1;        // bytes the disk size reports; -1 = the host file system's
     int64_t DeclaredFree = -1;        // bytes its free space reports likewise
+    // The host directory each component of CurDir named when it was entered.
+    std::vector<std::string> CurHosts;
 };
 
 extern DriveRec Drives[DriveCount];  // index 0 = A:
@@ -162,10 +164,11 @@ struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
 };
 
-// The names of one host directory, and the cache of its last scan. Only the
-// records and the arena are kept for the whole run; the indexes and the
-// scan cache are rebuilt on demand once the table has not been used for a
-// while, so memory follows the directories in use, not every one seen.
+// The names of one host directory, and the cache of its last scan. The
+// indexes and the scan cache are rebuilt on demand once the table has not
+// been used for a while; the records and the arena stay unless the whole
+// table is released (see TableCacheRecords), so memory follows the
+// directories in use, not every one seen.
 struct DirTable {
     std::vector<NameRec> Names;    // every record ever made
     std::vector<char> Arena;       // the host names, each followed by a zero byte
@@ -176,6 +179,15 @@ struct DirTable {
     std::vector<TildeRec> Tildes;  // alias stem -> next n to try; a power of two of slots, or none
     uint32_t TildesUsed = 0;
     uint64_t LastUse = 0;  // CallSerial when last used
+
+    // Whether it may be released, and what a release left of it.
+    uint64_t LastTurn = 0;               // when it last became the table in use: the oldest go first
+    uint32_t Counted = 0;                // records counted in the run's total of held records
+    bool Remakeable = true;              // every record made by its first naming, none claimed or removed
+    int64_t BornSec = -1, BornNsec = 0;  // directory mtime at the reading of that naming
+    bool Remade = false;                 // made again after a release, whose stub it keeps:
+    uint32_t WasCount = 0;               // the count of its names then,
+    uint64_t WasSum = 0, WasXor = 0;     // and their fingerprint (see FingerprintOf)
 
     std::shared_ptr<ScanRec> LastScan;              // the last scan, for reuse; refilled once unheld
     uint64_t ScanSerial = 0;                        // CallSerial when it was made
@@ -232,9 +244,43 @@ void CompactTable(DirTable& t);
 void CompactTables();
 // Tables are compacted once unused for this many DOS calls.
 constexpr uint64_t TableKeepCalls = 256;
+// A table that can be made again exactly (Remakeable, no search holds a
+// scan of it, no drive's root, current directory or a directory above one,
+// the directory's time unchanged) may be released: dropped whole, leaving a
+// stub of the count of its names and a fingerprint of them. At the start of
+// each DOS call (find-next aside) the oldest such tables are released while
+// the records held by tables other than the one in use exceed this many
+// (see docs/dos.md).
+constexpr size_t TableCacheRecords = 2048;
+// What a table counts as beside its records: the table itself and its key
+// cost about as much as this many, so that many small directories are
+// bounded too.
+constexpr size_t TableWeight = 8;
+// Called at the start of each DOS call but find-next, when no table is in
+// anyone's hands.
+void BoundTables();
+// Tests: the records other tables may hold before the oldest are released
+// (TableCacheRecords unless set; SIZE_MAX never releases).
+void SetTableCache(size_t records);
+// Tests: releases every table that may be released, as the bound does to the
+// oldest; the names must come out the same after.
+void ReleaseTables();
+// Tests: the records all tables hold, each table counted as TableWeight more.
+size_t TableRecordsHeld();
+extern uint64_t TablesReleased;     // tables released so far (tests)
+extern uint64_t TablesRemadeOther;  // tables made again whose names were not those of their stub (tests)
+// After an entry of hostDir was removed or moved away through DOS: its
+// alias stays reserved, which a first reading would not know, so the table
+// is never released.
+void KeepNames(const std::string& hostDir);
+// Whether a search in progress walks a scan of hostDir (dos.cpp).
+bool SearchOpenIn(const std::string& hostDir);
 
 // The 64-bit hash of a host name the tables use (seeded once per run).
 uint64_t HashHost(const char* name, size_t len);
+// The count of a table's host names and an order-free fingerprint of them:
+// the sum of one seeded hash of each and the xor of another.
+void FingerprintOf(const DirTable& t, uint32_t& count, uint64_t& sum, uint64_t& x);
 // The host name of a record.
 std::string_view HostOf(const DirTable& t, int32_t rec);
 bool IsDead(const DirTable& t, int32_t rec);
@@ -296,7 +342,9 @@ struct DosPath {
 uint16_t ParseDosPath(const std::string& path, bool allowWildLast, DosPath& out);
 // Maps components [0, count) to the host directory they name; 3 when one is
 // missing, not a directory or unreadable.
-uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir);
+// passed, when given, gets the host directory each component named.
+uint16_t WalkDirs(int drive, const std::vector<std::string>& comps, size_t count, std::string& hostDir,
+                  std::vector<std::string>* passed = nullptr);
 // The DOS length of a directory part "\A\B" (1 for the root).
 size_t DosDirLength(const std::vector<std::string>& comps, size_t count);
 // DOS error code of a host errno.
