@@ -56,17 +56,6 @@ bool IsDotName(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// What one scan needs to know for the status of every entry. Early: read
-// by a name reading, for the scan that may follow.
-struct StatusRec {
-    int DirFd;
-    const std::string* HostDir;
-    const std::string* Root;
-    bool FsReadOnly;
-    Credentials Cred;
-    bool Early;
-};
-
 }  // namespace
 
 // [SECTION] the status watch
@@ -162,44 +151,20 @@ uint64_t CheckOf(uint64_t hash, uint64_t ino) {
     return hash ^ (ino * 0x9e3779b97f4a7c15ull);
 }
 
-// Fills p from the status of its entry (the target's, for a symlink the
-// drive follows); false when the entry is gone. The packed time is kept
-// while the modification time is the one it was packed from.
-// Early, a symlink and a file with other links (a change through them
-// passes no watch of this directory) are left to the scan: false.
-bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
-    struct stat st;
-    ++StatusReads;
-    if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    Kind k = KindOfMode(st.st_mode);
-    if (s.Early && (S_ISLNK(st.st_mode) || (k == Kind::File && st.st_nlink > 1))) return false;
-    if (k == Kind::Other && S_ISLNK(st.st_mode)) {
-        EntryInfo link;  // only here: it is zero-filled when made
-        FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
-        k = link.K;
-        if (link.Followed) st = link.St;
-    }
-    p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != st.st_mtime) {
-        p.Mtime = st.st_mtime;
-        p.Time = PackTime(st.st_mtime);
-        p.HasTime = true;
-    }
-    p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
-    return true;
-}
-
 // Reads the host order of an open directory into t.LastOrder, in place:
 // a position that shows the same entry as last time keeps its record and
 // packed time; another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
-// status is read too and an entry gone meanwhile is left out; with an
-// early status, one that cannot be read is kept, its status left to the
-// scan. True when every position matched the last reading.
+// status is read too, once every name is read (by several threads for a
+// large directory), and an entry gone meanwhile is left out; with an early
+// status, read as each name is, one that cannot be read is kept, its
+// status left to the scan. True when every position matched the last
+// reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
+    int32_t first = static_cast<int32_t>(t.Names.size());
     ++DirectoryReads;
     size_t seen = 0;
     while (dirent* de = readdir(d)) {
@@ -219,13 +184,14 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
             if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
         }
         p.Stated = false;
-        if (status && status->Early) {
-            p.Stated = ReadStatus(*status, name, p);
-        } else if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
+        if (status && status->Early) p.Stated = ReadStatus(*status, name, p);
+        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
+        // A position without a record (its aliases used up) has no name to
+        // read the status by later: it is read now.
+        if (status && !status->Early && p.Rec < 0 && !ReadStatus(*status, name, p)) {
             same = false;
             continue;
         }
-        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
         if (at < pos.size())
             pos[at] = p;
         else
@@ -233,7 +199,8 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         ++at;
     }
     pos.resize(at);
-    return same && at == before;
+    if (status && !status->Early && !ReadStatuses(t, *status, first, false)) same = false;
+    return same && pos.size() == before;
 }
 
 // Gives the records a reading made (from first on) their DOS names; a
@@ -314,27 +281,7 @@ namespace {
 // directory again; entries gone meanwhile are left out. True when none was.
 // With early, the positions whose status that reading read keep it.
 bool StatPositions(DirTable& t, const StatusRec& s, bool early) {
-    std::vector<ScanPos>& pos = t.LastOrder;
-    size_t kept = 0;
-    for (size_t i = 0; i < pos.size(); ++i) {
-        PumpSometimes(i + 1);
-        // Each status call leaves the caches cold: what the next calls read
-        // is fetched ahead (the positions, their records, a host name).
-        if (i + 8 < pos.size()) __builtin_prefetch(&pos[i + 8]);
-        if (i + 4 < pos.size() && pos[i + 4].Rec >= 0) __builtin_prefetch(&t.Names[pos[i + 4].Rec]);
-        if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
-            __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
-        ScanPos p = pos[i];
-        if (early && p.Stated) {
-            pos[kept++] = p;
-            continue;
-        }
-        if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
-        pos[kept++] = p;
-    }
-    bool all = kept == pos.size();
-    pos.resize(kept);
-    return all;
+    return ReadStatuses(t, s, static_cast<int32_t>(t.Names.size()), early);
 }
 
 // A name as it sorts: the 12 bytes of its zero-padded canonical form as

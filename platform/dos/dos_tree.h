@@ -272,6 +272,33 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
 extern uint64_t DirectoryReads;  // readdir passes over a directory so far (tests)
 extern uint64_t StatusReads;     // entries' status calls so far (tests)
 
+// What the status of a directory's entries is read with. Early: by a name
+// reading, for the scan that may follow.
+struct StatusRec {
+    int DirFd;
+    const std::string* HostDir;
+    const std::string* Root;
+    bool FsReadOnly;
+    Credentials Cred;
+    bool Early;
+};
+// Fills p from the status of the entry name (the target's, for a symlink
+// the drive follows); false when the entry is gone. The packed time is kept
+// while the modification time is the one it was packed from. Early, a
+// symlink and a file with other links (a change through them passes no
+// watch of this directory) are left to the scan: false.
+bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p);
+// The status of every position of t.LastOrder that names a record (with
+// skipStated, of those not Stated), read as ReadStatus does, by several
+// threads for a large directory; the positions of entries gone meanwhile
+// are left out, and the records from first on (made by the reading of
+// these positions, in their order, not yet named) of those entries too.
+// True when none was gone.
+bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first, bool skipStated);
+// Tests: the threads of a status pass (0: as many as the host gives, up to
+// a few) and the entries from which more than one is used (0: the usual).
+void SetStatusThreads(int threads, size_t from);
+
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.
 std::shared_ptr<const ScanRec> GetScan(const std::string& hostDir, bool isRoot, const std::string& root,
