@@ -28,6 +28,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>  // TEMP
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
@@ -117,6 +118,7 @@ bool StartWatch(int dirFd, const std::string& hostDir) {
 // file system is worth a watch.
 bool WorthAWatch(int dirFd, const struct stat& st) {
     if (WatchEvery) return true;
+    if (getenv("XNOWATCH")) return false;  // TEMP
     if (st.st_size < WatchedDirBytes) return false;
 #ifdef __linux__
     struct statfs fs;

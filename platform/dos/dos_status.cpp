@@ -4,17 +4,20 @@
 // host and write each entry's own position; what needs the rest of the
 // program (a symlink followed through the drive, a packed time, the frame
 // rhythm) stays on the calling thread. POSIX, and std::thread where the
-// host has threads.
+// host has threads: a few helpers, made once and kept for the run.
 #include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>  // TEMP
 #include <cstring>
 #include <system_error>
 #include <vector>
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #define FDIALOG_STATUS_THREADS 1
 #endif
@@ -46,6 +49,7 @@ int ThreadsFor(size_t n) {
 #ifdef FDIALOG_STATUS_THREADS
     if (n < ThreadsFrom) return 1;
     if (ForcedThreads > 0) return ForcedThreads;
+    if (getenv("XTHREADS")) return atoi(getenv("XTHREADS"));  // TEMP
     cpu_set_t set;
     int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     return std::clamp(cpus, 1, MostThreads);
@@ -155,6 +159,61 @@ void DropGoneRecords(DirTable& t, std::vector<ScanPos>& pos, int32_t first) {
     t.Arena.resize(arenaAt);
 }
 
+#ifdef FDIALOG_STATUS_THREADS
+// The helper threads, made when a pass first wants them and kept for the
+// run (detached: they wait, using nothing, between passes). A pass is
+// handed to the first Helpers of them by a new round.
+struct PoolRec {
+    std::mutex M;
+    std::condition_variable Wake, Finished;
+    std::vector<std::thread> Threads;
+    PassRec* Pass = nullptr;
+    uint64_t Round = 0;
+    int Helpers = 0;  // of this round
+    int Busy = 0;     // helpers of this round not yet through
+};
+PoolRec* Pool = nullptr;  // made on first use, never freed
+
+void Serve(PoolRec* pool, int index) {
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(pool->M);
+    while (true) {
+        pool->Wake.wait(lock, [&] { return pool->Round != seen; });
+        seen = pool->Round;
+        if (index >= pool->Helpers) continue;
+        PassRec* r = pool->Pass;
+        lock.unlock();
+        WorkThrough(*r, false);
+        lock.lock();
+        if (--pool->Busy == 0) pool->Finished.notify_one();
+    }
+}
+
+// Works through r with up to helpers threads of the pool beside this one.
+void WorkTogether(PassRec& r, int helpers) {
+    if (!Pool) Pool = new PoolRec;
+    PoolRec& pool = *Pool;
+    std::unique_lock<std::mutex> lock(pool.M);
+    while (static_cast<int>(pool.Threads.size()) < helpers) {
+        try {
+            pool.Threads.emplace_back(Serve, Pool, static_cast<int>(pool.Threads.size()));
+            pool.Threads.back().detach();
+        } catch (const std::system_error&) {
+            break;  // no more threads now: fewer do the work
+        }
+    }
+    pool.Pass = &r;
+    pool.Helpers = pool.Busy = std::min(helpers, static_cast<int>(pool.Threads.size()));
+    ++pool.Round;
+    lock.unlock();
+    pool.Wake.notify_all();
+    WorkThrough(r, true);
+    lock.lock();
+    pool.Finished.wait(lock, [&] { return pool.Busy == 0; });
+    pool.Pass = nullptr;
+}
+#endif
+
 }  // namespace
 
 bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
@@ -184,16 +243,10 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first, bool skipState
     r.SkipStated = skipStated;
     int threads = ThreadsFor(r.N);
 #ifdef FDIALOG_STATUS_THREADS
-    std::vector<std::thread> workers;
-    for (int i = 1; i < threads; ++i) {
-        try {
-            workers.emplace_back(WorkThrough, std::ref(r), false);
-        } catch (const std::system_error&) {
-            break;  // no more threads now: fewer do the work
-        }
-    }
-    WorkThrough(r, true);
-    for (std::thread& w : workers) w.join();
+    if (threads > 1)
+        WorkTogether(r, threads - 1);
+    else
+        WorkThrough(r, true);
 #else
     (void)threads;
     WorkThrough(r, true);
