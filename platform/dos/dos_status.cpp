@@ -1,7 +1,7 @@
 // The status of a directory's entries, read for a scan: one status call an
 // entry, by several threads at once for a large directory, so that the
 // kernel's cold lookups of its entries overlap. The workers only call the
-// host and write each entry's own position; what needs the rest of the
+// host and write each entry's own position (no hashing, no table change); what needs the rest of the
 // program (a symlink followed through the drive, a packed time, the frame
 // rhythm) stays on the calling thread. POSIX, and std::thread where the
 // host has threads: a few helpers, made once and kept for the run.
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>  // TEMP
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -35,10 +34,13 @@ namespace {
 constexpr uint8_t MarkGone = 0x80, MarkLink = 0x40;
 
 // Threads for a pass of at least ThreadsFrom entries: the CPUs this process
-// may run on, at most MostThreads (more overlap no more lookups: the
-// kernel's locks of one directory are shared by them all).
+// may run on, at most MostThreads. A first listing of 100,000 entries on
+// tmpfs took 157, 127, 94, 84 and 78 ms with 1 to 5 threads, for about the
+// same processor time: past four the gain is small, and the display keeps
+// a core. Below some 2,000 entries a pass is too short to gain (1,000: the
+// same time with four threads as with one).
 constexpr int MostThreads = 4;
-constexpr size_t DefaultThreadsFrom = 8192;
+constexpr size_t DefaultThreadsFrom = 2048;
 int ForcedThreads = 0;  // tests: 0 = as the host allows
 size_t ThreadsFrom = DefaultThreadsFrom;
 
@@ -49,7 +51,6 @@ int ThreadsFor(size_t n) {
 #ifdef FDIALOG_STATUS_THREADS
     if (n < ThreadsFrom) return 1;
     if (ForcedThreads > 0) return ForcedThreads;
-    if (getenv("XTHREADS")) return atoi(getenv("XTHREADS"));  // TEMP
     cpu_set_t set;
     int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     return std::clamp(cpus, 1, MostThreads);
@@ -86,14 +87,13 @@ struct PassRec {
     const StatusRec* S;
     ScanPos* Pos;
     size_t N;
-    bool SkipStated;
     std::atomic<size_t> NextChunk{0};
     std::atomic<size_t> Done{0};     // positions handled, for the frame rhythm
     std::atomic<uint64_t> Calls{0};  // status calls, added to StatusReads at the end
 };
 
-bool Wanted(const PassRec& r, const ScanPos& p) {
-    return p.Rec >= 0 && !(r.SkipStated && p.Stated);
+bool Wanted(const ScanPos& p) {
+    return p.Rec >= 0;
 }
 
 // Reads the status of positions [from, to); each result goes only into its
@@ -105,7 +105,7 @@ uint64_t StatChunk(const PassRec& r, size_t from, size_t to) {
         if (i + 4 < to && r.Pos[i + 4].Rec >= 0) __builtin_prefetch(&r.T->Names[r.Pos[i + 4].Rec]);
         if (i + 2 < to && r.Pos[i + 2].Rec >= 0) __builtin_prefetch(HostName(*r.T, r.Pos[i + 2].Rec));
         ScanPos& p = r.Pos[i];
-        if (!Wanted(r, p)) continue;
+        if (!Wanted(p)) continue;
         const char* name = HostName(*r.T, p.Rec);
         struct stat st;
         if (fstatat(r.S->DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -221,7 +221,6 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     ++StatusReads;
     if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     Kind k = KindOfMode(st.st_mode);
-    if (s.Early && (S_ISLNK(st.st_mode) || (k == Kind::File && st.st_nlink > 1))) return false;
     if (S_ISLNK(st.st_mode)) {
         EntryInfo link;  // only here: it is zero-filled when made
         FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
@@ -233,14 +232,13 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     return true;
 }
 
-bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first, bool skipStated) {
+bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first) {
     std::vector<ScanPos>& pos = t.LastOrder;
     PassRec r;
     r.T = &t;
     r.S = &s;
     r.Pos = pos.data();
     r.N = pos.size();
-    r.SkipStated = skipStated;
     int threads = ThreadsFor(r.N);
 #ifdef FDIALOG_STATUS_THREADS
     if (threads > 1)
@@ -258,7 +256,7 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first, bool skipState
     bool goneNew = false;
     for (size_t i = 0; i < pos.size(); ++i) {
         ScanPos p = pos[i];
-        if (Wanted(r, p)) {
+        if (Wanted(p)) {
             if (p.Attr == MarkGone || (p.Attr == MarkLink && !ReadStatus(s, HostName(t, p.Rec), p))) {
                 goneNew |= p.Rec >= first;
                 continue;

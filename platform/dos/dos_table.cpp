@@ -381,7 +381,6 @@ DirTable& TableOf(const std::string& hostDir) {
 }
 
 void ForgetTables() {
-    DropStatusWatch();
     Tables.clear();
 }
 
