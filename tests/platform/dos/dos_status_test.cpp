@@ -161,32 +161,33 @@ TEST_F(DosStatus, EntriesRemovedWhileTheNamesAreReadTakeNoAlias) {
     }
 }
 
-// Entries removed during the status pass itself: each is either listed as
-// it was or left out; every other entry is listed as before.
-TEST_F(DosStatus, EntriesRemovedDuringThePassAreListedAsTheyWereOrLeftOut) {
+// Entries removed after the lookup read their names (as the search starts)
+// are left out; those removed while the pass runs (once 1,024 entries are
+// done) are each listed as they were or left out; every other entry is
+// listed as before.
+TEST_F(DosStatus, EntriesRemovedBeforeOrDuringThePassAreLeftOut) {
     static HostTree* tree;
     static int pumps;
-    HostTree t(MixedTree());
-    tree = &t;
-    dos::SetStatusThreads(1, 0);
-    t.MountFresh('C', "drive");
-    MakeOld(t.Path("drive"));
-    std::vector<std::string> before = FullListing();
+    auto fileOf = [](const std::string& e) {  // of the plain files fN.TXT: N % 3, else -1
+        return e[0] == 'F' && std::isdigit(static_cast<unsigned char>(e[1])) ? std::stoi(e.substr(1)) % 3
+                                                                             : -1;
+    };
     for (const Way& w : Ways) {
-        if (w.threads == 1) continue;
-        HostTree t2(MixedTree());
-        tree = &t2;
+        HostTree t(MixedTree());
+        tree = &t;
         dos::SetStatusThreads(w.threads, w.from);
-        t2.MountFresh('C', "drive");
-        MakeOld(t2.Path("drive"));
+        t.MountFresh('C', "drive");
+        std::vector<std::string> before = FullListing();
+        t.MountFresh('C', "drive");
+        MakeOld(t.Path("drive"));
         uint8_t attr;
         EXPECT_EQ(dos::GetFileAttr("NONE.DAT", attr), dos::ErrFileNotFound);  // reads the names
         pumps = 0;
         frame::InstallHost(
             {[] {},
              [] {
-                 if (++pumps != 2) return;  // the first is the search's own, as it starts
-                 for (int i = 1; i < 3000; i += 3)
+                 if (++pumps > 2) return;  // 1: the search starts; 2: 1,024 entries done
+                 for (int i = pumps; i < 3000; i += 3)
                      ASSERT_EQ(unlink(tree->Path("drive/f" + std::to_string(i) + ".txt").c_str()), 0);
              },
              [] {}, [](uint8_t) {}, [] { frame::RemoveHost(); }, [] { return true; }});
@@ -194,17 +195,15 @@ TEST_F(DosStatus, EntriesRemovedDuringThePassAreListedAsTheyWereOrLeftOut) {
         frame::RemoveHost();
         ASSERT_GE(pumps, 2) << w.name;
         std::set<std::string> had(before.begin(), before.end()), left(got.begin(), got.end());
-        size_t gone = 0;
         for (const std::string& e : before) {
-            bool victim = e[0] == 'F' && std::isdigit(static_cast<unsigned char>(e[1])) &&
-                          std::stoi(e.substr(1)) % 3 == 1;
-            if (!victim) {
+            int f = fileOf(e);
+            if (f == 1) {
+                EXPECT_FALSE(left.count(e)) << w.name << ": " << e;
+            } else if (f != 2) {
                 EXPECT_TRUE(left.count(e)) << w.name << ": " << e;
             }
-            gone += victim && !left.count(e);
         }
         for (const std::string& e : got) EXPECT_TRUE(had.count(e)) << w.name << ": " << e;
-        EXPECT_GT(gone, 0u) << w.name << ": the pass went on after the removal";
     }
 }
 
