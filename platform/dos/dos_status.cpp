@@ -34,12 +34,11 @@ namespace {
 constexpr uint8_t MarkGone = 0x80, MarkLink = 0x40;
 
 // Threads for a pass of at least ThreadsFrom entries: the CPUs this process
-// may run on, at most MostThreads. A first listing of 100,000 entries on
+// may run on, at most four. A first listing of 100,000 entries on
 // tmpfs took 157, 127, 94, 84 and 78 ms with 1 to 5 threads, for about the
 // same processor time: past four the gain is small, and the display keeps
 // a core. Below some 2,000 entries a pass is too short to gain (1,000: the
 // same time with four threads as with one).
-constexpr int MostThreads = 4;
 constexpr size_t DefaultThreadsFrom = 2048;
 int ForcedThreads = 0;  // tests: 0 = as the host allows
 size_t ThreadsFrom = DefaultThreadsFrom;
@@ -51,6 +50,7 @@ int ThreadsFor(size_t n) {
 #ifdef FDIALOG_STATUS_THREADS
     if (n < ThreadsFrom) return 1;
     if (ForcedThreads > 0) return ForcedThreads;
+    constexpr int MostThreads = 4;
     cpu_set_t set;
     int cpus = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     return std::clamp(cpus, 1, MostThreads);
