@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -121,17 +122,23 @@ uint64_t StatChunk(const PassRec& r, size_t from, size_t to) {
     return calls;
 }
 
-// Takes chunks until none is left. The calling thread (pump) lets the
-// frame rhythm run every PumpEvery entries done by all.
-void WorkThrough(PassRec& r, bool pump) {
-    size_t chunks = (r.N + ChunkEntries - 1) / ChunkEntries, pumped = 0;
+// Lets the frame rhythm run once for every PumpEvery entries done by all
+// threads since the last time (pumped counts the times so far).
+void PumpDone(const PassRec& r, size_t& pumped) {
+    for (size_t done = r.Done.load(std::memory_order_relaxed); pumped < done / PumpEvery; ++pumped)
+        frame::Pump();
+}
+
+// Takes chunks until none is left; the calling thread (pumped not null)
+// pumps after each.
+void WorkThrough(PassRec& r, size_t* pumped) {
+    size_t chunks = (r.N + ChunkEntries - 1) / ChunkEntries;
     uint64_t calls = 0;
     for (size_t c; (c = r.NextChunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
         size_t from = c * ChunkEntries, to = std::min(r.N, from + ChunkEntries);
         calls += StatChunk(r, from, to);
-        size_t done = r.Done.fetch_add(to - from, std::memory_order_relaxed) + (to - from);
-        if (!pump) continue;
-        for (; pumped < done / PumpEvery; ++pumped) frame::Pump();
+        r.Done.fetch_add(to - from, std::memory_order_relaxed);
+        if (pumped) PumpDone(r, *pumped);
     }
     r.Calls.fetch_add(calls, std::memory_order_relaxed);
 }
@@ -183,7 +190,7 @@ void Serve(PoolRec* pool, int index) {
         if (index >= pool->Helpers) continue;
         PassRec* r = pool->Pass;
         lock.unlock();
-        WorkThrough(*r, false);
+        WorkThrough(*r, nullptr);
         lock.lock();
         if (--pool->Busy == 0) pool->Finished.notify_one();
     }
@@ -207,10 +214,18 @@ void WorkTogether(PassRec& r, int helpers) {
     ++pool.Round;
     lock.unlock();
     pool.Wake.notify_all();
-    WorkThrough(r, true);
+    size_t pumped = 0;
+    WorkThrough(r, &pumped);
+    // The helpers' last chunks: the frame rhythm runs on meanwhile.
     lock.lock();
-    pool.Finished.wait(lock, [&] { return pool.Busy == 0; });
+    while (!pool.Finished.wait_for(lock, std::chrono::milliseconds(2), [&] { return pool.Busy == 0; })) {
+        lock.unlock();
+        PumpDone(r, pumped);
+        lock.lock();
+    }
     pool.Pass = nullptr;
+    lock.unlock();
+    PumpDone(r, pumped);
 }
 #endif
 
@@ -241,13 +256,15 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first) {
     r.N = pos.size();
     int threads = ThreadsFor(r.N);
 #ifdef FDIALOG_STATUS_THREADS
+    size_t pumped = 0;
     if (threads > 1)
         WorkTogether(r, threads - 1);
     else
-        WorkThrough(r, true);
+        WorkThrough(r, &pumped);
 #else
     (void)threads;
-    WorkThrough(r, true);
+    size_t pumped = 0;
+    WorkThrough(r, &pumped);
 #endif
     StatusReads += r.Calls.load();
     // In order, on this thread: symlinks followed, times packed, the
