@@ -2,24 +2,15 @@
 // and each entry's status once and gives the entries in DOS-name order;
 // the readdir positions are kept per table, so that a directory read as
 // before costs little beyond the host calls, and so that the names one
-// reading of the table handed out serve the scan that follows. The first
-// name reading of a directory also reads each entry's status while the
-// host's lookups are warm, under an inotify watch; the scan that follows
-// takes that status when the watch saw no change. POSIX, and inotify where
-// the host has it.
+// reading of the table handed out serve the scan that follows. The status
+// of the entries is read after their names (dos_status.cpp). POSIX.
 //
-// [SECTION] the status watch
 // [SECTION] reading a directory's order
 // [SECTION] name readings
 // [SECTION] building a scan
 // [SECTION] the cache
 #include <dirent.h>
 #include <fcntl.h>
-#ifdef __linux__
-#include <linux/magic.h>
-#include <sys/inotify.h>
-#include <sys/vfs.h>
-#endif
 #include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,103 +47,7 @@ bool IsDotName(const char* n) {
     return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0));
 }
 
-// What one scan needs to know for the status of every entry. Early: read
-// by a name reading, for the scan that may follow.
-struct StatusRec {
-    int DirFd;
-    const std::string* HostDir;
-    const std::string* Root;
-    bool FsReadOnly;
-    Credentials Cred;
-    bool Early;
-};
-
 }  // namespace
-
-// [SECTION] the status watch
-
-namespace {
-
-// One watch at a time: over the directory whose first name reading read
-// the status of its entries, until the scan that follows takes it (or
-// another first reading begins). Any change to the directory or to an
-// entry through it (attributes, times, contents, names) is an event. A
-// watch costs time in proportion to the directory's entries the kernel has
-// cached (and closing an instance milliseconds), so only the largest
-// directories are watched, in one instance kept for the run; the status of
-// the others is read by their scan (see WatchedDirBytes).
-bool WatchEvery = false;  // tests
-int WatchFd = -1;         // the inotify instance, once made
-int WatchId = -1;         // the watch in it, -1 when none
-std::string WatchedDir;
-
-// Ends the watch: true when it ran unbroken and saw nothing.
-bool EndWatch() {
-    if (WatchId < 0) return false;
-    char buf[256];
-    bool quiet = true;
-    while (read(WatchFd, buf, sizeof buf) > 0) quiet = false;  // its events
-#ifdef __linux__
-    inotify_rm_watch(WatchFd, WatchId);
-#endif
-    WatchId = -1;
-    WatchedDir.clear();
-    return quiet;
-}
-
-// Starts the watch over the directory open as dirFd; false when the host
-// gives none.
-bool StartWatch(int dirFd, const std::string& hostDir) {
-    EndWatch();
-#ifdef __linux__
-    if (WatchFd < 0) WatchFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (WatchFd < 0) return false;
-    char buf[256];  // what ending the last watch left (IN_IGNORED) is passed over
-    while (read(WatchFd, buf, sizeof buf) > 0) continue;
-    constexpr uint32_t Changes = IN_ATTRIB | IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
-                                 IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
-    // The directory opened, not its path looked up again.
-    const std::string self = "/proc/self/fd/" + std::to_string(dirFd);
-    WatchId = inotify_add_watch(WatchFd, self.c_str(), Changes | IN_ONLYDIR);
-    if (WatchId < 0) return false;
-    WatchedDir = hostDir;
-    return true;
-#else
-    (void)dirFd;
-    (void)hostDir;
-    return false;
-#endif
-}
-
-// Whether the first reading of a directory so large (st) and on such a
-// file system is worth a watch.
-bool WorthAWatch(int dirFd, const struct stat& st) {
-    if (WatchEvery) return true;
-    if (st.st_size < WatchedDirBytes) return false;
-#ifdef __linux__
-    struct statfs fs;
-    return fstatfs(dirFd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
-#else
-    (void)dirFd;
-    return false;
-#endif
-}
-
-// Ends the watch over hostDir: true when it ran unbroken and saw nothing.
-bool TakeWatch(const std::string& hostDir) {
-    if (WatchId < 0 || WatchedDir != hostDir) return false;
-    return EndWatch();
-}
-
-}  // namespace
-
-void DropStatusWatch() {
-    EndWatch();
-}
-
-void WatchEveryDirectory(bool on) {
-    WatchEvery = on;
-}
 
 // [SECTION] reading a directory's order
 
@@ -162,44 +57,18 @@ uint64_t CheckOf(uint64_t hash, uint64_t ino) {
     return hash ^ (ino * 0x9e3779b97f4a7c15ull);
 }
 
-// Fills p from the status of its entry (the target's, for a symlink the
-// drive follows); false when the entry is gone. The packed time is kept
-// while the modification time is the one it was packed from.
-// Early, a symlink and a file with other links (a change through them
-// passes no watch of this directory) are left to the scan: false.
-bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
-    struct stat st;
-    ++StatusReads;
-    if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    Kind k = KindOfMode(st.st_mode);
-    if (s.Early && (S_ISLNK(st.st_mode) || (k == Kind::File && st.st_nlink > 1))) return false;
-    if (k == Kind::Other && S_ISLNK(st.st_mode)) {
-        EntryInfo link;  // only here: it is zero-filled when made
-        FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
-        k = link.K;
-        if (link.Followed) st = link.St;
-    }
-    p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != st.st_mtime) {
-        p.Mtime = st.st_mtime;
-        p.Time = PackTime(st.st_mtime);
-        p.HasTime = true;
-    }
-    p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
-    return true;
-}
-
 // Reads the host order of an open directory into t.LastOrder, in place:
 // a position that shows the same entry as last time keeps its record and
 // packed time; another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
-// status is read too and an entry gone meanwhile is left out; with an
-// early status, one that cannot be read is kept, its status left to the
-// scan. True when every position matched the last reading.
+// status is read too, once every name is read (by several threads for a
+// large directory), and an entry gone meanwhile is left out. True when
+// every position matched the last reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
     size_t before = pos.size(), at = 0;
     bool same = true, known = !t.Names.empty();
+    int32_t first = static_cast<int32_t>(t.Names.size());
     ++DirectoryReads;
     size_t seen = 0;
     while (dirent* de = readdir(d)) {
@@ -215,17 +84,16 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
             p = pos[at];
         } else {
             same = false;
-            p = ScanPos{check, 0, -1, 0, 0, 0, false, false};
+            p = ScanPos{check, 0, -1, 0, 0, 0, false};
             if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
         }
-        p.Stated = false;
-        if (status && status->Early) {
-            p.Stated = ReadStatus(*status, name, p);
-        } else if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
+        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
+        // A position without a record (its aliases used up) has no name to
+        // read the status by later: it is read now.
+        if (status && p.Rec < 0 && !ReadStatus(*status, name, p)) {
             same = false;
             continue;
         }
-        if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
         if (at < pos.size())
             pos[at] = p;
         else
@@ -233,7 +101,8 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         ++at;
     }
     pos.resize(at);
-    return same && at == before;
+    if (status && !ReadStatuses(t, *status, first)) same = false;
+    return same && pos.size() == before;
 }
 
 // Gives the records a reading made (from first on) their DOS names; a
@@ -290,18 +159,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     }
     if (haveSt) ReserveFor(t, st);
     int32_t first = static_cast<int32_t>(t.Names.size());
-    // A directory's first reading is mostly the one its first listing
-    // follows (the font's look into the start directory): the status is
-    // read now, while each entry's lookup is warm, under a watch.
-    const std::string none;
-    StatusRec early{fd, &hostDir, &none, false, {}, true};
-    t.StatusWatched = first == 0 && haveSt && WorthAWatch(fd, st) && StartWatch(fd, hostDir);
-    if (t.StatusWatched) {
-        struct statvfs vfs;
-        early.FsReadOnly = fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
-        early.Cred = CurrentCredentials();
-    }
-    bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
+    bool same = ReadOrder(t, d, nullptr);
     closedir(d);
     NameFresh(t, first);
     if (first == 0 && haveSt) NoteFirstReading(t, st);
@@ -317,33 +175,6 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
 // [SECTION] building a scan
 
 namespace {
-
-// The status of every position a name reading left, without reading the
-// directory again; entries gone meanwhile are left out. True when none was.
-// With early, the positions whose status that reading read keep it.
-bool StatPositions(DirTable& t, const StatusRec& s, bool early) {
-    std::vector<ScanPos>& pos = t.LastOrder;
-    size_t kept = 0;
-    for (size_t i = 0; i < pos.size(); ++i) {
-        PumpSometimes(i + 1);
-        // Each status call leaves the caches cold: what the next calls read
-        // is fetched ahead (the positions, their records, a host name).
-        if (i + 8 < pos.size()) __builtin_prefetch(&pos[i + 8]);
-        if (i + 4 < pos.size() && pos[i + 4].Rec >= 0) __builtin_prefetch(&t.Names[pos[i + 4].Rec]);
-        if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
-            __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
-        ScanPos p = pos[i];
-        if (early && p.Stated) {
-            pos[kept++] = p;
-            continue;
-        }
-        if (p.Rec >= 0 && !ReadStatus(s, t.Arena.data() + (t.Names[p.Rec].HostAt & ~DeadBit), p)) continue;
-        pos[kept++] = p;
-    }
-    bool all = kept == pos.size();
-    pos.resize(kept);
-    return all;
-}
 
 // A name as it sorts: the 12 bytes of its zero-padded canonical form as
 // two big-endian numbers, which order names as memcmp would.
@@ -442,16 +273,14 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const S
 std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
                                    bool isRoot, const std::string& root) {
     struct statvfs vfs;
-    StatusRec s{
-        fd,   &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY), CurrentCredentials(),
-        false};
+    StatusRec s{fd, &hostDir, &root, fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY),
+                CurrentCredentials()};
     bool kept =
         t.OrderFresh && t.OrderMtimeSec == dirSt.st_mtim.tv_sec && t.OrderMtimeNsec == dirSt.st_mtim.tv_nsec;
-    bool early = t.StatusWatched && TakeWatch(hostDir) && kept;
-    t.OrderFresh = t.StatusWatched = false;
+    t.OrderFresh = false;
     bool same;
     if (kept) {
-        same = StatPositions(t, s, early);
+        same = ReadStatuses(t, s, static_cast<int32_t>(t.Names.size()));
         close(fd);
     } else {
         DIR* d = fdopendir(fd);

@@ -527,7 +527,6 @@ void ReleaseTables() {
 }
 
 void ForgetTables() {
-    DropStatusWatch();
     Tables.clear();
     Stubs.clear();
     InUse = nullptr;

@@ -147,7 +147,6 @@ struct ScanPos {
     int32_t Size;    // of the last scan
     uint8_t Attr;    // of the last scan
     bool HasTime;
-    bool Stated;  // Attr, Time and Size read by the first name reading, for its scan
 };
 
 // One entry of a directory scan, in the form the searches return.
@@ -197,7 +196,6 @@ struct DirTable {
     std::vector<ScanPos> LastOrder;                 // each readdir position of the last reading
     std::vector<uint32_t> LastSorted;               // those positions (dots last) in DOS-name order
     bool OrderFresh = false;                        // LastOrder read by a name reading the next scan may use
-    bool StatusWatched = false;                     // that reading also read the status, under the watch
     int64_t OrderMtimeSec = 0, OrderMtimeNsec = 0;  // directory mtime when it was read
 };
 
@@ -226,17 +224,6 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 DirTable& TableOf(const std::string& hostDir);
 // Drops every table, scan, search and handle.
 void ForgetTables();
-// Ends the watch a first name reading keeps for its scan.
-void DropStatusWatch();
-// Directories of at least this st_size are watched for the status
-// hand-over: about 400,000 entries on tmpfs. A watch costs the kernel a
-// mark on each of the directory's cached entries, so only the largest
-// directories gain by it, and only where readdir walks those entries
-// (tmpfs, ramfs): on a disk file system the status read later costs no
-// more than read at once.
-constexpr off_t WatchedDirBytes = off_t{8} << 20;
-// Tests: every first reading of a directory is watched, on any file system.
-void WatchEveryDirectory(bool on);
 // Drops the indexes and scan caches of a table but keeps its names, as
 // happens by itself to tables unused for a while; CompactTables does it to
 // every table (tests: the names must come out the same after).
@@ -317,6 +304,29 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
 
 extern uint64_t DirectoryReads;  // readdir passes over a directory so far (tests)
 extern uint64_t StatusReads;     // entries' status calls so far (tests)
+
+// What the status of a directory's entries is read with.
+struct StatusRec {
+    int DirFd;
+    const std::string* HostDir;
+    const std::string* Root;
+    bool FsReadOnly;
+    Credentials Cred;
+};
+// Fills p from the status of the entry name (the target's, for a symlink
+// the drive follows); false when the entry is gone. The packed time is kept
+// while the modification time is the one it was packed from.
+bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p);
+// The status of every position of t.LastOrder that names a record, read
+// as ReadStatus does, by several
+// threads for a large directory; the positions of entries gone meanwhile
+// are left out, and the records from first on (made by the reading of
+// these positions, in their order, not yet named) of those entries too.
+// True when none was gone.
+bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first);
+// Tests: the threads of a status pass (0: as many as the host gives, up to
+// a few) and the entries from which more than one is used (0: the usual).
+void SetStatusThreads(int threads, size_t from);
 
 // A scan of hostDir, reused when allowed (see docs/dos.md); null when the
 // directory cannot be read, with err set to a DOS code.

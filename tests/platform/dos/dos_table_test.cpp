@@ -372,11 +372,10 @@ TEST(DosTable, AHostNameHashReadsItsBytesAndNoOthers) {
 }
 
 // The font locator asks for a file in the directory the dialog then lists:
-// the lookup reads and names the whole directory, and each entry's status
-// with it; the listing's two passes take that reading instead of reading it
-// again, while the directory shows no change, and its status while nothing
-// changed in it either. A change through another link of a file passes the
-// directory by: such a file's status is always read again.
+// the lookup reads and names the whole directory; the listing's two passes
+// take that reading instead of reading it again, while the directory shows
+// no change, and read each entry's status once. A change to an entry
+// (through the directory or through another link of a file) shows.
 TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
     struct Case {
         const char* name;
@@ -389,14 +388,13 @@ TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
     };
     const Case cases[] = {
         {"old and unchanged", "", true, false, 1, 4, "A.TXT B.TXT LONGFI~1.TEX SUB"},
-        {"a file added", "f c.txt", true, false, 2, 9, "A.TXT B.TXT C.TXT LONGFI~1.TEX SUB"},
-        {"a file made read-only", "r b.txt", true, false, 1, 8, "A.TXT B.TXT/ro LONGFI~1.TEX SUB"},
-        {"made read-only through its other link", "r sub/b.txt", true, true, 1, 5,
+        {"a file added", "f c.txt", true, false, 2, 5, "A.TXT B.TXT C.TXT LONGFI~1.TEX SUB"},
+        {"a file made read-only", "r b.txt", true, false, 1, 4, "A.TXT B.TXT/ro LONGFI~1.TEX SUB"},
+        {"made read-only through its other link", "r sub/b.txt", true, true, 1, 4,
          "A.TXT B.TXT/ro LONGFI~1.TEX SUB"},
-        {"a file written", "f a.txt more", true, false, 1, 8, "A.TXT:4 B.TXT LONGFI~1.TEX SUB"},
-        {"changed a moment ago", "", false, false, 2, 8, "A.TXT B.TXT LONGFI~1.TEX SUB"},
+        {"a file written", "f a.txt more", true, false, 1, 4, "A.TXT:4 B.TXT LONGFI~1.TEX SUB"},
+        {"changed a moment ago", "", false, false, 2, 4, "A.TXT B.TXT LONGFI~1.TEX SUB"},
     };
-    dos::WatchEveryDirectory(true);  // a small directory as a large one on tmpfs
     for (const Case& c : cases) {
         HostTree tree("f a.txt\nf b.txt\nf long\\x20file.text\nd sub\n");
         if (c.linked) {
@@ -413,7 +411,6 @@ TEST(DosScan, AListingAfterALookupReadsTheDirectoryOnce) {
         EXPECT_EQ(dos::DirectoryReads - before, static_cast<uint64_t>(c.reads)) << c.name;
         EXPECT_EQ(dos::StatusReads - statusBefore, static_cast<uint64_t>(c.statuses)) << c.name;
     }
-    dos::WatchEveryDirectory(false);
 }
 
 // An entry removed between the lookup and the listing changes the
