@@ -6,6 +6,7 @@
 // rhythm) stays on the calling thread. POSIX, and std::thread where the
 // host has threads: a few helpers, made once and kept for the run.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -181,6 +182,12 @@ struct PoolRec {
 };
 PoolRec* Pool = nullptr;  // made on first use, never freed
 
+// A child made by fork has none of the helpers (and maybe a lock one of
+// them held): it starts a pool of its own when it wants one.
+void ForgetPoolInChild() {
+    Pool = nullptr;
+}
+
 void Serve(PoolRec* pool, int index) {
     uint64_t seen = 0;
     std::unique_lock<std::mutex> lock(pool->M);
@@ -198,6 +205,8 @@ void Serve(PoolRec* pool, int index) {
 
 // Works through r with up to helpers threads of the pool beside this one.
 void WorkTogether(PassRec& r, int helpers) {
+    static bool watchingForks = pthread_atfork(nullptr, nullptr, ForgetPoolInChild) == 0;
+    (void)watchingForks;
     if (!Pool) Pool = new PoolRec;
     PoolRec& pool = *Pool;
     std::unique_lock<std::mutex> lock(pool.M);

@@ -19,6 +19,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_tree.h"
 #include "platform/pc/frame.h"
+#include "tests/platform/child.h"
 #include "tests/support/hosttree.h"
 
 namespace {
@@ -230,6 +231,24 @@ TEST_F(DosStatus, ALongPassPumpsTheFrameRhythm) {
     EXPECT_EQ(dos::StatusReads - statuses, static_cast<uint64_t>(n))
         << "one status call an entry, counted once";
     EXPECT_GE(pumps, 1 + n / 1024);
+}
+
+// A child made by fork after a pass has none of the parent's helper
+// threads: its own pass must not wait for them.
+TEST_F(DosStatus, AChildMadeByForkListsWithoutTheParentsThreads) {
+    HostTree tree;
+    for (int i = 0; i < 4000; ++i) tree.Add("f e" + std::to_string(i));
+    dos::SetStatusThreads(4, 1);
+    tree.MountFresh();
+    MakeOld(tree.Root());
+    const std::vector<std::string> before = FullListing();
+    ASSERT_EQ(before.size(), 4000u);
+    testchild::Outcome o = testchild::Run([&] {
+        alarm(30);  // a pass waiting for threads that are not there ends by the alarm
+        dos::ForgetTables();
+        std::exit(FullListing() == before ? 0 : 3);
+    });
+    EXPECT_EQ(o.exitCode, 0) << "signal " << o.signal;
 }
 
 }  // namespace
