@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -210,6 +211,13 @@ void WorkTogether(PassRec& r, int helpers) {
     if (!Pool) Pool = new PoolRec;
     PoolRec& pool = *Pool;
     std::unique_lock<std::mutex> lock(pool.M);
+    // Signals from outside (a break, the alarm of a fault's grace) are left
+    // to the program's own thread: the helpers are made with them blocked.
+    sigset_t outside, before;
+    sigemptyset(&outside);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGCHLD, SIGWINCH, SIGUSR1, SIGUSR2})
+        sigaddset(&outside, sig);
+    pthread_sigmask(SIG_BLOCK, &outside, &before);
     while (static_cast<int>(pool.Threads.size()) < helpers) {
         try {
             pool.Threads.emplace_back(Serve, Pool, static_cast<int>(pool.Threads.size()));
@@ -218,6 +226,7 @@ void WorkTogether(PassRec& r, int helpers) {
             break;  // no more threads now: fewer do the work
         }
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     pool.Pass = &r;
     pool.Helpers = pool.Busy = std::min(helpers, static_cast<int>(pool.Threads.size()));
     ++pool.Round;
