@@ -158,13 +158,8 @@ void WatchEveryDirectory(bool on) {
 
 namespace {
 
-uint64_t CheckOf(uint64_t hash, uint64_t ino) {
-    return hash ^ (ino * 0x9e3779b97f4a7c15ull);
-}
-
 // Fills p from the status of its entry (the target's, for a symlink the
-// drive follows); false when the entry is gone. The packed time is kept
-// while the modification time is the one it was packed from.
+// drive follows); false when the entry is gone.
 // Early, a symlink and a file with other links (a change through them
 // passes no watch of this directory) are left to the scan: false.
 bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
@@ -180,18 +175,14 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
         if (link.Followed) st = link.St;
     }
     p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != st.st_mtime) {
-        p.Mtime = st.st_mtime;
-        p.Time = PackTime(st.st_mtime);
-        p.HasTime = true;
-    }
+    p.Time = PackTime(st.st_mtime);
     p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
     return true;
 }
 
 // Reads the host order of an open directory into t.LastOrder, in place:
-// a position that shows the same entry as last time keeps its record and
-// packed time; another gets its record from the table, or, when the name
+// a position that shows the same host name as last time keeps its record;
+// another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
 // status is read too and an entry gone meanwhile is left out; with an
 // early status, one that cannot be read is kept, its status left to the
@@ -207,16 +198,14 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
-        uint64_t hash = HashHost(name, len);
-        uint64_t check = CheckOf(hash, de->d_ino);
-        bool fromLast = same && at < before && pos[at].Check == check;
+        bool fromLast = same && at < before && pos[at].Rec >= 0 && HostIs(t, pos[at].Rec, {name, len});
         ScanPos p;
         if (fromLast) {
             p = pos[at];
         } else {
             same = false;
-            p = ScanPos{check, 0, -1, 0, 0, 0, false, false};
-            if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
+            p = ScanPos{-1, 0, 0, 0, false};
+            if (known) p.Rec = FindHost(t, std::string_view(name, len));
         }
         p.Stated = false;
         if (status && status->Early) {
@@ -354,25 +343,17 @@ SortRec KeyOfName(const FcbName& f, uint32_t at) {
 
 const FcbName DotFcb = ToFcb("."), DotDotFcb = ToFcb("..");
 
-// The name a key of KeyOfName was made from, zero padded; its length (a
-// DOS name holds no zero byte, so the padding is the key's low zero bytes).
-uint8_t NameOfKey(const SortRec& k, char (&out)[12]) {
-    uint64_t hi = k.Hi;
-    uint32_t lo = k.Lo;
-    int len = lo ? 12 - __builtin_ctz(lo) / 8 : 8 - __builtin_ctzll(hi) / 8;
-    if constexpr (std::endian::native == std::endian::little) {
-        hi = __builtin_bswap64(hi);
-        lo = __builtin_bswap32(lo);
-    }
-    std::memcpy(out, &hi, 8);
-    std::memcpy(out + 8, &lo, 4);
-    return static_cast<uint8_t>(len);
+}  // namespace
+
+const FcbName& DotFcbOf(uint32_t rec) {
+    return rec == DotRec ? DotFcb : DotDotFcb;
 }
 
+namespace {
+
 // The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted; their keys in that order, in the room of
-// KeySpace. Positions without a name are left out.
-const SortRec* SortPositions(DirTable& t, bool dots) {
+// order into t.LastSorted. Positions without a name are left out.
+void SortPositions(DirTable& t, bool dots) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
     SortRec* keys = KeySpace(n + 2);
@@ -387,19 +368,18 @@ const SortRec* SortPositions(DirTable& t, bool dots) {
     t.LastSorted.resize(count);
     for (size_t i = 0; i < count; ++i) t.LastSorted[i] = keys[i].Val;
     ReleaseSortSpace();  // before the scan's entries are made
-    return keys;
+    ReleaseKeySpace();
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more. The names come from the sorted keys
-// when the positions were just sorted (keys not null), else from the
-// records.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const SortRec* keys) {
+// when no search holds it any more.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
     else
         scan = std::make_shared<ScanRec>();
+    scan->Table = &t;
     const std::vector<ScanPos>& pos = t.LastOrder;
     size_t n = pos.size();
     std::vector<ScanEntry>& out = scan->Entries;
@@ -411,14 +391,13 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const S
         ScanEntry& e = out[i];
         if (at < n) {
             const ScanPos& p = pos[at];
-            e.NameLen = keys ? NameOfKey(keys[i], e.Name)
-                             : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.Rec = static_cast<uint32_t>(p.Rec);
             e.Attr = p.Attr;
             e.Time = p.Time;
             e.Size = p.Size;
         } else {
             if (!dirTime) dirTime = PackTime(dirSt.st_mtime);
-            e.NameLen = static_cast<uint8_t>(FcbToName(at == n ? DotFcb : DotDotFcb, e.Name));
+            e.Rec = at == n ? DotRec : DotDotRec;
             e.Attr = AttrDirectory;
             e.Time = dirTime;
             e.Size = 0;
@@ -458,11 +437,9 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    const SortRec* keys = nullptr;
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) keys = SortPositions(t, !isRoot);
-    auto scan = FillScan(t, dirSt, keys);
-    ReleaseKeySpace();
-    return scan;
+    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);
+    ReleaseKeySpace();  // the naming's, when there was no sort
+    return FillScan(t, dirSt);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ namespace dos {
 // [SECTION] state
 
 namespace {
-std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
+std::unordered_map<std::string, std::shared_ptr<DirTable>> Tables;  // host directory -> its table
 uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
 uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
 // Room for keys that grows and is not zero-filled, since every user writes
@@ -375,7 +375,7 @@ void SweepTables() {
 DirTable& TableOf(const std::string& hostDir) {
     if (CallSerial - LastSweep > TableKeepCalls / 4) SweepTables();
     auto& slot = Tables[hostDir];
-    if (!slot) slot = std::make_unique<DirTable>();
+    if (!slot) slot = std::make_shared<DirTable>();
     slot->LastUse = CallSerial;
     return *slot;
 }
@@ -396,6 +396,10 @@ std::string_view HostOf(const DirTable& t, int32_t rec) {
 
 bool IsUnnamed(const DirTable& t, int32_t rec) {
     return Unnamed(t.Names[rec]);
+}
+
+bool HostIs(const DirTable& t, int32_t rec, std::string_view name) {
+    return SameHost(t, rec, name);
 }
 
 bool IsDead(const DirTable& t, int32_t rec) {

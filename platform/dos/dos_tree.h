@@ -136,37 +136,42 @@ struct TildeRec {
 };
 
 // What the last scan (or name reading) found at one readdir position, to
-// recognise the same entry there next time without a lookup.
+// recognise the same entry there next time without a lookup (the name read
+// is compared with the record's host name) and to hand its status on.
 struct ScanPos {
-    uint64_t Check;  // hash of the host name and inode number
-    int64_t Mtime;   // host modification time the packed time was made from
-    int32_t Rec;     // name record, -1 when the entry has no DOS name
-    int32_t Time;    // packed DOS time of Mtime, when HasTime
-    int32_t Size;    // of the last scan
-    uint8_t Attr;    // of the last scan
-    bool HasTime;
-    bool Stated;  // Attr, Time and Size read by the first name reading, for its scan
+    int32_t Rec;   // name record, -1 when the entry has no DOS name
+    int32_t Time;  // packed DOS time, of the last status read
+    int32_t Size;  // likewise
+    uint8_t Attr;  // likewise
+    bool Stated;   // Attr, Time and Size read by the first name reading, for its scan
 };
 
-// One entry of a directory scan, in the form the searches return.
+// Record numbers a scan entry gives the dot entries, which have none.
+constexpr uint32_t DotRec = 0xFFFFFFFEu, DotDotRec = 0xFFFFFFFFu;
+
+// One entry of a directory scan: its name is its record's DOS name, which
+// never changes once given, written out when a search returns the entry.
 struct ScanEntry {
     ScanEntry() {}  // not zero-filled: a large scan's entries are written once
-    char Name[12];  // the DOS name, zero padded
-    uint8_t NameLen;
-    uint8_t Attr;
+    uint32_t Rec;   // record in the scan's table, or DotRec / DotDotRec
     int32_t Time;
     int32_t Size;
+    uint8_t Attr;
 };
 
+struct DirTable;
+// Table: whose records the entries name. A table lives while any search
+// holds one of its scans (each search keeps it, see FindFirst).
 struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
+    const DirTable* Table = nullptr;
 };
 
 // The names of one host directory, and the cache of its last scan. Only the
 // records and the arena are kept for the whole run; the indexes and the
 // scan cache are rebuilt on demand once the table has not been used for a
 // while, so memory follows the directories in use, not every one seen.
-struct DirTable {
+struct DirTable : std::enable_shared_from_this<DirTable> {
     std::vector<NameRec> Names;    // every record ever made
     std::vector<char> Arena;       // the host names, each followed by a zero byte
     IndexRec ByHost;               // host name -> its live record; built when first needed
@@ -240,6 +245,13 @@ std::string_view HostOf(const DirTable& t, int32_t rec);
 bool IsDead(const DirTable& t, int32_t rec);
 // The DOS name of a record ("README.TXT").
 std::string DosOf(const DirTable& t, int32_t rec);
+// The DOS name of a scan entry in FCB form.
+const FcbName& DotFcbOf(uint32_t rec);  // DotRec or DotDotRec
+inline const FcbName& FcbOfEntry(const DirTable& t, const ScanEntry& e) {
+    return e.Rec < DotRec ? t.Names[e.Rec].Dos : DotFcbOf(e.Rec);
+}
+// Whether rec is live and carries the host name name.
+bool HostIs(const DirTable& t, int32_t rec, std::string_view name);
 // The live record of a host name, -1 when there is none.
 int32_t FindHost(DirTable& t, std::string_view hostName);
 int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t hash);  // hash: HashHost of it
