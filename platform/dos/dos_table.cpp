@@ -266,15 +266,20 @@ uint64_t HashHost(const char* p, size_t n) {
     return Finish(h ^ w);
 }
 
-void SortRecs(SortRec* b, SortRec* e) {
+namespace {
+
+// Sorts a run of at most a few thousand keys (or a 64th of the keys being
+// sorted) through the room of SortTemp: Hi by its six digits of 11 (the
+// last two 10) bits, least significant first, then Lo within each run of
+// one Hi.
+void SortRun(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
     auto less = [](const SortRec& x, const SortRec& y) { return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo; };
     if (n < 256) {
         std::sort(b, e, less);
         return;
     }
-    // Hi by its six digits of 11 (the last two 10) bits, least significant
-    // first; a digit that is the same in every key is skipped.
+    // A digit that is the same in every key is skipped.
     constexpr int Digits = 6;
     static constexpr int Shift[Digits] = {0, 10, 20, 31, 42, 53};
     static constexpr int Bits[Digits] = {10, 10, 11, 11, 11, 11};
@@ -321,6 +326,55 @@ void SortRecs(SortRec* b, SortRec* e) {
         }
         r = s;
     }
+}
+
+// Splits [b, e) in place into runs of one value of the 8 bits of Hi at
+// shift, in ascending order of that value: run k is [b + at[k], b + at[k + 1]).
+void SplitInPlace(SortRec* b, SortRec* e, int shift, uint32_t (&at)[257]) {
+    std::memset(at, 0, sizeof at);
+    for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
+    for (int k = 0; k < 256; ++k) at[k + 1] += at[k];
+    uint32_t next[256];
+    std::memcpy(next, at, sizeof next);
+    for (int k = 0; k < 256; ++k) {
+        while (next[k] < at[k + 1]) {  // each key is moved once, straight to its run
+            SortRec x = b[next[k]];
+            int d = static_cast<int>(x.Hi >> shift & 0xFF);
+            while (d != k) {
+                std::swap(x, b[next[d]++]);
+                d = static_cast<int>(x.Hi >> shift & 0xFF);
+            }
+            b[next[k]++] = x;
+        }
+    }
+}
+
+// Splits runs larger than small in place by the first 8 bits of Hi in
+// which their keys differ, until each is small enough for SortRun: a sort
+// needs no second room the size of its keys.
+void SortSplit(SortRec* b, SortRec* e, size_t small) {
+    if (static_cast<size_t>(e - b) <= small) {
+        SortRun(b, e);
+        return;
+    }
+    uint64_t diff = 0;
+    for (const SortRec* p = b; p != e; ++p) diff |= p->Hi ^ b->Hi;
+    if (!diff) {
+        SortRun(b, e);  // one Hi: Lo alone
+        return;
+    }
+    int top = 63 - __builtin_clzll(diff);
+    uint32_t at[257];
+    SplitInPlace(b, e, top >= 7 ? top - 7 : 0, at);
+    for (int k = 0; k < 256; ++k)
+        if (at[k + 1] - at[k] > 1) SortSplit(b + at[k], b + at[k + 1], small);
+}
+
+}  // namespace
+
+void SortRecs(SortRec* b, SortRec* e) {
+    size_t n = static_cast<size_t>(e - b);
+    SortSplit(b, e, std::max<size_t>(4096, n / 64));
 }
 
 SortRec* KeySpace(size_t n) {
@@ -548,14 +602,8 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
     size_t n = static_cast<size_t>(e - b);
     int shift = 56 - 8 * (__builtin_clzll(diff) / 8);
     if (n >= 256 && shift > 0) {
-        uint32_t at[257] = {};
-        for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
-        for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
-        SortRec* temp = SortSpace(n);
-        uint32_t put[256];
-        std::memcpy(put, at, sizeof put);
-        for (const SortRec* p = b; p != e; ++p) temp[put[p->Hi >> shift & 0xFF]++] = *p;
-        std::memcpy(b, temp, n * sizeof *b);
+        uint32_t at[257];
+        SplitInPlace(b, e, shift, at);
         for (int c = 0; c < 256; ++c)
             if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
     } else {

@@ -200,8 +200,9 @@ struct SortRec {
     uint32_t Lo;
     uint32_t Val;
 };
-// Sorts by (Hi, Lo); equal keys keep their order. A radix sort: the names
-// of large directories are sorted in time linear in their count.
+// Sorts by (Hi, Lo); equal keys come in no set order. A radix sort in
+// place, in time linear in the count for the names of large directories,
+// whose second room (SortTemp) holds only a few thousand keys.
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();
