@@ -268,7 +268,7 @@ uint64_t HashHost(const char* p, size_t n) {
 
 namespace {
 
-// Sorts a run of at most a few thousand keys (or a 64th of the keys being
+// Sorts a run of at most a thousand keys (or a 64th of the keys being
 // sorted) through the room of SortTemp: Hi by its six digits of 11 (the
 // last two 10) bits, least significant first, then Lo within each run of
 // one Hi.
@@ -374,7 +374,7 @@ void SortSplit(SortRec* b, SortRec* e, size_t small) {
 
 void SortRecs(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
-    SortSplit(b, e, std::max<size_t>(4096, n / 64));
+    SortSplit(b, e, std::max<size_t>(1024, n / 64));
 }
 
 SortRec* KeySpace(size_t n) {

@@ -138,12 +138,12 @@ struct TildeRec {
 // What the last scan (or name reading) found at one readdir position, to
 // recognise the same entry there next time without a lookup (the name read
 // is compared with the record's host name) and to hand its status on.
-struct ScanPos {
-    int32_t Rec;   // name record, -1 when the entry has no DOS name
-    int32_t Time;  // packed DOS time, of the last status read
-    int32_t Size;  // likewise
-    uint8_t Attr;  // likewise
-    bool Stated;   // Attr, Time and Size read by the first name reading, for its scan
+struct __attribute__((packed)) ScanPos {  // packed: 14 bytes a position, not 16
+    int32_t Rec;                          // name record, -1 when the entry has no DOS name
+    int32_t Time;                         // packed DOS time, of the last status read
+    int32_t Size;                         // likewise
+    uint8_t Attr;                         // likewise
+    bool Stated;                          // Attr, Time and Size read by the first name reading, for its scan
 };
 
 // Record numbers a scan entry gives the dot entries, which have none.
@@ -151,9 +151,9 @@ constexpr uint32_t DotRec = 0xFFFFFFFEu, DotDotRec = 0xFFFFFFFFu;
 
 // One entry of a directory scan: its name is its record's DOS name, which
 // never changes once given, written out when a search returns the entry.
-struct ScanEntry {
-    ScanEntry() {}  // not zero-filled: a large scan's entries are written once
-    uint32_t Rec;   // record in the scan's table, or DotRec / DotDotRec
+struct __attribute__((packed)) ScanEntry {  // packed: 13 bytes an entry, not 16
+    ScanEntry() {}                          // not zero-filled: a large scan's entries are written once
+    uint32_t Rec;                           // record in the scan's table, or DotRec / DotDotRec
     int32_t Time;
     int32_t Size;
     uint8_t Attr;
@@ -202,7 +202,7 @@ struct SortRec {
 };
 // Sorts by (Hi, Lo); equal keys come in no set order. A radix sort in
 // place, in time linear in the count for the names of large directories,
-// whose second room (SortTemp) holds only a few thousand keys.
+// whose second room (SortTemp) holds only a thousand keys or so.
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();

@@ -381,8 +381,8 @@ TEST(DosTable, SortingKeysInPlaceOrdersAsAPlainSort) {
     auto less = [](const dos::SortRec& a, const dos::SortRec& b) {
         return a.Hi != b.Hi ? a.Hi < b.Hi : a.Lo != b.Lo ? a.Lo < b.Lo : a.Val < b.Val;
     };
-    for (size_t n :
-         {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{4096}, size_t{4097}, size_t{300000}})
+    for (size_t n : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{1024}, size_t{1025},
+                     size_t{70000}, size_t{300000}})
         for (int shape = 0; shape < 4; ++shape) {
             std::vector<dos::SortRec> keys(n);
             for (size_t i = 0; i < n; ++i) {
