@@ -342,10 +342,14 @@ void FillRec(const DirTable& t, const ScanEntry& e, SearchRec& sr) {
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
+// The records of a large directory's entries lie all over its table in
+// DOS-name order: the one a few entries on is fetched ahead.
 inline bool Advance(SearchSlot& s, SearchRec& sr) {
     const ScanEntry* v = s.Scan->Entries.data();
     size_t n = s.Scan->Entries.size(), pos = s.Pos;
+    const NameRec* recs = s.Table->Names.data();
     while (pos < n) {
+        if (pos + 4 < n && v[pos + 4].Rec < DotRec) __builtin_prefetch(&recs[v[pos + 4].Rec]);
         const ScanEntry& e = v[pos++];
         if (Wanted(e, s)) {
             s.Pos = pos;

@@ -204,12 +204,12 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
             p = pos[at];
         } else {
             same = false;
-            p = ScanPos{-1, 0, 0, 0, false};
+            p = ScanPos{-1, 0, 0, 0};
             if (known) p.Rec = FindHost(t, std::string_view(name, len));
         }
-        p.Stated = false;
+        p.Attr &= ~StatedBit;
         if (status && status->Early) {
-            p.Stated = ReadStatus(*status, name, p);
+            if (ReadStatus(*status, name, p)) p.Attr |= StatedBit;
         } else if (status && !ReadStatus(*status, name, p)) {  // gone meanwhile
             same = false;
             continue;
@@ -314,7 +314,7 @@ bool StatPositions(DirTable& t, const StatusRec& s, bool early) {
         if (i + 2 < pos.size() && pos[i + 2].Rec >= 0)
             __builtin_prefetch(t.Arena.data() + (t.Names[pos[i + 2].Rec].HostAt & ~DeadBit));
         ScanPos p = pos[i];
-        if (early && p.Stated) {
+        if (early && (p.Attr & StatedBit)) {
             pos[kept++] = p;
             continue;
         }
@@ -365,10 +365,19 @@ void SortPositions(DirTable& t, bool dots) {
         keys[count++] = KeyOfName(DotDotFcb, n + 1);
     }
     SortRecs(keys, keys + count);  // names are distinct: no two keys are equal
-    t.LastSorted.resize(count);
-    for (size_t i = 0; i < count; ++i) t.LastSorted[i] = keys[i].Val;
-    ReleaseSortSpace();  // before the scan's entries are made
-    ReleaseKeySpace();
+    ReleaseSortSpace();
+    // The keys' pages are given back as the order is taken from them, so
+    // that the keys and the order are not held whole at once.
+    t.LastSorted.clear();
+    t.LastSorted.reserve(count);
+    constexpr size_t Step = 16384;
+    const void* kept = keys;
+    for (size_t i = 0; i < count; i += Step) {
+        size_t end = std::min(count, i + Step);
+        for (size_t j = i; j < end; ++j) t.LastSorted.push_back(keys[j].Val);
+        kept = GiveBackPages(kept, keys + end);
+    }
+    ReleaseKeySpace();  // before the scan's entries are made
 }
 
 // The entries in DOS-name order; the last scan's record is filled again
@@ -392,7 +401,7 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
         if (at < n) {
             const ScanPos& p = pos[at];
             e.Rec = static_cast<uint32_t>(p.Rec);
-            e.Attr = p.Attr;
+            e.Attr = p.Attr & ~StatedBit;
             e.Time = p.Time;
             e.Size = p.Size;
         } else {

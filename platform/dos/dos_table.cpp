@@ -11,6 +11,7 @@
 // [SECTION] lookups and claims
 #include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,6 +395,15 @@ void ReleaseKeySpace() {
     KeyRoom.Release();
 }
 
+const void* GiveBackPages(const void* from, const void* to) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t lo = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    uintptr_t hi = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+    if (hi <= lo) return from;
+    madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+    return reinterpret_cast<const void*>(hi);
+}
+
 // [SECTION] tables
 
 void CompactTable(DirTable& t) {
@@ -648,7 +658,7 @@ namespace {
 // the largest count of any stem is the test. False, with nothing named,
 // when it fails.
 bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t aliases) {
-    const NameRec* recs = t.Names.data() + first;
+    NameRec* recs = t.Names.data() + first;
     struct Stem {
         StemRec Rec;
         uint32_t Count;
@@ -656,15 +666,25 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     std::vector<Stem> stems;
     // The stems are found in the order the records lie in memory (that of
     // the reading), not in byte order, which visits a large table's records
-    // and host names all over; stemOf, by record, is all the naming below
-    // reads in byte order.
-    constexpr uint32_t NoAlias = UINT32_MAX;
+    // and host names all over. The records still unnamed here are the
+    // aliases (the others took plain names); each keeps its stem's number in
+    // its DOS name (bytes 1-4, the first staying a space, so it still reads
+    // as unnamed) until it is named, which is all the naming below reads in
+    // byte order.
     const size_t n = t.Names.size() - static_cast<size_t>(first);
-    std::vector<uint32_t> stemOf(n, NoAlias);
-    for (size_t i = 0; i < aliases; ++i) stemOf[alias[i].Val] = 0;
+    auto setStem = [&](size_t v, uint32_t id) { std::memcpy(recs[v].Dos.Ch + 1, &id, sizeof id); };
+    auto stemOf = [&](size_t v) {
+        uint32_t id;
+        std::memcpy(&id, recs[v].Dos.Ch + 1, sizeof id);
+        return id;
+    };
+    auto unmark = [&] {
+        for (size_t v = 0; v < n; ++v)
+            if (Unnamed(recs[v])) std::memset(recs[v].Dos.Ch + 1, ' ', sizeof(uint32_t));
+    };
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
     for (size_t v = 0; v < n; ++v) {
-        if (stemOf[v] == NoAlias) continue;
+        if (!Unnamed(recs[v])) continue;
         const NameRec& r = recs[v];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
@@ -686,12 +706,15 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
             ids[j] = TildeRec{key, key2, static_cast<uint32_t>(stems.size()) + 1};
             stems.push_back(Stem{stem, 0});
         }
-        stemOf[v] = ids[j].Next - 1;
-        ++stems[stemOf[v]].Count;
+        setStem(v, ids[j].Next - 1);
+        ++stems[ids[j].Next - 1].Count;
     }
     uint32_t most = 0;
     for (const Stem& st : stems) most = std::max(most, st.Count);
-    if (most > 9999999) return false;
+    if (most > 9999999) {
+        unmark();
+        return false;
+    }
     size_t digits = most < 10        ? 1
                     : most < 100     ? 2
                     : most < 1000    ? 3
@@ -714,11 +737,14 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     }
     SortRecs(cuts.data(), cuts.data() + cuts.size());
     for (size_t i = 1; i < cuts.size(); ++i)
-        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
+        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) {  // they could meet
+            unmark();
+            return false;
+        }
     for (Stem& st : stems) st.Count = 0;
     for (size_t i = 0; i < aliases; ++i) {
         if (i + 8 < aliases) __builtin_prefetch(&recs[alias[i + 8].Val]);
-        Stem& st = stems[stemOf[alias[i].Val]];
+        Stem& st = stems[stemOf(alias[i].Val)];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
         Name(t, first + static_cast<int32_t>(alias[i].Val), f);

@@ -138,13 +138,13 @@ struct TildeRec {
 // What the last scan (or name reading) found at one readdir position, to
 // recognise the same entry there next time without a lookup (the name read
 // is compared with the record's host name) and to hand its status on.
-struct __attribute__((packed)) ScanPos {  // packed: 14 bytes a position, not 16
+struct __attribute__((packed)) ScanPos {  // packed: 13 bytes a position, not 16
     int32_t Rec;                          // name record, -1 when the entry has no DOS name
     int32_t Time;                         // packed DOS time, of the last status read
     int32_t Size;                         // likewise
-    uint8_t Attr;                         // likewise
-    bool Stated;                          // Attr, Time and Size read by the first name reading, for its scan
+    uint8_t Attr;  // likewise; with StatedBit when the first name reading read them, for its scan
 };
+constexpr uint8_t StatedBit = 0x80;  // no attribute of an entry uses it
 
 // Record numbers a scan entry gives the dot entries, which have none.
 constexpr uint32_t DotRec = 0xFFFFFFFEu, DotDotRec = 0xFFFFFFFFu;
@@ -214,6 +214,10 @@ SortRec* KeySpace(size_t n);
 void ReserveSortSpace(size_t n);
 // Gives back the room of KeySpace when it is large.
 void ReleaseKeySpace();
+// Gives the host back the pages wholly inside [from, to) of a room whose
+// contents are no longer read (they read as zero after); the start of the
+// pages not given back, to pass as from next time.
+const void* GiveBackPages(const void* from, const void* to);
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.
