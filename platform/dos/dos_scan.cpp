@@ -180,8 +180,9 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
     return true;
 }
 
-// Reads the host order of an open directory into t.LastOrder, in place:
-// a position that shows the same host name as last time keeps its record;
+// Reads the host order of an open directory into t.LastOrder (in place,
+// or from t.LastRecs when a scan has taken the last reading's status): a
+// position that shows the same host name as last time keeps its record;
 // another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
 // status is read too and an entry gone meanwhile is left out; with an
@@ -189,7 +190,9 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
 // scan. True when every position matched the last reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
-    size_t before = pos.size(), at = 0;
+    const bool fromRecs = pos.empty() && !t.LastRecs.empty();
+    size_t before = fromRecs ? t.LastRecs.size() : pos.size(), at = 0;
+    if (fromRecs) pos.reserve(before);
     bool same = true, known = !t.Names.empty();
     ++DirectoryReads;
     size_t seen = 0;
@@ -198,10 +201,11 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
-        bool fromLast = same && at < before && pos[at].Rec >= 0 && HostIs(t, pos[at].Rec, {name, len});
+        int32_t last = !same || at >= before ? -1 : fromRecs ? t.LastRecs[at] : pos[at].Rec;
+        bool fromLast = last >= 0 && HostIs(t, last, {name, len});
         ScanPos p;
         if (fromLast) {
-            p = pos[at];
+            p = fromRecs ? ScanPos{last, 0, 0, 0} : pos[at];
         } else {
             same = false;
             p = ScanPos{-1, 0, 0, 0};
@@ -222,6 +226,7 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         ++at;
     }
     pos.resize(at);
+    std::vector<int32_t>().swap(t.LastRecs);
     return same && at == before;
 }
 
@@ -380,6 +385,22 @@ void SortPositions(DirTable& t, bool dots) {
     ReleaseKeySpace();  // before the scan's entries are made
 }
 
+// Once a scan holds the status, the positions keep only their records
+// (4 bytes, not 13), taken as their pages are given back.
+void KeepRecordsOnly(DirTable& t) {
+    const std::vector<ScanPos>& pos = t.LastOrder;
+    t.LastRecs.clear();
+    t.LastRecs.reserve(pos.size());
+    constexpr size_t Step = 16384;
+    const void* kept = pos.data();
+    for (size_t i = 0; i < pos.size(); i += Step) {
+        size_t end = std::min(pos.size(), i + Step);
+        for (size_t j = i; j < end; ++j) t.LastRecs.push_back(pos[j].Rec);
+        kept = GiveBackPages(kept, pos.data() + end);
+    }
+    std::vector<ScanPos>().swap(t.LastOrder);
+}
+
 // The entries in DOS-name order; the last scan's record is filled again
 // when no search holds it any more.
 std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
@@ -412,6 +433,7 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
             e.Size = 0;
         }
     }
+    KeepRecordsOnly(t);
     return scan;
 }
 

@@ -270,8 +270,7 @@ uint64_t HashHost(const char* p, size_t n) {
 namespace {
 
 // Sorts a run of at most a thousand keys (or a 64th of the keys being
-// sorted) through the room of SortTemp: Hi by its six digits of 11 (the
-// last two 10) bits, least significant first, then Lo within each run of
+// sorted) through the room of SortTemp: Hi, then Lo within each run of
 // one Hi.
 void SortRun(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
@@ -280,34 +279,26 @@ void SortRun(SortRec* b, SortRec* e) {
         std::sort(b, e, less);
         return;
     }
-    // A digit that is the same in every key is skipped.
-    constexpr int Digits = 6;
-    static constexpr int Shift[Digits] = {0, 10, 20, 31, 42, 53};
-    static constexpr int Bits[Digits] = {10, 10, 11, 11, 11, 11};
-    static uint32_t count[Digits][2048];
-    std::memset(count, 0, sizeof count);
+    // Hi by its eight bytes, least significant first; a byte that is the
+    // same in every key (most, in a run split off by its first bytes) is
+    // skipped.
+    uint32_t count[8][256] = {};
     for (const SortRec* p = b; p != e; ++p) {
         uint64_t hi = p->Hi;
-        ++count[0][hi & 0x3FF];
-        ++count[1][hi >> 10 & 0x3FF];
-        ++count[2][hi >> 20 & 0x7FF];
-        ++count[3][hi >> 31 & 0x7FF];
-        ++count[4][hi >> 42 & 0x7FF];
-        ++count[5][hi >> 53];
+        for (int d = 0; d < 8; ++d) ++count[d][hi >> (8 * d) & 0xFF];
     }
     SortRec* src = b;
     SortRec* dst = SortSpace(n);
-    for (int d = 0; d < Digits; ++d) {
-        uint32_t* c = count[d];
-        int shift = Shift[d];
-        uint64_t mask = (uint64_t{1} << Bits[d]) - 1;
-        if (c[src->Hi >> shift & mask] == n) continue;
-        uint32_t at[2048];
-        for (uint32_t k = 0, sum = 0; k <= mask; ++k) {
+    for (int d = 0; d < 8; ++d) {
+        const uint32_t* c = count[d];
+        int shift = 8 * d;
+        if (c[src->Hi >> shift & 0xFF] == n) continue;
+        uint32_t at[256];
+        for (uint32_t k = 0, sum = 0; k < 256; ++k) {
             at[k] = sum;
             sum += c[k];
         }
-        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & mask]++] = *p;
+        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & 0xFF]++] = *p;
         std::swap(src, dst);
     }
     if (src != b) std::memcpy(b, src, n * sizeof *b);
@@ -416,6 +407,7 @@ void CompactTable(DirTable& t) {
     t.LastScan.reset();
     t.ScanSerial = 0;
     std::vector<ScanPos>().swap(t.LastOrder);
+    std::vector<int32_t>().swap(t.LastRecs);
     std::vector<uint32_t>().swap(t.LastSorted);
     t.OrderFresh = false;
     t.Names.shrink_to_fit();
@@ -430,7 +422,7 @@ void SweepTables() {
     for (auto& [dir, t] : Tables)
         if (CallSerial - t->LastUse > TableKeepCalls &&
             (!t->ByHost.Slots.empty() || !t->ByDos.Slots.empty() || !t->ByTilde.Slots.empty() ||
-             !t->Tildes.empty() || !t->LastOrder.empty() || t->LastScan))
+             !t->Tildes.empty() || !t->LastOrder.empty() || !t->LastRecs.empty() || t->LastScan))
             CompactTable(*t);
 }
 
@@ -875,6 +867,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     Name(t, AddHost(t, hostName), f);
     // Positions may name a record that is now dead.
     t.LastOrder.clear();
+    t.LastRecs.clear();
     t.LastSorted.clear();
     t.OrderFresh = false;
 }
