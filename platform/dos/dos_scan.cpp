@@ -291,7 +291,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     bool same = ReadOrder(t, d, t.StatusWatched ? &early : nullptr);
     closedir(d);
     NameFresh(t, first);
-    if (!same) t.LastSorted.clear();
+    if (!same) t.ScanInOrder = false;
     // The next scan may take the names and positions just read instead of
     // reading the directory again, while its mtime shows no change since.
     t.OrderFresh = haveSt && OrderMayBeKept(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, start);
@@ -356,12 +356,14 @@ const FcbName& DotFcbOf(uint32_t rec) {
 
 namespace {
 
-// The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted. Positions without a name are left out.
-void SortPositions(DirTable& t, bool dots) {
+// Keys of the positions (and of the dot entries after them, when dots) in
+// DOS-name order, in the room of KeySpace; their count. Val is the
+// position, n and n + 1 for the dot entries. Positions without a name are
+// left out.
+size_t SortPositions(DirTable& t, bool dots, SortRec*& keys) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
-    SortRec* keys = KeySpace(n + 2);
+    keys = KeySpace(n + 2);
     size_t count = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (pos[i].Rec >= 0) keys[count++] = KeyOfName(t.Names[pos[i].Rec].Dos, i);
@@ -371,18 +373,7 @@ void SortPositions(DirTable& t, bool dots) {
     }
     SortRecs(keys, keys + count);  // names are distinct: no two keys are equal
     ReleaseSortSpace();
-    // The keys' pages are given back as the order is taken from them, so
-    // that the keys and the order are not held whole at once.
-    t.LastSorted.clear();
-    t.LastSorted.reserve(count);
-    constexpr size_t Step = 16384;
-    const void* kept = keys;
-    for (size_t i = 0; i < count; i += Step) {
-        size_t end = std::min(count, i + Step);
-        for (size_t j = i; j < end; ++j) t.LastSorted.push_back(keys[j].Val);
-        kept = GiveBackPages(kept, keys + end);
-    }
-    ReleaseKeySpace();  // before the scan's entries are made
+    return count;
 }
 
 // Once a scan holds the status, the positions keep only their records
@@ -401,9 +392,11 @@ void KeepRecordsOnly(DirTable& t) {
     std::vector<ScanPos>().swap(t.LastOrder);
 }
 
-// The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
+// The entries in DOS-name order, sorted afresh, or, when sameOrder (the
+// positions are those the last scan was made from), in that scan's order;
+// the last scan's record is filled again when no search holds it any more.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, bool dots, bool sameOrder) {
+    const ScanRec* last = t.LastScan.get();  // kept alive by t.LastScan, a search, or scan below
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
@@ -411,14 +404,9 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
         scan = std::make_shared<ScanRec>();
     scan->Table = &t;
     const std::vector<ScanPos>& pos = t.LastOrder;
-    size_t n = pos.size();
-    std::vector<ScanEntry>& out = scan->Entries;
-    out.resize(t.LastSorted.size());
-    int32_t dirTime = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        uint32_t at = t.LastSorted[i];
-        if (i + 16 < out.size() && t.LastSorted[i + 16] < n) __builtin_prefetch(&pos[t.LastSorted[i + 16]]);
-        ScanEntry& e = out[i];
+    const size_t n = pos.size();
+    const int32_t dirTime = dots ? PackTime(dirSt.st_mtime) : 0;
+    auto put = [&](ScanEntry& e, size_t at) {
         if (at < n) {
             const ScanPos& p = pos[at];
             e.Rec = static_cast<uint32_t>(p.Rec);
@@ -426,13 +414,41 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
             e.Time = p.Time;
             e.Size = p.Size;
         } else {
-            if (!dirTime) dirTime = PackTime(dirSt.st_mtime);
             e.Rec = at == n ? DotRec : DotDotRec;
             e.Attr = AttrDirectory;
             e.Time = dirTime;
             e.Size = 0;
         }
+    };
+    std::vector<ScanEntry>& out = scan->Entries;
+    if (sameOrder) {
+        std::unique_ptr<uint32_t[]> posOf(new uint32_t[t.Names.size()]);  // record -> its position
+        for (size_t i = 0; i < n; ++i) posOf[pos[i].Rec] = static_cast<uint32_t>(i);  // every one named
+        const std::vector<ScanEntry>& order = last->Entries;
+        out.resize(order.size());  // when out is order, each entry is read before it is written
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint32_t rec = order[i].Rec;
+            put(out[i], rec < DotRec ? posOf[rec] : rec == DotRec ? n : n + 1);
+        }
+    } else {
+        SortRec* keys;
+        size_t count = SortPositions(t, dots, keys);
+        // The keys' pages are given back as the entries are made from them,
+        // so that the two are not held whole at once.
+        out.resize(count);
+        constexpr size_t Step = 16384;
+        const void* kept = keys;
+        for (size_t i = 0; i < count; i += Step) {
+            size_t end = std::min(count, i + Step);
+            for (size_t j = i; j < end; ++j) {
+                if (j + 16 < end && keys[j + 16].Val < n) __builtin_prefetch(&pos[keys[j + 16].Val]);
+                put(out[j], keys[j].Val);
+            }
+            kept = GiveBackPages(kept, keys + end);
+        }
     }
+    ReleaseKeySpace();
+    t.ScanInOrder = true;
     KeepRecordsOnly(t);
     return scan;
 }
@@ -440,7 +456,7 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt) {
 // Reads the directory with one status call per entry, or, right after a
 // name reading that found it as it still is, the status of the positions
 // that reading left. A directory read in the same order as last time, with
-// no new names, keeps its last sort.
+// no new names, keeps the order of its last scan.
 std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
                                    bool isRoot, const std::string& root) {
     struct statvfs vfs;
@@ -468,9 +484,9 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         NameFresh(t, first);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) SortPositions(t, !isRoot);
-    ReleaseKeySpace();  // the naming's, when there was no sort
-    return FillScan(t, dirSt);
+    bool sameOrder =
+        same && t.ScanInOrder && t.LastScan && t.LastScan->Entries.size() == want && t.ScanAsRoot == isRoot;
+    return FillScan(t, dirSt, !isRoot, sameOrder);
 }
 
 }  // namespace

@@ -408,7 +408,7 @@ void CompactTable(DirTable& t) {
     t.ScanSerial = 0;
     std::vector<ScanPos>().swap(t.LastOrder);
     std::vector<int32_t>().swap(t.LastRecs);
-    std::vector<uint32_t>().swap(t.LastSorted);
+    t.ScanInOrder = false;
     t.OrderFresh = false;
     t.Names.shrink_to_fit();
     t.Arena.shrink_to_fit();
@@ -868,7 +868,7 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     // Positions may name a record that is now dead.
     t.LastOrder.clear();
     t.LastRecs.clear();
-    t.LastSorted.clear();
+    t.ScanInOrder = false;
     t.OrderFresh = false;
 }
 

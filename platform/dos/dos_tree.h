@@ -189,7 +189,7 @@ struct DirTable : std::enable_shared_from_this<DirTable> {
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;   // directory mtime at the scan
     std::vector<ScanPos> LastOrder;                 // each readdir position of the last reading
     std::vector<int32_t> LastRecs;                  // or only their records, once a scan took their status
-    std::vector<uint32_t> LastSorted;               // those positions (dots last) in DOS-name order
+    bool ScanInOrder = false;                       // LastScan lists the positions of the last reading
     bool OrderFresh = false;                        // LastOrder read by a name reading the next scan may use
     bool StatusWatched = false;                     // that reading also read the status, under the watch
     int64_t OrderMtimeSec = 0, OrderMtimeNsec = 0;  // directory mtime when it was read

@@ -559,6 +559,60 @@ TEST(DosSearch, AHeldSearchKeepsItsNamesWhileTheTableMoves) {
     EXPECT_NE(Entry(Search("*.*", 0x37), "NEW2.TXT"), nullptr);
 }
 
+// A directory read again in the same order takes the order of its last
+// scan instead of sorting again: the names and their order must be the
+// sorted ones, the times the new ones, whether the last scan is refilled
+// in place or a search still holds it (then the new scan is made beside
+// it, in its order, and the search keeps its own times).
+TEST(DosSearch, ScansInTheSameOrderKeepTheOrderAndShowNewTimes) {
+    std::string text = "d sub\n";
+    for (int i = 0; i < 150; ++i)
+        text += "f sub/n" + std::to_string(i * 7919 % 1000) + ".txt\nf sub/long\\x20name\\x20" +
+                std::to_string(i) + ".text\n";
+    HostTree tree(text);
+    tree.MountFresh();
+    auto listing = [] {
+        std::vector<Found> v = Search("SUB\\*.*", 0x37);
+        std::string names, times;
+        for (const Found& f : v) {
+            names += f.name + " ";
+            times += std::to_string(f.time) + " ";
+        }
+        return std::make_pair(names, times);
+    };
+    const auto first = listing();
+    std::vector<Found> sorted = Search("SUB\\*.*", 0x37);
+    ASSERT_EQ(sorted.size(), 302u);
+    ASSERT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](const Found& a, const Found& b) { return a.name < b.name; }));
+    dos::SearchRec held;
+    ASSERT_EQ(dos::FindFirst("SUB\\*.*", 0x37, held), 0);
+    const int32_t heldTime = Entry(sorted, "N0.TXT")->time;
+    for (int round = 0; round < 3; ++round) {
+        // Times changed by another program: the directory's own time stays.
+        time_t t = 500000000 + 86400 * round;
+        tree.Add("t sub/n0.txt " + std::to_string(t) + "\nt sub/long\\x20name\\x2099.text " +
+                 std::to_string(t + 2));
+        for (int i = 0; i < 3; ++i) {
+            auto now = listing();
+            EXPECT_EQ(now.first, first.first) << round << " " << i;
+        }
+        std::vector<Found> v = Search("SUB\\*.*", 0x37);
+        ASSERT_NE(Entry(v, "N0.TXT"), nullptr);
+        EXPECT_EQ(Entry(v, "N0.TXT")->time, dos::PackTime(t)) << round;
+        EXPECT_NE(Entry(v, "LONGNA~9.TEX"), nullptr);
+    }
+    std::vector<std::string> rest;
+    while (dos::FindNext(held) == 0) {
+        rest.push_back(held.Name.Str());
+        if (held.Name.Str() == "N0.TXT") {
+            EXPECT_EQ(held.Time, heldTime);
+        }
+    }
+    ASSERT_EQ(rest.size(), 301u);
+    for (size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(rest[i], sorted[i + 1].name);
+}
+
 // Overlapping drives read one host directory once as a root and once as a
 // subdirectory: the dot entries belong to the second view only.
 TEST(DosSearch, OverlappingDrivesShareNamesButNotDotEntries) {
