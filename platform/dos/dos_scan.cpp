@@ -376,19 +376,27 @@ size_t SortPositions(DirTable& t, bool dots, SortRec*& keys) {
     return count;
 }
 
+// Calls each(i) for every i below count in turn, giving the host back the
+// pages of room (count elements) passed meanwhile, so that a room and what
+// is made from it are not held whole at once.
+template <typename T, typename F>
+void TakeAndGiveBack(const T* room, size_t count, F each) {
+    constexpr size_t Step = 16384;
+    const void* kept = room;
+    for (size_t i = 0; i < count; i += Step) {
+        size_t end = std::min(count, i + Step);
+        for (size_t j = i; j < end; ++j) each(j);
+        kept = GiveBackPages(kept, room + end);
+    }
+}
+
 // Once a scan holds the status, the positions keep only their records
-// (4 bytes, not 13), taken as their pages are given back.
+// (4 bytes, not 13).
 void KeepRecordsOnly(DirTable& t) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     t.LastRecs.clear();
     t.LastRecs.reserve(pos.size());
-    constexpr size_t Step = 16384;
-    const void* kept = pos.data();
-    for (size_t i = 0; i < pos.size(); i += Step) {
-        size_t end = std::min(pos.size(), i + Step);
-        for (size_t j = i; j < end; ++j) t.LastRecs.push_back(pos[j].Rec);
-        kept = GiveBackPages(kept, pos.data() + end);
-    }
+    TakeAndGiveBack(pos.data(), pos.size(), [&](size_t i) { t.LastRecs.push_back(pos[i].Rec); });
     std::vector<ScanPos>().swap(t.LastOrder);
 }
 
@@ -433,19 +441,11 @@ std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, bool do
     } else {
         SortRec* keys;
         size_t count = SortPositions(t, dots, keys);
-        // The keys' pages are given back as the entries are made from them,
-        // so that the two are not held whole at once.
         out.resize(count);
-        constexpr size_t Step = 16384;
-        const void* kept = keys;
-        for (size_t i = 0; i < count; i += Step) {
-            size_t end = std::min(count, i + Step);
-            for (size_t j = i; j < end; ++j) {
-                if (j + 16 < end && keys[j + 16].Val < n) __builtin_prefetch(&pos[keys[j + 16].Val]);
-                put(out[j], keys[j].Val);
-            }
-            kept = GiveBackPages(kept, keys + end);
-        }
+        TakeAndGiveBack(keys, count, [&](size_t i) {
+            if (i + 16 < count && keys[i + 16].Val < n) __builtin_prefetch(&pos[keys[i + 16].Val]);
+            put(out[i], keys[i].Val);
+        });
     }
     ReleaseKeySpace();
     t.ScanInOrder = true;
