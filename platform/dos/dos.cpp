@@ -44,15 +44,16 @@ constexpr int MaxHandles = 15;       // open files
 constexpr uint16_t FirstHandle = 5;  // 0..4 are the standard devices
 
 struct SearchSlot {
-    uint32_t Id = 0;                      // 0 = free
-    std::shared_ptr<const ScanRec> Scan;  // the entries being walked
-    std::string Dir;                      // the host directory they lie in
-    size_t Pos = 0;                       // next entry to look at
-    FcbName Tmpl{};                       // search template
-    uint64_t KeepLo = 0, WantLo = 0;      // characters 1-8 of the template: 0FFh where fixed, and their codes
-    uint32_t KeepHi = 0, WantHi = 0;      // characters 9-11 likewise
-    uint8_t Mask = 0;                     // attribute mask
-    uint64_t LastUse = 0;                 // SearchClock at the last call
+    uint32_t Id = 0;                        // 0 = free
+    std::shared_ptr<const ScanRec> Scan;    // the entries being walked
+    std::shared_ptr<const DirTable> Table;  // their names: kept while the search is
+    std::string Dir;                        // the host directory they lie in
+    size_t Pos = 0;                         // next entry to look at
+    FcbName Tmpl{};                         // search template
+    uint64_t KeepLo = 0, WantLo = 0;  // characters 1-8 of the template: 0FFh where fixed, and their codes
+    uint32_t KeepHi = 0, WantHi = 0;  // characters 9-11 likewise
+    uint8_t Mask = 0;                 // attribute mask
+    uint64_t LastUse = 0;             // SearchClock at the last call
 };
 
 SearchSlot Searches[MaxSearches];  // find-first / find-next in progress
@@ -326,7 +327,7 @@ bool Wanted(const ScanEntry& e, const SearchSlot& s) {
     uint8_t extra = e.Attr & (AttrHidden | AttrSystem | AttrDirectory);
     if ((extra & ~s.Mask) != 0) return false;
     if (!s.KeepLo && !s.KeepHi) return true;  // "*.*" and the like: every name
-    FcbName f = ToFcb(std::string_view(e.Name, e.NameLen));
+    const FcbName& f = FcbOfEntry(*s.Table, e);
     uint64_t lo;
     uint32_t hi = 0;
     std::memcpy(&lo, f.Ch, 8);
@@ -334,24 +335,29 @@ bool Wanted(const ScanEntry& e, const SearchSlot& s) {
     return (lo & s.KeepLo) == s.WantLo && (hi & s.KeepHi) == s.WantHi;
 }
 
-void FillRec(const ScanEntry& e, SearchRec& sr) {
-    static_assert(sizeof e.Name == 12 && decltype(sr.Name)::Capacity == 12, "names copied whole");
+void FillRec(const DirTable& t, const ScanEntry& e, SearchRec& sr) {
+    static_assert(decltype(sr.Name)::Capacity == 12, "names written out whole");
     sr.Attr = e.Attr;
     sr.Time = e.Time;
     sr.Size = e.Size;
-    std::memcpy(sr.Name.Ch, e.Name, sizeof e.Name);  // zero padded beyond NameLen
-    sr.Name.Len = e.NameLen;
+    char name[12];  // zero padded
+    sr.Name.Len = static_cast<uint8_t>(FcbToName(FcbOfEntry(t, e), name));
+    std::memcpy(sr.Name.Ch, name, sizeof name);
 }
 
 // Moves s to its next wanted entry and fills sr; false at the end.
+// The records of a large directory's entries lie all over its table in
+// DOS-name order: the one a few entries on is fetched ahead.
 inline bool Advance(SearchSlot& s, SearchRec& sr) {
     const ScanEntry* v = s.Scan->Entries.data();
     size_t n = s.Scan->Entries.size(), pos = s.Pos;
+    const NameRec* recs = s.Table->Names.data();
     while (pos < n) {
+        if (pos + 4 < n && v[pos + 4].Rec < DotRec) __builtin_prefetch(&recs[v[pos + 4].Rec]);
         const ScanEntry& e = v[pos++];
         if (Wanted(e, s)) {
             s.Pos = pos;
-            FillRec(e, sr);
+            FillRec(*s.Table, e, sr);
             return true;
         }
     }
@@ -423,6 +429,7 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     if (!scan) return err;
     SearchSlot s;
     s.Scan = scan;
+    s.Table = scan->Table->shared_from_this();
     s.Dir = std::move(host);
     SetTemplate(s, tmpl);
     s.Mask = attrMask;

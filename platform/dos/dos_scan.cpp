@@ -53,20 +53,19 @@ bool IsDotName(const char* n) {
 
 namespace {
 
-uint64_t CheckOf(uint64_t hash, uint64_t ino) {
-    return hash ^ (ino * 0x9e3779b97f4a7c15ull);
-}
-
-// Reads the host order of an open directory into t.LastOrder, in place:
-// a position that shows the same entry as last time keeps its record and
-// packed time; another gets its record from the table, or, when the name
+// Reads the host order of an open directory into t.LastOrder (in place,
+// or from t.LastRecs when a scan has taken the last reading's status): a
+// position that shows the same host name as last time keeps its record;
+// another gets its record from the table, or, when the name
 // is new, a new record (named by NameFresh). With status, each entry's
 // status is read too, once every name is read (by several threads for a
 // large directory), and an entry gone meanwhile is left out. True when
 // every position matched the last reading.
 bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
     std::vector<ScanPos>& pos = t.LastOrder;
-    size_t before = pos.size(), at = 0;
+    const bool fromRecs = pos.empty() && !t.LastRecs.empty();
+    size_t before = fromRecs ? t.LastRecs.size() : pos.size(), at = 0;
+    if (fromRecs) pos.reserve(before);
     bool same = true, known = !t.Names.empty();
     int32_t first = static_cast<int32_t>(t.Names.size());
     ++DirectoryReads;
@@ -76,24 +75,17 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         const char* name = de->d_name;
         if (IsDotName(name)) continue;
         size_t len = std::strlen(name);
-        uint64_t hash = HashHost(name, len);
-        uint64_t check = CheckOf(hash, de->d_ino);
-        bool fromLast = same && at < before && pos[at].Check == check;
+        int32_t last = !same || at >= before ? -1 : fromRecs ? t.LastRecs[at] : pos[at].Rec;
+        bool fromLast = last >= 0 && HostIs(t, last, {name, len});
         ScanPos p;
         if (fromLast) {
-            p = pos[at];
+            p = fromRecs ? ScanPos{last, 0, 0, 0} : pos[at];
         } else {
             same = false;
-            p = ScanPos{check, 0, -1, 0, 0, 0, false};
-            if (known) p.Rec = FindHost(t, std::string_view(name, len), hash);
+            p = ScanPos{-1, 0, 0, 0};
+            if (known) p.Rec = FindHost(t, std::string_view(name, len));
         }
         if (!fromLast && p.Rec < 0) p.Rec = AddHost(t, std::string_view(name, len));
-        // A position without a record (its aliases used up) has no name to
-        // read the status by later: it is read now.
-        if (status && p.Rec < 0 && !ReadStatus(*status, name, p)) {
-            same = false;
-            continue;
-        }
         if (at < pos.size())
             pos[at] = p;
         else
@@ -101,6 +93,7 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         ++at;
     }
     pos.resize(at);
+    std::vector<int32_t>().swap(t.LastRecs);
     if (status && !ReadStatuses(t, *status, first)) same = false;
     return same && pos.size() == before;
 }
@@ -163,7 +156,7 @@ bool RefreshNames(DirTable& t, const std::string& hostDir) {
     closedir(d);
     NameFresh(t, first);
     if (first == 0 && haveSt) NoteFirstReading(t, st);
-    if (!same) t.LastSorted.clear();
+    if (!same) t.ScanInOrder = false;
     // The next scan may take the names and positions just read instead of
     // reading the directory again, while its mtime shows no change since.
     t.OrderFresh = haveSt && OrderMayBeKept(st.st_mtim.tv_sec, st.st_mtim.tv_nsec, start);
@@ -193,28 +186,22 @@ SortRec KeyOfName(const FcbName& f, uint32_t at) {
 
 const FcbName DotFcb = ToFcb("."), DotDotFcb = ToFcb("..");
 
-// The name a key of KeyOfName was made from, zero padded; its length (a
-// DOS name holds no zero byte, so the padding is the key's low zero bytes).
-uint8_t NameOfKey(const SortRec& k, char (&out)[12]) {
-    uint64_t hi = k.Hi;
-    uint32_t lo = k.Lo;
-    int len = lo ? 12 - __builtin_ctz(lo) / 8 : 8 - __builtin_ctzll(hi) / 8;
-    if constexpr (std::endian::native == std::endian::little) {
-        hi = __builtin_bswap64(hi);
-        lo = __builtin_bswap32(lo);
-    }
-    std::memcpy(out, &hi, 8);
-    std::memcpy(out + 8, &lo, 4);
-    return static_cast<uint8_t>(len);
+}  // namespace
+
+const FcbName& DotFcbOf(uint32_t rec) {
+    return rec == DotRec ? DotFcb : DotDotFcb;
 }
 
-// The positions (and the dot entries after them, when dots) in DOS-name
-// order into t.LastSorted; their keys in that order, in the room of
-// KeySpace. Positions without a name are left out.
-const SortRec* SortPositions(DirTable& t, bool dots) {
+namespace {
+
+// Keys of the positions (and of the dot entries after them, when dots) in
+// DOS-name order, in the room of KeySpace; their count. Val is the
+// position, n and n + 1 for the dot entries. Positions without a name are
+// left out.
+size_t SortPositions(DirTable& t, bool dots, SortRec*& keys) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     uint32_t n = static_cast<uint32_t>(pos.size());
-    SortRec* keys = KeySpace(n + 2);
+    keys = KeySpace(n + 2);
     size_t count = 0;
     for (uint32_t i = 0; i < n; ++i)
         if (pos[i].Rec >= 0) keys[count++] = KeyOfName(t.Names[pos[i].Rec].Dos, i);
@@ -223,53 +210,91 @@ const SortRec* SortPositions(DirTable& t, bool dots) {
         keys[count++] = KeyOfName(DotDotFcb, n + 1);
     }
     SortRecs(keys, keys + count);  // names are distinct: no two keys are equal
-    t.LastSorted.resize(count);
-    for (size_t i = 0; i < count; ++i) t.LastSorted[i] = keys[i].Val;
-    ReleaseSortSpace();  // before the scan's entries are made
-    return keys;
+    ReleaseSortSpace();
+    return count;
 }
 
-// The entries in DOS-name order; the last scan's record is filled again
-// when no search holds it any more. The names come from the sorted keys
-// when the positions were just sorted (keys not null), else from the
-// records.
-std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, const SortRec* keys) {
+// Calls each(i) for every i below count in turn, giving the host back the
+// pages of room (count elements) passed meanwhile, so that a room and what
+// is made from it are not held whole at once.
+template <typename T, typename F>
+void TakeAndGiveBack(const T* room, size_t count, F each) {
+    constexpr size_t Step = 16384;
+    const void* kept = room;
+    for (size_t i = 0; i < count; i += Step) {
+        size_t end = std::min(count, i + Step);
+        for (size_t j = i; j < end; ++j) each(j);
+        kept = GiveBackPages(kept, room + end);
+    }
+}
+
+// Once a scan holds the status, the positions keep only their records
+// (4 bytes, not 13).
+void KeepRecordsOnly(DirTable& t) {
+    const std::vector<ScanPos>& pos = t.LastOrder;
+    t.LastRecs.clear();
+    t.LastRecs.reserve(pos.size());
+    TakeAndGiveBack(pos.data(), pos.size(), [&](size_t i) { t.LastRecs.push_back(pos[i].Rec); });
+    std::vector<ScanPos>().swap(t.LastOrder);
+}
+
+// The entries in DOS-name order, sorted afresh, or, when sameOrder (the
+// positions are those the last scan was made from), in that scan's order;
+// the last scan's record is filled again when no search holds it any more.
+std::shared_ptr<ScanRec> FillScan(DirTable& t, const struct stat& dirSt, bool dots, bool sameOrder) {
+    const ScanRec* last = t.LastScan.get();  // kept alive by t.LastScan, a search, or scan below
     std::shared_ptr<ScanRec> scan;
     if (t.LastScan && t.LastScan.use_count() == 1)
         scan = std::move(t.LastScan);
     else
         scan = std::make_shared<ScanRec>();
+    scan->Table = &t;
     const std::vector<ScanPos>& pos = t.LastOrder;
-    size_t n = pos.size();
-    std::vector<ScanEntry>& out = scan->Entries;
-    out.resize(t.LastSorted.size());
-    int32_t dirTime = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        uint32_t at = t.LastSorted[i];
-        if (i + 16 < out.size() && t.LastSorted[i + 16] < n) __builtin_prefetch(&pos[t.LastSorted[i + 16]]);
-        ScanEntry& e = out[i];
+    const size_t n = pos.size();
+    const int32_t dirTime = dots ? PackTime(dirSt.st_mtime) : 0;
+    auto put = [&](ScanEntry& e, size_t at) {
         if (at < n) {
             const ScanPos& p = pos[at];
-            e.NameLen = keys ? NameOfKey(keys[i], e.Name)
-                             : static_cast<uint8_t>(FcbToName(t.Names[p.Rec].Dos, e.Name));
+            e.Rec = static_cast<uint32_t>(p.Rec);
             e.Attr = p.Attr;
             e.Time = p.Time;
             e.Size = p.Size;
         } else {
-            if (!dirTime) dirTime = PackTime(dirSt.st_mtime);
-            e.NameLen = static_cast<uint8_t>(FcbToName(at == n ? DotFcb : DotDotFcb, e.Name));
+            e.Rec = at == n ? DotRec : DotDotRec;
             e.Attr = AttrDirectory;
             e.Time = dirTime;
             e.Size = 0;
         }
+    };
+    std::vector<ScanEntry>& out = scan->Entries;
+    if (sameOrder) {
+        std::unique_ptr<uint32_t[]> posOf(new uint32_t[t.Names.size()]);  // record -> its position
+        for (size_t i = 0; i < n; ++i) posOf[pos[i].Rec] = static_cast<uint32_t>(i);  // every one named
+        const std::vector<ScanEntry>& order = last->Entries;
+        out.resize(order.size());  // when out is order, each entry is read before it is written
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint32_t rec = order[i].Rec;
+            put(out[i], rec < DotRec ? posOf[rec] : rec == DotRec ? n : n + 1);
+        }
+    } else {
+        SortRec* keys;
+        size_t count = SortPositions(t, dots, keys);
+        out.resize(count);
+        TakeAndGiveBack(keys, count, [&](size_t i) {
+            if (i + 16 < count && keys[i + 16].Val < n) __builtin_prefetch(&pos[keys[i + 16].Val]);
+            put(out[i], keys[i].Val);
+        });
     }
+    ReleaseKeySpace();
+    t.ScanInOrder = true;
+    KeepRecordsOnly(t);
     return scan;
 }
 
 // Reads the directory with one status call per entry, or, right after a
 // name reading that found it as it still is, the status of the positions
 // that reading left. A directory read in the same order as last time, with
-// no new names, keeps its last sort.
+// no new names, keeps the order of its last scan.
 std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt, const std::string& hostDir,
                                    bool isRoot, const std::string& root) {
     struct statvfs vfs;
@@ -296,11 +321,9 @@ std::shared_ptr<ScanRec> BuildScan(DirTable& t, int fd, const struct stat& dirSt
         if (first == 0) NoteFirstReading(t, dirSt);
     }
     size_t want = t.LastOrder.size() + (isRoot ? 0 : 2);
-    const SortRec* keys = nullptr;
-    if (!same || t.LastSorted.size() != want || t.ScanAsRoot != isRoot) keys = SortPositions(t, !isRoot);
-    auto scan = FillScan(t, dirSt, keys);
-    ReleaseKeySpace();
-    return scan;
+    bool sameOrder =
+        same && t.ScanInOrder && t.LastScan && t.LastScan->Entries.size() == want && t.ScanAsRoot == isRoot;
+    return FillScan(t, dirSt, !isRoot, sameOrder);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // The status of a directory's entries, read for a scan: one status call an
 // entry, by several threads at once for a large directory, so that the
 // kernel's cold lookups of its entries overlap. The workers only call the
-// host and write each entry's own position (no hashing, no table change); what needs the rest of the
-// program (a symlink followed through the drive, a packed time, the frame
-// rhythm) stays on the calling thread. POSIX, and std::thread where the
+// host, pack times (PackTime's memo is per thread) and write each entry's
+// own position (no hashing, no table change); what needs the rest of the
+// program (a symlink followed through the drive, the frame rhythm) stays
+// on the calling thread. POSIX, and std::thread where the
 // host has threads: a few helpers, made once and kept for the run.
 #include <fcntl.h>
 #include <pthread.h>
@@ -67,21 +68,12 @@ const char* HostName(const DirTable& t, int32_t rec) {
     return t.Arena.data() + (t.Names[rec].HostAt & ~DeadBit);
 }
 
-// Fills p from st, the status of its entry (not followed), except the
-// packed time: HasTime is cleared when the time must be packed anew.
+// Fills p from st, the status of its entry (not followed). PackTime keeps
+// its memo per thread, so any thread may pack.
 void TakeStatus(const StatusRec& s, const char* name, Kind k, const struct stat& st, ScanPos& p) {
     p.Attr = AttrWith(name, k, st, s.FsReadOnly, s.Cred);
-    if (!p.HasTime || p.Mtime != st.st_mtime) {
-        p.Mtime = st.st_mtime;
-        p.HasTime = false;
-    }
+    p.Time = PackTime(st.st_mtime);
     p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
-}
-
-void PackIfNeeded(ScanPos& p) {
-    if (p.HasTime) return;
-    p.Time = PackTime(p.Mtime);
-    p.HasTime = true;
 }
 
 // One pass: the positions to read, and the counters the threads share.
@@ -261,7 +253,6 @@ bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
         if (link.Followed) st = link.St;
     }
     TakeStatus(s, name, k, st, p);
-    PackIfNeeded(p);
     return true;
 }
 
@@ -285,7 +276,7 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first) {
     WorkThrough(r, &pumped);
 #endif
     StatusReads += r.Calls.load();
-    // In order, on this thread: symlinks followed, times packed, the
+    // In order, on this thread: symlinks followed, the
     // entries gone left out.
     size_t kept = 0;
     bool goneNew = false;
@@ -296,7 +287,6 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first) {
                 goneNew |= p.Rec >= first;
                 continue;
             }
-            PackIfNeeded(p);
         }
         pos[kept++] = p;
     }

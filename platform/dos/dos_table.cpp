@@ -13,6 +13,7 @@
 // [SECTION] lookups and claims
 #include <fcntl.h>
 #include <sys/auxv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,7 +29,7 @@ namespace dos {
 // [SECTION] state
 
 namespace {
-std::unordered_map<std::string, std::unique_ptr<DirTable>> Tables;  // host directory -> its table
+std::unordered_map<std::string, std::shared_ptr<DirTable>> Tables;  // host directory -> its table
 uint64_t LastSweep = 0;  // CallSerial at the last look for unused tables
 uint64_t HashSeed = 0;   // per run, so that no set of names is slow by design; 0 until first used
 // Room for keys that grows and is not zero-filled, since every user writes
@@ -297,42 +298,38 @@ void FingerprintOf(const DirTable& t, uint32_t& count, uint64_t& sum, uint64_t& 
     }
 }
 
-void SortRecs(SortRec* b, SortRec* e) {
+namespace {
+
+// Sorts a run of at most a thousand keys (or a 64th of the keys being
+// sorted) through the room of SortTemp: Hi, then Lo within each run of
+// one Hi.
+void SortRun(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
     auto less = [](const SortRec& x, const SortRec& y) { return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo; };
     if (n < 256) {
         std::sort(b, e, less);
         return;
     }
-    // Hi by its six digits of 11 (the last two 10) bits, least significant
-    // first; a digit that is the same in every key is skipped.
-    constexpr int Digits = 6;
-    static constexpr int Shift[Digits] = {0, 10, 20, 31, 42, 53};
-    static constexpr int Bits[Digits] = {10, 10, 11, 11, 11, 11};
-    static uint32_t count[Digits][2048];
-    std::memset(count, 0, sizeof count);
+    // Hi by its eight bytes, least significant first; a byte that is the
+    // same in every key (most, in a run split off by its first bytes) is
+    // skipped.
+    uint32_t count[8][256] = {};
     for (const SortRec* p = b; p != e; ++p) {
         uint64_t hi = p->Hi;
-        ++count[0][hi & 0x3FF];
-        ++count[1][hi >> 10 & 0x3FF];
-        ++count[2][hi >> 20 & 0x7FF];
-        ++count[3][hi >> 31 & 0x7FF];
-        ++count[4][hi >> 42 & 0x7FF];
-        ++count[5][hi >> 53];
+        for (int d = 0; d < 8; ++d) ++count[d][hi >> (8 * d) & 0xFF];
     }
     SortRec* src = b;
     SortRec* dst = SortSpace(n);
-    for (int d = 0; d < Digits; ++d) {
-        uint32_t* c = count[d];
-        int shift = Shift[d];
-        uint64_t mask = (uint64_t{1} << Bits[d]) - 1;
-        if (c[src->Hi >> shift & mask] == n) continue;
-        uint32_t at[2048];
-        for (uint32_t k = 0, sum = 0; k <= mask; ++k) {
+    for (int d = 0; d < 8; ++d) {
+        const uint32_t* c = count[d];
+        int shift = 8 * d;
+        if (c[src->Hi >> shift & 0xFF] == n) continue;
+        uint32_t at[256];
+        for (uint32_t k = 0, sum = 0; k < 256; ++k) {
             at[k] = sum;
             sum += c[k];
         }
-        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & mask]++] = *p;
+        for (const SortRec* p = src; p != src + n; ++p) dst[at[p->Hi >> shift & 0xFF]++] = *p;
         std::swap(src, dst);
     }
     if (src != b) std::memcpy(b, src, n * sizeof *b);
@@ -354,6 +351,55 @@ void SortRecs(SortRec* b, SortRec* e) {
     }
 }
 
+// Splits [b, e) in place into runs of one value of the 8 bits of Hi at
+// shift, in ascending order of that value: run k is [b + at[k], b + at[k + 1]).
+void SplitInPlace(SortRec* b, SortRec* e, int shift, uint32_t (&at)[257]) {
+    std::memset(at, 0, sizeof at);
+    for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
+    for (int k = 0; k < 256; ++k) at[k + 1] += at[k];
+    uint32_t next[256];
+    std::memcpy(next, at, sizeof next);
+    for (int k = 0; k < 256; ++k) {
+        while (next[k] < at[k + 1]) {  // each key is moved once, straight to its run
+            SortRec x = b[next[k]];
+            int d = static_cast<int>(x.Hi >> shift & 0xFF);
+            while (d != k) {
+                std::swap(x, b[next[d]++]);
+                d = static_cast<int>(x.Hi >> shift & 0xFF);
+            }
+            b[next[k]++] = x;
+        }
+    }
+}
+
+// Splits runs larger than small in place by the first 8 bits of Hi in
+// which their keys differ, until each is small enough for SortRun: a sort
+// needs no second room the size of its keys.
+void SortSplit(SortRec* b, SortRec* e, size_t small) {
+    if (static_cast<size_t>(e - b) <= small) {
+        SortRun(b, e);
+        return;
+    }
+    uint64_t diff = 0;
+    for (const SortRec* p = b; p != e; ++p) diff |= p->Hi ^ b->Hi;
+    if (!diff) {
+        SortRun(b, e);  // one Hi: Lo alone
+        return;
+    }
+    int top = 63 - __builtin_clzll(diff);
+    uint32_t at[257];
+    SplitInPlace(b, e, top >= 7 ? top - 7 : 0, at);
+    for (int k = 0; k < 256; ++k)
+        if (at[k + 1] - at[k] > 1) SortSplit(b + at[k], b + at[k + 1], small);
+}
+
+}  // namespace
+
+void SortRecs(SortRec* b, SortRec* e) {
+    size_t n = static_cast<size_t>(e - b);
+    SortSplit(b, e, std::max<size_t>(1024, n / 64));
+}
+
 SortRec* KeySpace(size_t n) {
     return KeyRoom.Hold(n);
 }
@@ -371,6 +417,15 @@ void ReleaseKeySpace() {
     KeyRoom.Release();
 }
 
+const void* GiveBackPages(const void* from, const void* to) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t lo = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+    uintptr_t hi = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+    if (hi <= lo) return from;
+    madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_DONTNEED);
+    return reinterpret_cast<const void*>(hi);
+}
+
 // [SECTION] tables
 
 void CompactTable(DirTable& t) {
@@ -383,7 +438,8 @@ void CompactTable(DirTable& t) {
     t.LastScan.reset();
     t.ScanSerial = 0;
     std::vector<ScanPos>().swap(t.LastOrder);
-    std::vector<uint32_t>().swap(t.LastSorted);
+    std::vector<int32_t>().swap(t.LastRecs);
+    t.ScanInOrder = false;
     t.OrderFresh = false;
     t.Names.shrink_to_fit();
     t.Arena.shrink_to_fit();
@@ -400,7 +456,7 @@ void SweepTables() {
     for (auto& [dir, t] : Tables)
         if (CallSerial - t->LastUse > TableKeepCalls &&
             (!t->ByHost.Slots.empty() || !t->ByDos.Slots.empty() || !t->ByTilde.Slots.empty() ||
-             !t->Tildes.empty() || !t->LastOrder.empty() || t->LastScan))
+             !t->Tildes.empty() || !t->LastOrder.empty() || !t->LastRecs.empty() || t->LastScan))
             CompactTable(*t);
 }
 
@@ -459,7 +515,7 @@ DirTable& TableOf(const std::string& hostDir) {
     if (CallSerial - LastSweep > TableKeepCalls / 4) SweepTables();
     auto& slot = Tables[hostDir];
     if (!slot) {
-        slot = std::make_unique<DirTable>();
+        slot = std::make_shared<DirTable>();
         if (auto stub = Stubs.find(hostDir); stub != Stubs.end()) {
             slot->Remade = true;
             slot->WasCount = stub->second.Count;
@@ -544,6 +600,10 @@ std::string_view HostOf(const DirTable& t, int32_t rec) {
 
 bool IsUnnamed(const DirTable& t, int32_t rec) {
     return Unnamed(t.Names[rec]);
+}
+
+bool HostIs(const DirTable& t, int32_t rec, std::string_view name) {
+    return SameHost(t, rec, name);
 }
 
 bool IsDead(const DirTable& t, int32_t rec) {
@@ -692,14 +752,8 @@ void SortByHost(const DirTable& t, const NameRec* recs, SortRec* b, SortRec* e, 
     size_t n = static_cast<size_t>(e - b);
     int shift = 56 - 8 * (__builtin_clzll(diff) / 8);
     if (n >= 256 && shift > 0) {
-        uint32_t at[257] = {};
-        for (const SortRec* p = b; p != e; ++p) ++at[(p->Hi >> shift & 0xFF) + 1];
-        for (int c = 0; c < 256; ++c) at[c + 1] += at[c];
-        SortRec* temp = SortSpace(n);
-        uint32_t put[256];
-        std::memcpy(put, at, sizeof put);
-        for (const SortRec* p = b; p != e; ++p) temp[put[p->Hi >> shift & 0xFF]++] = *p;
-        std::memcpy(b, temp, n * sizeof *b);
+        uint32_t at[257];
+        SplitInPlace(b, e, shift, at);
         for (int c = 0; c < 256; ++c)
             if (at[c + 1] - at[c] > 1) SortRecs(b + at[c], b + at[c + 1]);
     } else {
@@ -756,7 +810,7 @@ void NoteRemade(DirTable& t) {
 // the largest count of any stem is the test. False, with nothing named,
 // when it fails.
 bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t aliases) {
-    const NameRec* recs = t.Names.data() + first;
+    NameRec* recs = t.Names.data() + first;
     struct Stem {
         StemRec Rec;
         uint32_t Count;
@@ -764,15 +818,25 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     std::vector<Stem> stems;
     // The stems are found in the order the records lie in memory (that of
     // the reading), not in byte order, which visits a large table's records
-    // and host names all over; stemOf, by record, is all the naming below
-    // reads in byte order.
-    constexpr uint32_t NoAlias = UINT32_MAX;
+    // and host names all over. The records still unnamed here are the
+    // aliases (the others took plain names); each keeps its stem's number in
+    // its DOS name (bytes 1-4, the first staying a space, so it still reads
+    // as unnamed) until it is named, which is all the naming below reads in
+    // byte order.
     const size_t n = t.Names.size() - static_cast<size_t>(first);
-    std::vector<uint32_t> stemOf(n, NoAlias);
-    for (size_t i = 0; i < aliases; ++i) stemOf[alias[i].Val] = 0;
+    auto setStem = [&](size_t v, uint32_t id) { std::memcpy(recs[v].Dos.Ch + 1, &id, sizeof id); };
+    auto stemOf = [&](size_t v) {
+        uint32_t id;
+        std::memcpy(&id, recs[v].Dos.Ch + 1, sizeof id);
+        return id;
+    };
+    auto unmark = [&] {
+        for (size_t v = 0; v < n; ++v)
+            if (Unnamed(recs[v])) std::memset(recs[v].Dos.Ch + 1, ' ', sizeof(uint32_t));
+    };
     std::vector<TildeRec> ids(64, TildeRec{0, 0, 0});  // stem -> its place in stems, plus one
     for (size_t v = 0; v < n; ++v) {
-        if (stemOf[v] == NoAlias) continue;
+        if (!Unnamed(recs[v])) continue;
         const NameRec& r = recs[v];
         StemRec stem;
         AliasStemOf(std::string_view(t.Arena.data() + (r.HostAt & ~DeadBit), HostLenOf(t, r)), stem);
@@ -794,12 +858,15 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
             ids[j] = TildeRec{key, key2, static_cast<uint32_t>(stems.size()) + 1};
             stems.push_back(Stem{stem, 0});
         }
-        stemOf[v] = ids[j].Next - 1;
-        ++stems[stemOf[v]].Count;
+        setStem(v, ids[j].Next - 1);
+        ++stems[ids[j].Next - 1].Count;
     }
     uint32_t most = 0;
     for (const Stem& st : stems) most = std::max(most, st.Count);
-    if (most > 9999999) return false;
+    if (most > 9999999) {
+        unmark();
+        return false;
+    }
     size_t digits = most < 10        ? 1
                     : most < 100     ? 2
                     : most < 1000    ? 3
@@ -822,11 +889,14 @@ bool NameAliasesApart(DirTable& t, int32_t first, const SortRec* alias, size_t a
     }
     SortRecs(cuts.data(), cuts.data() + cuts.size());
     for (size_t i = 1; i < cuts.size(); ++i)
-        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) return false;  // they could meet
+        if (cuts[i].Hi == cuts[i - 1].Hi && cuts[i].Lo == cuts[i - 1].Lo) {  // they could meet
+            unmark();
+            return false;
+        }
     for (Stem& st : stems) st.Count = 0;
     for (size_t i = 0; i < aliases; ++i) {
         if (i + 8 < aliases) __builtin_prefetch(&recs[alias[i + 8].Val]);
-        Stem& st = stems[stemOf[alias[i].Val]];
+        Stem& st = stems[stemOf(alias[i].Val)];
         FcbName f;
         MakeAliasFcb(st.Rec, ++st.Count, f);
         Name(t, first + static_cast<int32_t>(alias[i].Val), f);
@@ -961,7 +1031,8 @@ void ClaimName(DirTable& t, const std::string& hostName, const std::string& dosN
     Name(t, AddHost(t, hostName), f);
     // Positions may name a record that is now dead.
     t.LastOrder.clear();
-    t.LastSorted.clear();
+    t.LastRecs.clear();
+    t.ScanInOrder = false;
     t.OrderFresh = false;
 }
 

@@ -366,7 +366,8 @@ struct SpanRec {
     time_t Start = -1;
     struct tm Local {};
 };
-SpanRec SpanCache[64];  // direct-mapped by span number
+thread_local SpanRec
+    SpanCache[64];  // direct-mapped by span number; one per thread, as the status is read on several
 // Host times packed lately: the files of one directory often share a few
 // seconds. Direct-mapped by the time's low bits.
 struct PackedRec {
@@ -374,7 +375,7 @@ struct PackedRec {
     time_t Host = 0;
     int32_t Dos = 0;
 };
-PackedRec PackedCache[16];
+thread_local PackedRec PackedCache[16];
 int32_t PackTimeOf(time_t t);
 }  // namespace
 

@@ -138,37 +138,43 @@ struct TildeRec {
 };
 
 // What the last scan (or name reading) found at one readdir position, to
-// recognise the same entry there next time without a lookup.
-struct ScanPos {
-    uint64_t Check;  // hash of the host name and inode number
-    int64_t Mtime;   // host modification time the packed time was made from
-    int32_t Rec;     // name record, -1 when the entry has no DOS name
-    int32_t Time;    // packed DOS time of Mtime, when HasTime
-    int32_t Size;    // of the last scan
-    uint8_t Attr;    // of the last scan
-    bool HasTime;
+// recognise the same entry there next time without a lookup (the name read
+// is compared with the record's host name) and to hand its status on.
+struct __attribute__((packed)) ScanPos {  // packed: 13 bytes a position, not 16
+    int32_t Rec;                          // name record, -1 when the entry has no DOS name
+    int32_t Time;                         // packed DOS time, of the last status read
+    int32_t Size;                         // likewise
+    uint8_t Attr;                         // likewise
 };
 
-// One entry of a directory scan, in the form the searches return.
-struct ScanEntry {
-    ScanEntry() {}  // not zero-filled: a large scan's entries are written once
-    char Name[12];  // the DOS name, zero padded
-    uint8_t NameLen;
-    uint8_t Attr;
+// Record numbers a scan entry gives the dot entries, which have none.
+constexpr uint32_t DotRec = 0xFFFFFFFEu, DotDotRec = 0xFFFFFFFFu;
+
+// One entry of a directory scan: its name is its record's DOS name, which
+// never changes once given, written out when a search returns the entry.
+struct __attribute__((packed)) ScanEntry {  // packed: 13 bytes an entry, not 16
+    ScanEntry() {}                          // not zero-filled: a large scan's entries are written once
+    uint32_t Rec;                           // record in the scan's table, or DotRec / DotDotRec
     int32_t Time;
     int32_t Size;
+    uint8_t Attr;
 };
 
+struct DirTable;
+// Table: whose records the entries name. A table lives while any search
+// holds one of its scans (each search keeps it, see FindFirst).
 struct ScanRec {
     std::vector<ScanEntry> Entries;  // ascending DOS-name order
+    const DirTable* Table = nullptr;
 };
 
 // The names of one host directory, and the cache of its last scan. The
 // indexes and the scan cache are rebuilt on demand once the table has not
 // been used for a while; the records and the arena stay unless the whole
 // table is released (see TableCacheRecords), so memory follows the
-// directories in use, not every one seen.
-struct DirTable {
+// directories in use, not every one seen. A search keeps the table of its
+// scan alive (see FindFirst).
+struct DirTable : std::enable_shared_from_this<DirTable> {
     std::vector<NameRec> Names;    // every record ever made
     std::vector<char> Arena;       // the host names, each followed by a zero byte
     IndexRec ByHost;               // host name -> its live record; built when first needed
@@ -194,7 +200,8 @@ struct DirTable {
     bool ScanAsRoot = false;                        // read as a drive's root (no dot entries)
     int64_t ScanMtimeSec = -1, ScanMtimeNsec = 0;   // directory mtime at the scan
     std::vector<ScanPos> LastOrder;                 // each readdir position of the last reading
-    std::vector<uint32_t> LastSorted;               // those positions (dots last) in DOS-name order
+    std::vector<int32_t> LastRecs;                  // or only their records, once a scan took their status
+    bool ScanInOrder = false;                       // LastScan lists the positions of the last reading
     bool OrderFresh = false;                        // LastOrder read by a name reading the next scan may use
     int64_t OrderMtimeSec = 0, OrderMtimeNsec = 0;  // directory mtime when it was read
 };
@@ -205,8 +212,9 @@ struct SortRec {
     uint32_t Lo;
     uint32_t Val;
 };
-// Sorts by (Hi, Lo); equal keys keep their order. A radix sort: the names
-// of large directories are sorted in time linear in their count.
+// Sorts by (Hi, Lo); equal keys come in no set order. A radix sort in
+// place, in time linear in the count for the names of large directories,
+// whose second room (SortTemp) holds only a thousand keys or so.
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();
@@ -218,6 +226,10 @@ SortRec* KeySpace(size_t n);
 void ReserveSortSpace(size_t n);
 // Gives back the room of KeySpace when it is large.
 void ReleaseKeySpace();
+// Gives the host back the pages wholly inside [from, to) of a room whose
+// contents are no longer read (they read as zero after); the start of the
+// pages not given back, to pass as from next time.
+const void* GiveBackPages(const void* from, const void* to);
 
 std::string JoinHost(const std::string& dir, const std::string& name);
 // The table of a host directory, made on first use.
@@ -273,6 +285,13 @@ std::string_view HostOf(const DirTable& t, int32_t rec);
 bool IsDead(const DirTable& t, int32_t rec);
 // The DOS name of a record ("README.TXT").
 std::string DosOf(const DirTable& t, int32_t rec);
+// The DOS name of a scan entry in FCB form.
+const FcbName& DotFcbOf(uint32_t rec);  // DotRec or DotDotRec
+inline const FcbName& FcbOfEntry(const DirTable& t, const ScanEntry& e) {
+    return e.Rec < DotRec ? t.Names[e.Rec].Dos : DotFcbOf(e.Rec);
+}
+// Whether rec is live and carries the host name name.
+bool HostIs(const DirTable& t, int32_t rec, std::string_view name);
 // The live record of a host name, -1 when there is none.
 int32_t FindHost(DirTable& t, std::string_view hostName);
 int32_t FindHost(DirTable& t, std::string_view hostName, uint64_t hash);  // hash: HashHost of it

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -186,6 +188,46 @@ TEST(DosSearch, PackedTimesAgreeWithLocalTime) {
         EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), first) << t;
     for (time_t t : {std::numeric_limits<time_t>::max(), time_t{1} << 40, time_t{4354819200} + 86400 * 3})
         EXPECT_EQ(static_cast<uint32_t>(dos::PackTime(t)), last) << t;
+}
+
+// The status of a large directory is read on several threads, each with
+// its own memo of packed times: every thread must pack exactly as the host's
+// local time has it, through the change-overs of a zone with summer time
+// (a zone written as a rule, so that no zone file is needed).
+TEST(DosSearch, PackedTimesAgreeOnEveryThreadAcrossChangeOvers) {
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    auto want = [](time_t t) {
+        struct tm lt {};
+        localtime_r(&t, &lt);
+        return (static_cast<uint32_t>(lt.tm_year - 80) << 25) | (static_cast<uint32_t>(lt.tm_mon + 1) << 21) |
+               (static_cast<uint32_t>(lt.tm_mday) << 16) | (static_cast<uint32_t>(lt.tm_hour) << 11) |
+               (static_cast<uint32_t>(lt.tm_min) << 5) | static_cast<uint32_t>(lt.tm_sec / 2);
+    };
+    // Two hours either side of each change-over of 2021..2024 (UTC: the last
+    // Sunday of March and of October, 01:00), in steps that visit every
+    // second's parity, with the times of the other threads interleaved.
+    std::vector<time_t> changes = {1616893200, 1635642000, 1648342800, 1667091600,
+                                   1679792400, 1698541200, 1711846800, 1729990800};
+    constexpr int Threads = 4;
+    int wrong[Threads] = {};
+    std::vector<std::thread> pool;
+    for (int k = 0; k < Threads; ++k)
+        pool.emplace_back([&, k] {
+            for (int round = 0; round < 3; ++round)
+                for (time_t c : changes)
+                    for (time_t t = c - 7200 + k; t < c + 7200; t += 7 * Threads + round)
+                        wrong[k] += static_cast<uint32_t>(dos::PackTime(t)) != want(t);
+        });
+    for (std::thread& t : pool) t.join();
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    for (int k = 0; k < Threads; ++k) EXPECT_EQ(wrong[k], 0) << "thread " << k;
 }
 
 // The dates at the edges of what DOS holds, in local time: the first and
@@ -465,6 +507,110 @@ TEST(DosSearch, RepeatedScansShowNewTimesAndOpenSearchesKeepTheirEntries) {
     while (dos::FindNext(held) == 0) rest += held.Name.Str() + "=" + std::to_string(held.Time) + " ";
     EXPECT_EQ(rest, "B.TXT=" + std::to_string(dos::PackTime(700000000)) +
                         " C.TXT=" + std::to_string(dos::PackTime(400000000)) + " ");
+}
+
+// A search names its entries by their records: while it is held, the
+// table's records may move (more of them made, the table compacted),
+// entries may be renamed through DOS and the directory read again, and the
+// search must still give the names, times and sizes it started with, each
+// name of every length written out whole and zero padded.
+TEST(DosSearch, AHeldSearchKeepsItsNamesWhileTheTableMoves) {
+    std::string text;
+    const char* bases[] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff", "ggggggg", "hhhhhhhh"};
+    const char* exts[] = {"", ".x", ".yy", ".zzz"};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 4; ++j) {
+            std::string n = std::string(bases[i]) + exts[j];
+            text += "f " + n + " " + std::string(i + j, 'q') + "\nt " + n + " " +
+                    std::to_string(400000000 + 86400 * (i * 4 + j)) + "\n";
+        }
+    for (int i = 0; i < 300; ++i) text += "f long\\x20name\\x20" + std::to_string(i) + ".text\n";
+    HostTree tree(text);
+    tree.MountFresh();
+    const std::vector<Found> all = Search("*.*", 0x37);
+    ASSERT_EQ(all.size(), 332u);
+    dos::SearchRec held;
+    ASSERT_EQ(dos::FindFirst("*.*", 0x37, held), 0);
+    std::vector<Found> got = {{held.Name.Str(), held.Attr, held.Size, held.Time}};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_EQ(dos::FindNext(held), 0);
+            got.push_back({held.Name.Str(), held.Attr, held.Size, held.Time});
+            for (int b = held.Name.Len; b < 12; ++b) ASSERT_EQ(held.Name.Ch[b], 0) << held.Name.Str();
+        }
+        // Renames through DOS of entries not reached yet, names new to the
+        // table, a reading of the changed directory, a compaction.
+        std::string from = all[330 - round].name, to = "NEW" + std::to_string(round) + ".TXT";
+        ASSERT_EQ(dos::RenameFile(PString(from), PString(to)), 0) << from;
+        for (int i = 0; i < 200; ++i)
+            tree.Add("f more" + std::to_string(round) + "\\x20" + std::to_string(i) + ".text");
+        Search("*.*", 0x37);
+        Search("*.*", 0x37);
+        if (round == 1) dos::CompactTables();
+    }
+    while (dos::FindNext(held) == 0) got.push_back({held.Name.Str(), held.Attr, held.Size, held.Time});
+    ASSERT_EQ(got.size(), all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(got[i].name, all[i].name) << i;
+        EXPECT_EQ(got[i].size, all[i].size) << all[i].name;
+        EXPECT_EQ(got[i].time, all[i].time) << all[i].name;
+        EXPECT_EQ(got[i].attr, all[i].attr) << all[i].name;
+    }
+    EXPECT_NE(Entry(Search("*.*", 0x37), "NEW2.TXT"), nullptr);
+}
+
+// A directory read again in the same order takes the order of its last
+// scan instead of sorting again: the names and their order must be the
+// sorted ones, the times the new ones, whether the last scan is refilled
+// in place or a search still holds it (then the new scan is made beside
+// it, in its order, and the search keeps its own times).
+TEST(DosSearch, ScansInTheSameOrderKeepTheOrderAndShowNewTimes) {
+    std::string text = "d sub\n";
+    for (int i = 0; i < 150; ++i)
+        text += "f sub/n" + std::to_string(i * 7919 % 1000) + ".txt\nf sub/long\\x20name\\x20" +
+                std::to_string(i) + ".text\n";
+    HostTree tree(text);
+    tree.MountFresh();
+    auto listing = [] {
+        std::vector<Found> v = Search("SUB\\*.*", 0x37);
+        std::string names, times;
+        for (const Found& f : v) {
+            names += f.name + " ";
+            times += std::to_string(f.time) + " ";
+        }
+        return std::make_pair(names, times);
+    };
+    const auto first = listing();
+    std::vector<Found> sorted = Search("SUB\\*.*", 0x37);
+    ASSERT_EQ(sorted.size(), 302u);
+    ASSERT_TRUE(std::is_sorted(sorted.begin(), sorted.end(),
+                               [](const Found& a, const Found& b) { return a.name < b.name; }));
+    dos::SearchRec held;
+    ASSERT_EQ(dos::FindFirst("SUB\\*.*", 0x37, held), 0);
+    const int32_t heldTime = Entry(sorted, "N0.TXT")->time;
+    for (int round = 0; round < 3; ++round) {
+        // Times changed by another program: the directory's own time stays.
+        time_t t = 500000000 + 86400 * round;
+        tree.Add("t sub/n0.txt " + std::to_string(t) + "\nt sub/long\\x20name\\x2099.text " +
+                 std::to_string(t + 2));
+        for (int i = 0; i < 3; ++i) {
+            auto now = listing();
+            EXPECT_EQ(now.first, first.first) << round << " " << i;
+        }
+        std::vector<Found> v = Search("SUB\\*.*", 0x37);
+        ASSERT_NE(Entry(v, "N0.TXT"), nullptr);
+        EXPECT_EQ(Entry(v, "N0.TXT")->time, dos::PackTime(t)) << round;
+        EXPECT_NE(Entry(v, "LONGNA~9.TEX"), nullptr);
+    }
+    std::vector<std::string> rest;
+    while (dos::FindNext(held) == 0) {
+        rest.push_back(held.Name.Str());
+        if (held.Name.Str() == "N0.TXT") {
+            EXPECT_EQ(held.Time, heldTime);
+        }
+    }
+    ASSERT_EQ(rest.size(), 301u);
+    for (size_t i = 0; i < rest.size(); ++i) EXPECT_EQ(rest[i], sorted[i + 1].name);
 }
 
 // Overlapping drives read one host directory once as a root and once as a

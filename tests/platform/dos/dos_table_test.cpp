@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -369,6 +370,52 @@ TEST(DosTable, AHostNameHashReadsItsBytesAndNoOthers) {
             EXPECT_NE(dos::HashHost(other.data(), len), want) << "length " << len << ", byte " << i;
         }
     }
+}
+
+// The in-place sort against a plain sort: keys that share long starts, or
+// differ only in Lo, or repeat, in counts either side of where the sort
+// changes its way (256 keys, the runs it splits no further, a 64th of the
+// keys); equal keys may come in any order, but every key must come once.
+TEST(DosTable, SortingKeysInPlaceOrdersAsAPlainSort) {
+    std::mt19937_64 rng(11);
+    auto less = [](const dos::SortRec& a, const dos::SortRec& b) {
+        return a.Hi != b.Hi ? a.Hi < b.Hi : a.Lo != b.Lo ? a.Lo < b.Lo : a.Val < b.Val;
+    };
+    for (size_t n : {size_t{0}, size_t{1}, size_t{255}, size_t{256}, size_t{1024}, size_t{1025},
+                     size_t{70000}, size_t{300000}})
+        for (int shape = 0; shape < 4; ++shape) {
+            std::vector<dos::SortRec> keys(n);
+            for (size_t i = 0; i < n; ++i) {
+                uint64_t r = rng();
+                switch (shape) {
+                    case 0:  // anything
+                        keys[i] = {r, static_cast<uint32_t>(rng()), static_cast<uint32_t>(i)};
+                        break;
+                    case 1:  // a few long shared starts, digits after ("F000123", "LONGNA~1")
+                        keys[i] = {(r % 3) << 56 | 0x30303030ull << 16 | (r >> 8) % 1000, 0,
+                                   static_cast<uint32_t>(i)};
+                        break;
+                    case 2:  // one Hi, Lo alone tells them apart
+                        keys[i] = {0x464F4F0000000000ull, static_cast<uint32_t>(r % 5000),
+                                   static_cast<uint32_t>(i)};
+                        break;
+                    default:  // many keys equal
+                        keys[i] = {r % 4 << 40, static_cast<uint32_t>(r >> 60), static_cast<uint32_t>(i)};
+                }
+            }
+            std::vector<dos::SortRec> want = keys;
+            std::sort(want.begin(), want.end(), less);
+            dos::SortRecs(keys.data(), keys.data() + n);
+            for (size_t i = 1; i < n; ++i)
+                ASSERT_FALSE(less(keys[i], keys[i - 1]) &&
+                             (keys[i].Hi != keys[i - 1].Hi || keys[i].Lo != keys[i - 1].Lo))
+                    << "n " << n << " shape " << shape << " at " << i;
+            std::sort(keys.begin(), keys.end(), less);  // equal keys in one order, to compare the sets
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_TRUE(keys[i].Hi == want[i].Hi && keys[i].Lo == want[i].Lo &&
+                            keys[i].Val == want[i].Val)
+                    << "n " << n << " shape " << shape << " at " << i;
+        }
 }
 
 // The font locator asks for a file in the directory the dialog then lists:
