@@ -234,7 +234,7 @@ void KeepRecordsOnly(DirTable& t) {
     const std::vector<ScanPos>& pos = t.LastOrder;
     t.LastRecs.clear();
     t.LastRecs.reserve(pos.size());
-    TakeAndGiveBack(pos.data(), pos.size(), [&](size_t i) { t.LastRecs.push_back(pos[i].Rec); });
+    TakeAndGiveBack(pos.data(), pos.size(), [&](size_t i) { t.LastRecs.push_back(int32_t{pos[i].Rec}); });
     std::vector<ScanPos>().swap(t.LastOrder);
 }
 
