@@ -31,6 +31,8 @@ import tempfile
 import threading
 import time
 import base64
+import json
+import statistics
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
@@ -345,19 +347,87 @@ def figures(browser, server, web_build):
     for _ in range(7):
         times.append(int(Page(browser, server.url).first_picture_ms()))
     times.sort()
-    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})')
+    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})', flush=True)
+    idle_figures(browser, server)
+
+
+IDLE_ROUNDS, IDLE_SETTLE_S, IDLE_S = 4, 3, 15
+STILL_PAGE, STILL_PICTURE = 'still.html', 'still.png'
+
+
+def write_still_page(server, browser):
+    """Beside fdialog's page a still one: the same document and style, its
+    canvas of the same size shown as large, with the picture the idle dialog
+    shows drawn on it once; after that nothing runs. Idle, it costs what a
+    page with that canvas costs the browser, the floor fdialog's page is
+    judged against."""
+    page = open_live(browser, server)
+    time.sleep(1)
+    src = page.value("document.getElementById('fdialog-canvas').toDataURL('image/png')")
+    status = page.value("document.getElementById('fdialog-status').textContent")
+    with open(os.path.join(server.root, STILL_PICTURE), 'wb') as f:
+        f.write(base64.b64decode(src.split(',', 1)[1]))
+    with open(os.path.join(server.root, 'fdialog.html')) as f:
+        html = f.read()
+    draw = ('<script>\n'
+            "(function () {\n"
+            "  var canvas = document.getElementById('fdialog-canvas'), picture = new Image();\n"
+            f"  document.getElementById('fdialog-status').textContent = {json.dumps(status)};\n"
+            "  picture.onload = function () {\n"
+            "    canvas.getContext('2d').drawImage(picture, 0, 0);\n"
+            "    canvas.hidden = false;\n"
+            "    canvas.focus();\n"
+            "    document.body.dataset.firstPictureMs = String(Math.round(performance.now()));\n"
+            "  };\n"
+            f"  picture.src = '{STILL_PICTURE}';\n"
+            "})();\n"
+            '</script>')
+    tag = '<script src="fdialog-page.js"></script>'
+    assert tag in html, 'fdialog.html no longer loads fdialog-page.js as the still page expects'
+    with open(os.path.join(server.root, STILL_PAGE), 'w') as f:
+        f.write(html.replace(tag, draw))
+    return server.url.rsplit('/', 1)[0] + '/' + STILL_PAGE
+
+
+def idle_once(browser, url):
+    """One page loaded afresh and left alone: after IDLE_SETTLE_S, over
+    IDLE_S, the share of the time its main thread was busy (the renderer's
+    task time, DevTools Performance.getMetrics) and the processor time of
+    every process of this Chromium, % of a core."""
+    Page(browser, url).first_picture_ms()
     browser.call('Performance.enable')
-    time.sleep(2)
+    time.sleep(IDLE_SETTLE_S)
 
     def busy():
         m = {x['name']: x['value'] for x in browser.call('Performance.getMetrics')['metrics']}
         return m['TaskDuration'], chromium_ticks(browser.process.pid), time.monotonic()
 
     (t0, c0, w0), hz = busy(), os.sysconf('SC_CLK_TCK')
-    time.sleep(20)
+    time.sleep(IDLE_S)
     (t1, c1, w1) = busy()
-    print(f'idle dialog over {w1 - w0:.0f} s: the tab\'s main thread busy {100 * (t1 - t0) / (w1 - w0):.2f} %; '
-          f'every process of this Chromium together {100 * (c1 - c0) / hz / (w1 - w0):.2f} % of a core')
+    browser.call('Performance.disable')
+    return 100 * (t1 - t0) / (w1 - w0), 100 * (c1 - c0) / hz / (w1 - w0)
+
+
+def idle_figures(browser, server):
+    """fdialog's idle page against the still page, in the same browser, as
+    many times each, in the order fdialog, still, still, fdialog, ..."""
+    still = write_still_page(server, browser)
+    runs = {'fdialog': [], 'still': []}
+    for r in range(IDLE_ROUNDS):
+        for name in (('fdialog', 'still') if r % 2 == 0 else ('still', 'fdialog')):
+            runs[name].append(idle_once(browser, server.url if name == 'fdialog' else still))
+    print(f'idle, {IDLE_ROUNDS} loads of each page alternating, {IDLE_S} s each after {IDLE_SETTLE_S} s: '
+          'the tab\'s main thread busy, % of the time; every process of this Chromium together, % of a core')
+    med = {}
+    for name, label in (('fdialog', 'fdialog\'s page (caret blinking)'), ('still', 'a still page, its canvas drawn once')):
+        main = sorted(m for m, _ in runs[name])
+        whole = sorted(c for _, c in runs[name])
+        med[name] = statistics.median(main), statistics.median(whole)
+        print(f'  {label:38} main thread {", ".join(f"{m:.2f}" for m, _ in runs[name])} (median {med[name][0]:.2f}); '
+              f'Chromium {", ".join(f"{c:.2f}" for _, c in runs[name])} (median {med[name][1]:.2f})')
+    print(f'  fdialog\'s page less the still page: main thread {med["fdialog"][0] - med["still"][0]:+.2f} % of a core '
+          f'(the aim: at most +0.20); Chromium {med["fdialog"][1] - med["still"][1]:+.2f} %')
 
 
 def chromium_ticks(pid):
