@@ -352,15 +352,30 @@ def figures(browser, server, web_build):
 
 
 IDLE_ROUNDS, IDLE_SETTLE_S, IDLE_S = 4, 3, 15
-STILL_PAGE, STILL_PICTURE = 'still.html', 'still.png'
+STILL_PICTURE = 'still.png'
+# The caret's rows (those the idle dialog's canvas redraws) and how often
+# they change: on for two BIOS ticks, off for two.
+CARET_ROWS, CARET_PHASE_MS = (11, 7), 2 * 65536 * 1000 / 1193182
+# Beside fdialog's page, drawn once with its idle picture: still.html, and
+# blink.html, which after that only puts the caret's rows back on the canvas
+# in turn with their inverse as often as the caret changes; what a page that
+# shows this picture costs the browser, without and with the blink.
+REFERENCES = {
+    'still': '',
+    'blink': ("    var ctx = canvas.getContext('2d'), shown = ctx.getImageData(0, 0, 320, 200);\n"
+              "    var other = new ImageData(new Uint8ClampedArray(shown.data), 320, 200), on = false;\n"
+              f"    for (var i = {CARET_ROWS[0]} * 1280; i < {sum(CARET_ROWS)} * 1280; ++i) if (i % 4 !== 3) other.data[i] ^= 255;\n"
+              "    setInterval(function () {\n"
+              "      on = !on;\n"
+              f"      ctx.putImageData(on ? other : shown, 0, 0, 0, {CARET_ROWS[0]}, 320, {CARET_ROWS[1]});\n"
+              f"    }}, {CARET_PHASE_MS:.2f});\n"),
+}
 
 
-def write_still_page(server, browser):
-    """Beside fdialog's page a still one: the same document and style, its
+def write_reference_pages(server, browser):
+    """The reference pages: the same document and style as fdialog's, the
     canvas of the same size shown as large, with the picture the idle dialog
-    shows drawn on it once; after that nothing runs. Idle, it costs what a
-    page with that canvas costs the browser, the floor fdialog's page is
-    judged against."""
+    shows drawn on it once; their addresses by name."""
     page = open_live(browser, server)
     time.sleep(1)
     src = page.value("document.getElementById('fdialog-canvas').toDataURL('image/png')")
@@ -369,24 +384,28 @@ def write_still_page(server, browser):
         f.write(base64.b64decode(src.split(',', 1)[1]))
     with open(os.path.join(server.root, 'fdialog.html')) as f:
         html = f.read()
-    draw = ('<script>\n'
-            "(function () {\n"
-            "  var canvas = document.getElementById('fdialog-canvas'), picture = new Image();\n"
-            f"  document.getElementById('fdialog-status').textContent = {json.dumps(status)};\n"
-            "  picture.onload = function () {\n"
-            "    canvas.getContext('2d').drawImage(picture, 0, 0);\n"
-            "    canvas.hidden = false;\n"
-            "    canvas.focus();\n"
-            "    document.body.dataset.firstPictureMs = String(Math.round(performance.now()));\n"
-            "  };\n"
-            f"  picture.src = '{STILL_PICTURE}';\n"
-            "})();\n"
-            '</script>')
     tag = '<script src="fdialog-page.js"></script>'
-    assert tag in html, 'fdialog.html no longer loads fdialog-page.js as the still page expects'
-    with open(os.path.join(server.root, STILL_PAGE), 'w') as f:
-        f.write(html.replace(tag, draw))
-    return server.url.rsplit('/', 1)[0] + '/' + STILL_PAGE
+    assert tag in html, 'fdialog.html no longer loads fdialog-page.js as the reference pages expect'
+    urls = {}
+    for name, after in REFERENCES.items():
+        draw = ('<script>\n'
+                '(function () {\n'
+                "  var canvas = document.getElementById('fdialog-canvas'), picture = new Image();\n"
+                f"  document.getElementById('fdialog-status').textContent = {json.dumps(status)};\n"
+                '  picture.onload = function () {\n'
+                "    canvas.getContext('2d').drawImage(picture, 0, 0);\n"
+                '    canvas.hidden = false;\n'
+                '    canvas.focus();\n'
+                f'{after}'
+                '    document.body.dataset.firstPictureMs = String(Math.round(performance.now()));\n'
+                '  };\n'
+                f"  picture.src = '{STILL_PICTURE}';\n"
+                '})();\n'
+                '</script>')
+        with open(os.path.join(server.root, name + '.html'), 'w') as f:
+            f.write(html.replace(tag, draw))
+        urls[name] = server.url.rsplit('/', 1)[0] + '/' + name + '.html'
+    return urls
 
 
 def idle_once(browser, url):
@@ -410,24 +429,29 @@ def idle_once(browser, url):
 
 
 def idle_figures(browser, server):
-    """fdialog's idle page against the still page, in the same browser, as
-    many times each, in the order fdialog, still, still, fdialog, ..."""
-    still = write_still_page(server, browser)
-    runs = {'fdialog': [], 'still': []}
+    """fdialog's idle page against the reference pages in the same browser,
+    as many loads of each, the order turned round every round (fdialog,
+    still, blink, then blink, still, fdialog, ...)."""
+    urls = {'fdialog': server.url, **write_reference_pages(server, browser)}
+    names = list(urls)
+    runs = {name: [] for name in names}
     for r in range(IDLE_ROUNDS):
-        for name in (('fdialog', 'still') if r % 2 == 0 else ('still', 'fdialog')):
-            runs[name].append(idle_once(browser, server.url if name == 'fdialog' else still))
-    print(f'idle, {IDLE_ROUNDS} loads of each page alternating, {IDLE_S} s each after {IDLE_SETTLE_S} s: '
-          'the tab\'s main thread busy, % of the time; every process of this Chromium together, % of a core')
+        for name in names if r % 2 == 0 else names[::-1]:
+            runs[name].append(idle_once(browser, urls[name]))
+    print(f'idle, {IDLE_ROUNDS} loads of each page, in turn, {IDLE_S} s each after {IDLE_SETTLE_S} s: the tab\'s '
+          'main thread busy, % of the time (of a core); every process of this Chromium together, % of a core')
+    labels = {'fdialog': 'fdialog\'s page (caret blinking)', 'still': 'still: its picture drawn once',
+              'blink': 'blink: the same, the caret\'s rows redrawn'}
     med = {}
-    for name, label in (('fdialog', 'fdialog\'s page (caret blinking)'), ('still', 'a still page, its canvas drawn once')):
-        main = sorted(m for m, _ in runs[name])
-        whole = sorted(c for _, c in runs[name])
-        med[name] = statistics.median(main), statistics.median(whole)
-        print(f'  {label:38} main thread {", ".join(f"{m:.2f}" for m, _ in runs[name])} (median {med[name][0]:.2f}); '
-              f'Chromium {", ".join(f"{c:.2f}" for _, c in runs[name])} (median {med[name][1]:.2f})')
-    print(f'  fdialog\'s page less the still page: main thread {med["fdialog"][0] - med["still"][0]:+.2f} % of a core '
-          f'(the aim: at most +0.20); Chromium {med["fdialog"][1] - med["still"][1]:+.2f} %')
+    for name in names:
+        med[name] = tuple(statistics.median(r[k] for r in runs[name]) for k in (0, 1))
+        print(f'  {labels[name]:42} main thread {", ".join(f"{m:.2f}" for m, _ in runs[name])} '
+              f'(median {med[name][0]:.2f}); Chromium {", ".join(f"{c:.2f}" for _, c in runs[name])} '
+              f'(median {med[name][1]:.2f})')
+    for ref in REFERENCES:
+        print(f'  fdialog\'s page less {ref}: main thread {med["fdialog"][0] - med[ref][0]:+.2f} % of a core; '
+              f'Chromium {med["fdialog"][1] - med[ref][1]:+.2f} %')
+    print(f'  the aim, within +0.20 of still: {"met" if med["fdialog"][0] - med["still"][0] <= 0.2 else "not met"}')
 
 
 def chromium_ticks(pid):
