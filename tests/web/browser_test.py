@@ -17,7 +17,8 @@
 Settings from the page's address are checked along the way; a wrong one, a
 script line that cannot be parsed and a missing script end the page with
 exit code 2.
---figures prints the figures of docs/performance.md instead.
+--figures prints the figures of docs/performance.md instead, the idle page's
+beside pages that only show its picture (still, and with the caret blinking).
 A mismatch leaves both pictures in WEB_BUILD/browser-test/."""
 
 import functools
