@@ -10,9 +10,11 @@
            directories of 2,000 entries (that of one directory is printed
            with the listing); --walk-dirs 40,80 walks 40, then 80, so that
            memory which grows with the walk shows
-  window   under a private Xvfb: launch to a mapped window and to its first
-           picture, and the processor time of an idle window, beside
-           zenity --file-selection
+  window   under a private Xvfb: launch to a mapped window, to its first
+           picture and, for fdialog, to its list drawn (the list box standing
+           still with a picture, not the empty box under the hourglass), and
+           the processor time of an idle window, beside zenity
+           --file-selection (its first window: mapped, and its first picture)
 
 Usage: fresh.py --build BUILD_DIR [--against OTHER_BUILD_DIR] [--tmp DIR] [--reps N]
                 [--parts listing,memory,window] [--walk-dirs N[,N...]] [--shm DIR]
@@ -35,6 +37,9 @@ import time
 HEAP = "976"  # KiB, the largest heap: 10,000 entries fit the listing, 100,000 do not
 LONG_STEMS = ("quarterly report ", "Holiday photo ", "meeting-notes.", "LongFileName_")
 WALK_DIRS, WALK_ENTRIES = 40, 2000
+# fdialog's list box (columns 97 to 163, rows 20 to 182 of the 320 x 200
+# picture) in fractions of its window, which shows the picture whole.
+LIST_BOX = "%.4f,%.4f,%.4f,%.4f" % (97 / 320, 20 / 200, 164 / 320, 183 / 200)
 SETTLE_S = 3.5  # after the trees are made, before the first round
 
 
@@ -331,11 +336,14 @@ def window(b, places, reps):
     try:
         ext4 = places["/tmp"]
         dirs = (("empty", os.path.join(ext4, "empty")), ("half10k", os.path.join(ext4, "half10k")))
-        progs = [("fdialog", lambda d: [b.fdialog, "--heap", HEAP])]
+        # fdialog is timed until its list box has stood still, with a
+        # picture, for a second: the list drawn.
+        listed = ["--settled", LIST_BOX]
+        progs = [("fdialog", lambda d: listed + ["--", b.fdialog, "--heap", HEAP])]
         if "fd2" in b.programs:  # --against: the other build in the same rounds
-            progs.append(("fdialog --against", lambda d: [b.programs["fd2"], "--heap", HEAP]))
+            progs.append(("fdialog --against", lambda d: listed + ["--", b.programs["fd2"], "--heap", HEAP]))
         if zenity:
-            progs.append(("zenity", lambda d: [zenity, "--file-selection", "--filename=" + d + "/"]))
+            progs.append(("zenity", lambda d: ["--", zenity, "--file-selection", "--filename=" + d + "/"]))
         jobs = [(p, d) for p in progs for d in dirs]
         res = {(p[0], d[0]): [] for p, d in jobs}
         subprocess.run(["xdotool", "mousemove", "1270", "1010"], env=env, check=False)
@@ -343,28 +351,36 @@ def window(b, places, reps):
             order = jobs[:]
             random.Random(rep).shuffle(order)
             for (pname, cmd), (dname, d) in order:
-                out = subprocess.run([os.path.join(b.build, "bench", "bench_mapwait"), "--"] + cmd(d), cwd=d,
+                out = subprocess.run([os.path.join(b.build, "bench", "bench_mapwait")] + cmd(d), cwd=d,
                                      env=env, capture_output=True, text=True)
                 if out.returncode == 0:
                     res[(pname, dname)].append(parse_pairs(out.stdout))
         log("== Window start-up under Xvfb (no window manager, /tmp), medians of %d runs, interleaved at random" % reps)
-        log("   launch to the window mapped, to its first picture (pixels no longer all alike); blank = between the two")
-        log("%-30s %-24s %10s %11s %9s" % ("program", "directory", "mapped_ms", "picture_ms", "blank_ms"))
+        log("   launch to the window mapped, to its first picture (pixels no longer all alike), to the list drawn")
+        log("   (fdialog: its list box stood still with a picture for 1 s; the time it first showed so); blank ="
+            " mapped to first picture")
+        log("%-30s %-24s %10s %11s %9s %9s" % ("program", "directory", "mapped_ms", "picture_ms", "blank_ms",
+                                               "listed_ms"))
+        keys = ("mapped_ms", "picture_ms", "blank_ms", "settled_ms")
         for (pname, dname), runs in res.items():
             if not runs:
                 log("%-30s %-24s no window" % (pname, CASE_TEXT[dname]))
                 continue
-            m = {k: statistics.median(r[k] for r in runs) for k in ("mapped_ms", "picture_ms", "blank_ms")}
+            m = {k: statistics.median(r[k] for r in runs) for k in keys if k in runs[0]}
             figures[(pname, dname)] = m
-            log("%-30s %-24s %10.1f %11.1f %9.1f" % (pname if pname.startswith("fdialog") else "zenity --file-selection",
-                                                     CASE_TEXT[dname], m["mapped_ms"], m["picture_ms"], m["blank_ms"]))
+            log("%-30s %-24s %10.1f %11.1f %9.1f %9s" % (
+                pname if pname.startswith("fdialog") else "zenity --file-selection", CASE_TEXT[dname],
+                m["mapped_ms"], m["picture_ms"], m["blank_ms"],
+                "%.1f" % m["settled_ms"] if "settled_ms" in m else "-"))
         for dname, _ in dirs:
             z = figures.get(("zenity", dname))
             for pname in ("fdialog", "fdialog --against"):
                 f = figures.get((pname, dname))
                 if f and z:
-                    log("%s / zenity, %s: to a mapped window %.2f, to its first picture %.2f"
-                        % (pname, CASE_TEXT[dname], f["mapped_ms"] / z["mapped_ms"], f["picture_ms"] / z["picture_ms"]))
+                    log("%s / zenity, %s: to a mapped window %.2f, to its first picture %.2f; fdialog's list drawn"
+                        " over zenity's first window mapped %.2f, over its first picture %.2f"
+                        % (pname, CASE_TEXT[dname], f["mapped_ms"] / z["mapped_ms"], f["picture_ms"] / z["picture_ms"],
+                           f["settled_ms"] / z["mapped_ms"], f["settled_ms"] / z["picture_ms"]))
         small = os.path.join(b.tmp, "small")
         os.makedirs(small, exist_ok=True)
         for i in range(1, 41):

@@ -17,7 +17,8 @@
 Settings from the page's address are checked along the way; a wrong one, a
 script line that cannot be parsed and a missing script end the page with
 exit code 2.
---figures prints the figures of docs/performance.md instead.
+--figures prints the figures of docs/performance.md instead, the idle page's
+beside pages that only show its picture (still, and with the caret blinking).
 A mismatch leaves both pictures in WEB_BUILD/browser-test/."""
 
 import functools
@@ -31,6 +32,8 @@ import tempfile
 import threading
 import time
 import base64
+import json
+import statistics
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
@@ -345,19 +348,111 @@ def figures(browser, server, web_build):
     for _ in range(7):
         times.append(int(Page(browser, server.url).first_picture_ms()))
     times.sort()
-    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})')
+    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})', flush=True)
+    idle_figures(browser, server)
+
+
+IDLE_ROUNDS, IDLE_SETTLE_S, IDLE_S = 4, 3, 15
+STILL_PICTURE = 'still.png'
+# The caret's rows (those the idle dialog's canvas redraws) and how often
+# they change: on for two BIOS ticks, off for two.
+CARET_ROWS, CARET_PHASE_MS = (11, 7), 2 * 65536 * 1000 / 1193182
+# Beside fdialog's page, drawn once with its idle picture: still.html, and
+# blink.html, which after that only puts the caret's rows back on the canvas
+# in turn with their inverse as often as the caret changes; what a page that
+# shows this picture costs the browser, without and with the blink.
+REFERENCES = {
+    'still': '',
+    'blink': ("    var ctx = canvas.getContext('2d'), shown = ctx.getImageData(0, 0, 320, 200);\n"
+              "    var other = new ImageData(new Uint8ClampedArray(shown.data), 320, 200), on = false;\n"
+              f"    for (var i = {CARET_ROWS[0]} * 1280; i < {sum(CARET_ROWS)} * 1280; ++i) if (i % 4 !== 3) other.data[i] ^= 255;\n"
+              "    setInterval(function () {\n"
+              "      on = !on;\n"
+              f"      ctx.putImageData(on ? other : shown, 0, 0, 0, {CARET_ROWS[0]}, 320, {CARET_ROWS[1]});\n"
+              f"    }}, {CARET_PHASE_MS:.2f});\n"),
+}
+
+
+def write_reference_pages(server, browser):
+    """The reference pages: the same document and style as fdialog's, the
+    canvas of the same size shown as large, with the picture the idle dialog
+    shows drawn on it once; their addresses by name."""
+    page = open_live(browser, server)
+    time.sleep(1)
+    src = page.value("document.getElementById('fdialog-canvas').toDataURL('image/png')")
+    status = page.value("document.getElementById('fdialog-status').textContent")
+    with open(os.path.join(server.root, STILL_PICTURE), 'wb') as f:
+        f.write(base64.b64decode(src.split(',', 1)[1]))
+    with open(os.path.join(server.root, 'fdialog.html')) as f:
+        html = f.read()
+    tag = '<script src="fdialog-page.js"></script>'
+    assert tag in html, 'fdialog.html no longer loads fdialog-page.js as the reference pages expect'
+    urls = {}
+    for name, after in REFERENCES.items():
+        draw = ('<script>\n'
+                '(function () {\n'
+                "  var canvas = document.getElementById('fdialog-canvas'), picture = new Image();\n"
+                f"  document.getElementById('fdialog-status').textContent = {json.dumps(status)};\n"
+                '  picture.onload = function () {\n'
+                "    canvas.getContext('2d').drawImage(picture, 0, 0);\n"
+                '    canvas.hidden = false;\n'
+                '    canvas.focus();\n'
+                f'{after}'
+                '    document.body.dataset.firstPictureMs = String(Math.round(performance.now()));\n'
+                '  };\n'
+                f"  picture.src = '{STILL_PICTURE}';\n"
+                '})();\n'
+                '</script>')
+        with open(os.path.join(server.root, name + '.html'), 'w') as f:
+            f.write(html.replace(tag, draw))
+        urls[name] = server.url.rsplit('/', 1)[0] + '/' + name + '.html'
+    return urls
+
+
+def idle_once(browser, url):
+    """One page loaded afresh and left alone: after IDLE_SETTLE_S, over
+    IDLE_S, the share of the time its main thread was busy (the renderer's
+    task time, DevTools Performance.getMetrics) and the processor time of
+    every process of this Chromium, % of a core."""
+    Page(browser, url).first_picture_ms()
     browser.call('Performance.enable')
-    time.sleep(2)
+    time.sleep(IDLE_SETTLE_S)
 
     def busy():
         m = {x['name']: x['value'] for x in browser.call('Performance.getMetrics')['metrics']}
         return m['TaskDuration'], chromium_ticks(browser.process.pid), time.monotonic()
 
     (t0, c0, w0), hz = busy(), os.sysconf('SC_CLK_TCK')
-    time.sleep(20)
+    time.sleep(IDLE_S)
     (t1, c1, w1) = busy()
-    print(f'idle dialog over {w1 - w0:.0f} s: the tab\'s main thread busy {100 * (t1 - t0) / (w1 - w0):.2f} %; '
-          f'every process of this Chromium together {100 * (c1 - c0) / hz / (w1 - w0):.2f} % of a core')
+    browser.call('Performance.disable')
+    return 100 * (t1 - t0) / (w1 - w0), 100 * (c1 - c0) / hz / (w1 - w0)
+
+
+def idle_figures(browser, server):
+    """fdialog's idle page against the reference pages in the same browser,
+    as many loads of each, the order turned round every round (fdialog,
+    still, blink, then blink, still, fdialog, ...)."""
+    urls = {'fdialog': server.url, **write_reference_pages(server, browser)}
+    names = list(urls)
+    runs = {name: [] for name in names}
+    for r in range(IDLE_ROUNDS):
+        for name in names if r % 2 == 0 else names[::-1]:
+            runs[name].append(idle_once(browser, urls[name]))
+    print(f'idle, {IDLE_ROUNDS} loads of each page, in turn, {IDLE_S} s each after {IDLE_SETTLE_S} s: the tab\'s '
+          'main thread busy, % of the time (of a core); every process of this Chromium together, % of a core')
+    labels = {'fdialog': 'fdialog\'s page (caret blinking)', 'still': 'still: its picture drawn once',
+              'blink': 'blink: the same, the caret\'s rows redrawn'}
+    med = {}
+    for name in names:
+        med[name] = tuple(statistics.median(r[k] for r in runs[name]) for k in (0, 1))
+        print(f'  {labels[name]:42} main thread {", ".join(f"{m:.2f}" for m, _ in runs[name])} '
+              f'(median {med[name][0]:.2f}); Chromium {", ".join(f"{c:.2f}" for _, c in runs[name])} '
+              f'(median {med[name][1]:.2f})')
+    for ref in REFERENCES:
+        print(f'  fdialog\'s page less {ref}: main thread {med["fdialog"][0] - med[ref][0]:+.2f} % of a core; '
+              f'Chromium {med["fdialog"][1] - med[ref][1]:+.2f} %')
+    print(f'  the aim, within +0.20 of still: {"met" if med["fdialog"][0] - med["still"][0] <= 0.2 else "not met"}')
 
 
 def chromium_ticks(pid):

@@ -69,6 +69,7 @@ bool Still = false;                 // the last draw found nothing changed
 int CatchUp = 0;                    // frames slept through, still to be taken at once
 uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
 uint8_t LastDac[256][3];            // colour registers of that picture
+mousedrv::PointerLook LastLook{};   // the pointer as last composed
 uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
 uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
 PageEvent Queue[QueueCap];          // oldest at QueueHead
@@ -191,14 +192,20 @@ void TakeQueue() {
 
 // Draws the frame buffer with the pointer when it differs from the picture
 // on the canvas: only the rows that changed, all of them after a change of
-// the colour registers.
+// the colour registers. While nothing the picture is made of changed (the
+// segment, the registers, the pointer), nothing is composed or compared.
 void Draw() {
+    const bool segment = vga::TakeSegmentTouched();
+    const mousedrv::PointerLook look = mousedrv::GetPointerLook();
+    const bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
+    Still = !all && !segment && look == LastLook;
+    if (Still) return;  // an idle screen costs nothing
     mousedrv::ComposePointer(vga::VideoMem, Composed);
-    bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
+    LastLook = look;
     Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
     int first = c.first, last = c.last;
     Still = first > last;
-    if (Still) return;  // an idle screen costs nothing
+    if (Still) return;
     std::memcpy(LastPicture, Composed, ScreenPixels);
     std::memcpy(LastDac, vga::Dac, sizeof LastDac);
     HaveLast = true;

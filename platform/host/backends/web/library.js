@@ -3,6 +3,9 @@
 mergeInto(LibraryManager.library, {
   // The canvas's 2D context, found once.
   $fdialogContext: null,
+  // The picture over the program's memory, made again only when the memory
+  // grows (a new buffer) or the picture moves.
+  $fdialogPicture: null,
 
   fdialog_web_show: function (on) {
     document.getElementById('fdialog-canvas').hidden = !on;
@@ -18,11 +21,13 @@ mergeInto(LibraryManager.library, {
   },
 
   // Rows first .. first + rows - 1 of the 320 x 200 RGBA picture at rgba.
-  fdialog_web_draw__deps: ['$fdialogContext'],
+  fdialog_web_draw__deps: ['$fdialogContext', '$fdialogPicture'],
   fdialog_web_draw: function (rgba, first, rows) {
     if (!fdialogContext) fdialogContext = document.getElementById('fdialog-canvas').getContext('2d');
-    var picture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
-    fdialogContext.putImageData(picture, 0, 0, 0, first, 320, rows);
+    var data = fdialogPicture && fdialogPicture.data;
+    if (!data || data.buffer !== HEAPU8.buffer || data.byteOffset !== rgba)
+      fdialogPicture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
+    fdialogContext.putImageData(fdialogPicture, 0, 0, 0, first, 320, rows);
     if (typeof Module['fdialogDrawn'] === 'function') Module['fdialogDrawn']();
   },
 
