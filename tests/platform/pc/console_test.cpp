@@ -4,7 +4,6 @@
 #include "platform/pc/console.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -69,10 +69,10 @@ TEST(Console, AttributesAreNotSentWhenNotATerminal) {
 }
 
 TEST(Console, AttributesBecomeColoursOnATerminal) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    testchild::Outcome o = testchild::Run([slave] {
-        dup2(slave, STDOUT_FILENO);
+    testpty::Pty pty;
+    ASSERT_TRUE(pty.Open());
+    testchild::Outcome o = testchild::Run([&pty] {
+        dup2(pty.slave, STDOUT_FILENO);
         con::SetTextAttr(0x4E);
         con::Write("E");
         con::SetTextAttr(0x1F);
@@ -82,21 +82,16 @@ TEST(Console, AttributesBecomeColoursOnATerminal) {
         con::Flush();
     });
     EXPECT_EQ(o.exitCode, 0);
-    char buf[256];
-    ssize_t n = read(master, buf, sizeof buf);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b[0;93;41mE\x1b[0;97;44mW\x1b[0mn");
-    close(master);
-    close(slave);
+    EXPECT_EQ(pty.Written(), "\x1b[0;93;41mE\x1b[0;97;44mW\x1b[0mn");
 }
 
 // Moved to standard error (--print), the text and its colours follow the
 // terminal there; standard output gets nothing.
 TEST(Console, OnStandardErrorColoursFollowItsTerminal) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    testchild::Outcome o = testchild::Run([slave] {
-        dup2(slave, STDERR_FILENO);
+    testpty::Pty pty;
+    ASSERT_TRUE(pty.Open());
+    testchild::Outcome o = testchild::Run([&pty] {
+        dup2(pty.slave, STDERR_FILENO);
         con::UseStandardError(true);
         con::SetTextAttr(0x4E);
         con::Write("E");
@@ -106,12 +101,7 @@ TEST(Console, OnStandardErrorColoursFollowItsTerminal) {
     });
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "");
-    char buf[256];
-    ssize_t n = read(master, buf, sizeof buf);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buf, static_cast<size_t>(n)), "\x1b[0;93;41mE\x1b[0mn");
-    close(master);
-    close(slave);
+    EXPECT_EQ(pty.Written(), "\x1b[0;93;41mE\x1b[0mn");
 }
 
 TEST(CodePage, UnicodeBothWays) {

@@ -4,7 +4,6 @@
 #include "platform/pc/system.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 
 #include <csignal>
@@ -14,6 +13,7 @@
 #include "platform/pc/host_side.h"
 #include "platform/pc/internal.h"
 #include "tests/platform/child.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -38,31 +38,14 @@ void InstallHooks() {
     sys::ExitProc = HookB;
 }
 
-// A pseudo-terminal in its cooked state: a child puts it in raw mode and
-// hands it to the run-time, whose every end must put the cooked state back.
-struct CookedPty {
-    int master = -1, slave = -1;
-    termios original{};
-    CookedPty() {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) tcgetattr(slave, &original);
-    }
-    ~CookedPty() {
-        if (master >= 0) close(master);
-        if (slave >= 0) close(slave);
-    }
-    bool Open() const { return slave >= 0 && (original.c_lflag & ICANON); }
-    // In the child: raw mode, remembered by the run-time as the one to undo.
-    void HandOverRaw() const {
-        termios raw = original;
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-        sys::RememberTerminal(slave, original);
-    }
-    tcflag_t LocalFlagsNow() const {
-        termios after{};
-        return tcgetattr(slave, &after) == 0 ? after.c_lflag : 0;
-    }
-};
+// A child puts the cooked pseudo-terminal in raw mode and hands it to the
+// run-time, whose every end must put the cooked state back.
+void HandOverRaw(const testpty::Pty& pty) {
+    termios raw = pty.original;
+    cfmakeraw(&raw);
+    tcsetattr(pty.slave, TCSANOW, &raw);
+    sys::RememberTerminal(pty.slave, pty.original);
+}
 
 TEST(Termination, HaltRunsTheChainNewestFirst) {
     for (int code : {0, 1, 5, 255}) {
@@ -133,11 +116,11 @@ void HangingHook() {
 }
 
 TEST(Termination, HooksThatHangAfterAFaultAreCutShort) {
-    CookedPty pty;
+    testpty::Pty pty;
     ASSERT_TRUE(pty.Open());
     testchild::Outcome o = testchild::Run([&] {
         sys::InstallSignalHandlers();
-        pty.HandOverRaw();
+        HandOverRaw(pty);
         sys::ExitProc = HangingHook;
         raise(SIGSEGV);
     });
@@ -192,11 +175,11 @@ TEST(Termination, BreakSignalsWaitForASafePoint) {
 TEST(Termination, RawTerminalIsRestoredOnEveryEnd) {
     enum How { ByHalt, ByRunError, BySignal, ByCheck };
     for (How how : {ByHalt, ByRunError, BySignal, ByCheck}) {
-        CookedPty pty;
+        testpty::Pty pty;
         ASSERT_TRUE(pty.Open());
         testchild::Outcome o = testchild::Run([&] {
             sys::InstallSignalHandlers();
-            pty.HandOverRaw();
+            HandOverRaw(pty);
             switch (how) {
                 case ByHalt:
                     sys::Halt(0);
