@@ -44,7 +44,7 @@ struct DriveRec {
     bool Removable = false;           // its directory may come and go, as a disk does
     bool AtPath = false;              // its path led to the pinned directory at the last check
     std::vector<std::string> CurDir;  // canonical DOS components below the root
-    int32_t LabelTime = 0;            // packed time the drive was mounted
+    int32_t LabelTime = 0;            // the label's packed time: its directory's at mount
     int64_t DeclaredSize = -1;        // bytes the disk size reports; -1 = the host file system's
     int64_t DeclaredFree = -1;        // bytes its free space reports likewise
     // The host directory each component of CurDir named when it was entered.
@@ -333,8 +333,8 @@ struct StatusRec {
     Credentials Cred;
 };
 // Fills p from the status of the entry name (the target's, for a symlink
-// the drive follows); false when the entry is gone. The packed time is kept
-// while the modification time is the one it was packed from.
+// the drive follows); false when the entry is gone. Times are packed
+// through PackTime's memo, kept per thread.
 bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p);
 // The status of every position of t.LastOrder that names a record, read
 // as ReadStatus does, by several
