@@ -110,9 +110,19 @@ void ShowAnswer(const std::string& dosName, const std::string& hostPath);
 namespace window {
 // SDL video and a hidden window of --scale times 320 x 240 (4:3) or
 // 320 x 200 (square), titled s.title; false with why set when no window
-// can be opened here.
+// can be opened here. Where the X display opens (asked of Xlib at once),
+// SDL starts and the window is made on a thread of its own: true at once,
+// and the window is there from the first present or pump after it finished.
+// Should SDL fail there, the run ends as when the display is lost.
 bool Open(const DisplaySettings& s, std::string& why);
+// Waits for the window's thread first, as FinishOpening does.
 void Close();
+// Tests: the window's thread waits before starting SDL while held (Close
+// and FinishOpening let it go); whether it was started and is not joined;
+// waiting for it and settling its window now.
+void HoldOpening(bool hold);
+bool WindowOpening();
+void FinishOpening();
 // Presents the frame buffer with the pointer through the colour registers.
 // Nothing is composed while the segment, the colour registers and the
 // pointer stay as they were, and an unchanged picture is not uploaded again

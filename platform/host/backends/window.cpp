@@ -8,24 +8,34 @@
 // have changed, and between frames the back end sleeps on the X server's
 // connection itself, asking SDL for events only when some may wait. Its
 // events become the display's input and BIOS keys through SDL's key table
-// below; in text mode the terminal gives the keys.
+// below; in text mode the terminal gives the keys. On X, SDL's video and
+// the window are made on a thread of their own while the program does its
+// first work; until they are there nothing is presented.
 //
 // [SECTION] Key table
 // [SECTION] State
 // [SECTION] Events
 // [SECTION] Drawing
+// [SECTION] Waiting for events
+// [SECTION] Opening on a thread
 // [SECTION] The contract
 #include <SDL.h>
 #include <SDL_syswm.h>  // after it, X11's macros (Bool, Status, None) are defined
 #include <dlfcn.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -162,6 +172,21 @@ int FramesSincePump = 0;            // frames since SDL was last asked for event
 bool Still = false;                 // the last present found nothing changed
 bool InputCame = false;             // SDL gave events during this frame's wait
 Counts Count{};                     // what the window did, for tests
+
+// The window's making on its thread (see Opening on a thread).
+bool Opening = false;                 // the opener was started and is not joined yet
+pthread_t Opener{};                   // the thread that starts SDL's video and makes the window
+std::atomic<bool> OpenerDone{false};  // it has finished, with a window or without
+std::mutex OpenerLock;                // guards what follows, and the wait for OpenerDone
+std::condition_variable OpenerEvent;  // OpenerDone became true, or the hold was let go
+SDL_Window* Made = nullptr;           // the window it made; nullptr when SDL failed
+bool VideoStarted = false;            // SDL's video started, the window could not be made
+std::string OpenerError;              // SDL's reason, when it failed (its errors are per thread)
+bool OpenerHeld = false;              // tests: the opener waits before SDL's start
+std::string OpenTitle;                // what the opener makes: the title and size
+int OpenW = 0, OpenH = 0;
+int MinW = 0, MinH = 0;  // what Open sets once the window is made
+unsigned long ParentX11 = 0;
 
 // [SECTION] Events
 
@@ -372,7 +397,7 @@ std::string DesktopDrivers() {
 
 // Why no window can be opened here, for the note the display gives: the
 // displays tried, then SDL's reason.
-std::string WhyNoWindow(bool made) {
+std::string WhyNoWindow(bool made, const char* sdlError) {
     std::string tried;
     const bool x = std::getenv("DISPLAY"), wayland = std::getenv("WAYLAND_DISPLAY");
     if (std::getenv("SDL_VIDEODRIVER"))
@@ -381,7 +406,7 @@ std::string WhyNoWindow(bool made) {
         tried = "the displays " + Setting("DISPLAY") + " and " + Setting("WAYLAND_DISPLAY");
     else
         tried = "the display " + Setting(x ? "DISPLAY" : "WAYLAND_DISPLAY");
-    const std::string sdl = " (SDL: " + cp437::EscapeControls(SDL_GetError()) + ")";
+    const std::string sdl = " (SDL: " + cp437::EscapeControls(sdlError) + ")";
     if (made) return "no window could be made on " + tried + sdl;
     return tried + " could not be opened" + sdl;
 }
@@ -408,6 +433,19 @@ bool ParentExists(Display* d, ::Window parent) {
     return got && !XErrorSeen;
 }
 #endif
+
+// Whether the X display that DISPLAY names opens, asked with Xlib itself:
+// the answer SDL's X11 driver would come to, without starting SDL.
+bool XDisplayOpens() {
+#if defined(SDL_VIDEO_DRIVER_X11) && defined(FDIALOG_XLIB)
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    XCloseDisplay(d);
+    return true;
+#else
+    return false;
+#endif
+}
 
 // Makes the window a dialog of another application's X window: the window
 // manager keeps it above that one (WM_TRANSIENT_FOR, as SDL's modal hint
@@ -443,21 +481,25 @@ int XConnectionOf(SDL_Window* w) {
     return -1;
 }
 
+// The display is gone, so the run cannot end through the normal end: the
+// terminal is put back, the note written, and the process ends as a failure
+// (1, or 255 when it answers as a picker), never as "nothing chosen".
+[[noreturn]] void EndAsDisplayLost(const char* what) {
+    sys::RestoreTerminal();
+    char note[640];
+    int n = std::snprintf(note, sizeof note, "fdialog: %s (exit code %d)\n", what, sys::MapExitCode(1));
+    if (n > 0 && write(2, note, std::min(static_cast<size_t>(n), sizeof note - 1)) < 0) {
+    }
+    std::_Exit(sys::MapExitCode(1));
+}
+
 #if defined(SDL_VIDEO_DRIVER_X11)
 // Xlib calls this when the connection to the X server breaks (the server
 // ended, the client was killed from it) and ends the process when it
 // returns, with code 1, which a picker's caller would read as "nothing
-// chosen". The display is gone, so the run cannot end through the normal
-// end: the terminal is put back and the process ends as a failure.
+// chosen".
 int OnXConnectionLost(Display*) {
-    sys::RestoreTerminal();
-    char note[96];
-    int n =
-        std::snprintf(note, sizeof note, "fdialog: the connection to the display was lost (exit code %d)\n",
-                      sys::MapExitCode(1));
-    if (n > 0 && write(2, note, static_cast<size_t>(n)) < 0) {
-    }
-    std::_Exit(sys::MapExitCode(1));
+    EndAsDisplayLost("the connection to the display was lost");
 }
 
 // SDL opens libX11 at run time; its handler for a lost connection is set
@@ -470,6 +512,120 @@ void WatchXConnection() {
     dlclose(lib);  // SDL holds it open
 }
 #endif
+
+// [SECTION] Opening on a thread
+
+// What Open does once the window exists: SDL's video was started and the
+// window made, here or on the opener.
+void SettleWindow() {
+    SDL_SetWindowMinimumSize(Window, MinW, MinH);
+    SetParentWindow(Window, ParentX11);  // before the window is first shown
+    SDL_StartTextInput();
+    XConnection = XConnectionOf(Window);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (XConnection >= 0) WatchXConnection();
+#endif
+}
+
+// SDL's video on the desktop the hint names (or on the user's own driver);
+// false with SDL's reason in error.
+bool StartVideo(bool ownDriver, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ownDriver && (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
+        error = std::string("its video driver is ") + (driver ? driver : "none") + ", no desktop's";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
+}
+
+// The window, hidden until its first picture is drawn so that it never
+// stands blank; nullptr with SDL's reason in error (and SDL's video ended).
+SDL_Window* MakeWindow(std::string& error) {
+    SDL_Window* made = SDL_CreateWindow(OpenTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        OpenW, OpenH, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (made) return made;
+    error = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+}
+
+// The opener: the only thread that calls SDL or Xlib until it is joined.
+void* RunOpener(void*) {
+    {
+        std::unique_lock<std::mutex> hold(OpenerLock);
+        OpenerEvent.wait(hold, [] { return !OpenerHeld; });
+    }
+    std::string error;
+    const bool started = StartVideo(false, error);
+    SDL_Window* made = started ? MakeWindow(error) : nullptr;
+    {
+        std::lock_guard<std::mutex> done(OpenerLock);
+        Made = made;
+        VideoStarted = started;
+        OpenerError = error;
+        OpenerDone.store(true, std::memory_order_release);
+    }
+    OpenerEvent.notify_all();
+    return nullptr;
+}
+
+// Starts the opener, with every signal blocked on it: the run-time's
+// handlers run on the program's thread.
+bool StartOpener() {
+    OpenerDone.store(false);
+    Made = nullptr;
+    VideoStarted = false;
+    OpenerError.clear();
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    Opening = pthread_create(&Opener, nullptr, RunOpener, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return Opening;
+}
+
+// Joins the opener (waiting for it) and settles the window it made. When
+// SDL failed although the display opened, the display is lost: the run
+// ends so when endIfFailed, else (closing) nothing more is done.
+void JoinOpener(bool endIfFailed) {
+    if (!Opening) return;
+    {
+        std::lock_guard<std::mutex> let(OpenerLock);
+        OpenerHeld = false;
+    }
+    OpenerEvent.notify_all();
+    pthread_join(Opener, nullptr);
+    Opening = false;
+    if (!Made) {
+        if (!endIfFailed) return;
+        const std::string why = "the display was lost: " + WhyNoWindow(VideoStarted, OpenerError.c_str());
+        EndAsDisplayLost(why.c_str());
+    }
+    Window = Made;
+    Made = nullptr;
+    SettleWindow();
+}
+
+// The window exists; the first call after the opener finished (a look at
+// an atomic flag, no wait) joins it.
+bool WindowReady() {
+    if (!Window && Opening && OpenerDone.load(std::memory_order_acquire)) JoinOpener(true);
+    return Window != nullptr;
+}
+
+// The frame's wait while the opener runs: it sleeps until the frame is due
+// or the opener finishes, whichever comes first; never spins.
+void AwaitOpenerOrDue() {
+    for (int ms = pacing::MillisUntilDue(); ms > 0 && !OpenerDone.load(); ms = pacing::MillisUntilDue()) {
+        std::unique_lock<std::mutex> wait(OpenerLock);
+        OpenerEvent.wait_for(wait, std::chrono::milliseconds(ms), [] { return OpenerDone.load(); });
+    }
+}
 
 // SDL reads what the server sent (and what waits in the client's queues)
 // and its events are taken.
@@ -493,7 +649,7 @@ void PumpSdl() {
 // handled): an idle frame is one poll, and a frame that is due at once
 // one look at the connection. Elsewhere SDL's own wait serves.
 void TakeEvents(int waitMs) {
-    if (!Window) return;
+    if (!WindowReady()) return;
     if (XConnection < 0) {
         SDL_Event e;
         ++Count.pumps;
@@ -520,7 +676,7 @@ void TakeEvents(int waitMs) {
 // [SECTION] The contract
 
 bool Open(const DisplaySettings& s, std::string& why) {
-    if (Window) return true;
+    if (Window || Opening) return true;
     const std::string drivers = DesktopDrivers();
     const bool ownDriver = std::getenv("SDL_VIDEODRIVER");  // the user chose SDL's driver
     if (drivers.empty() && !ownDriver) {
@@ -539,17 +695,25 @@ bool Open(const DisplaySettings& s, std::string& why) {
     // dialog. The dialog uses no bus: when none is named, none is opened.
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
     if (!ownDriver) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = WhyNoWindow(false);
+    Shape = s.aspect;
+    WindowSize(s.scale, Shape, OpenW, OpenH);
+    WindowSize(1, Shape, MinW, MinH);
+    OpenTitle = s.title;
+    ParentX11 = s.parentX11;
+    WantShown = Mapped = FullScreen = HaveLast = SwallowText = CursorOff = false;
+    NeedRepaint = PumpOwed = true;
+    FramesSincePump = 0;
+    TapsFor = Rect{0, 0, 0, 0};
+    Count = Counts{};
+    // Where the X display opens, the answer is known: SDL starts there, on
+    // a thread of its own, while the program does its first work.
+    if (!ownDriver && drivers.rfind("x11", 0) == 0 && XDisplayOpens() && StartOpener()) return true;
+    std::string error;
+    if (!StartVideo(ownDriver, error)) {
+        why = WhyNoWindow(false, error.c_str());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!ownDriver && (!driver || (std::strcmp(driver, "x11") && std::strcmp(driver, "wayland")))) {
-        SDL_SetError("its video driver is %s, no desktop's", driver ? driver : "none");
-        why = WhyNoWindow(false);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return false;
-    }
     if (!s.inputlessDriver && driver &&
         (!std::strcmp(driver, "dummy") || !std::strcmp(driver, "offscreen"))) {
         // A driver the user chose that shows nothing and gives no input:
@@ -558,34 +722,33 @@ bool Open(const DisplaySettings& s, std::string& why) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    Shape = s.aspect;
-    int w = 0, h = 0, minW = 0, minH = 0;
-    WindowSize(s.scale, Shape, w, h);
-    WindowSize(1, Shape, minW, minH);
-    // Hidden until its first picture is drawn, so that it never stands blank.
-    Window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    Window = MakeWindow(error);
     if (!Window) {
-        why = WhyNoWindow(true);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        why = WhyNoWindow(true, error.c_str());
         return false;
     }
-    SDL_SetWindowMinimumSize(Window, minW, minH);
-    SetParentWindow(Window, s.parentX11);  // before the window is first shown
-    SDL_StartTextInput();
-    XConnection = XConnectionOf(Window);
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (XConnection >= 0) WatchXConnection();
-#endif
-    WantShown = Mapped = FullScreen = HaveLast = SwallowText = CursorOff = false;
-    NeedRepaint = PumpOwed = true;
-    FramesSincePump = 0;
-    TapsFor = Rect{0, 0, 0, 0};
-    Count = Counts{};
+    SettleWindow();
     return true;
 }
 
+void HoldOpening(bool hold) {
+    {
+        std::lock_guard<std::mutex> held(OpenerLock);
+        OpenerHeld = hold;
+    }
+    OpenerEvent.notify_all();
+}
+
+bool WindowOpening() {
+    return Opening;
+}
+
+void FinishOpening() {
+    JoinOpener(true);
+}
+
 void Close() {
+    JoinOpener(false);
     if (Window) {
         SDL_DestroyWindow(Window);
         SDL_Quit();  // all of SDL, so that nothing it started stays behind
@@ -600,7 +763,7 @@ void Close() {
 }
 
 void ShowPicture(bool on) {
-    if (!Window || on == WantShown) return;
+    if ((!Window && !Opening) || on == WantShown) return;
     WantShown = on;
     NeedRepaint = true;
     if (!on && Mapped) {
@@ -612,11 +775,13 @@ void ShowPicture(bool on) {
 }
 
 bool PictureShown() {
-    return Window && WantShown;
+    return (Window || Opening) && WantShown;  // while the window is being made, it is to come
 }
 
 void Present() {
-    if (!PictureShown()) return;
+    // Nothing is presented before the window exists; the program draws on
+    // into the segment, and the first present after it is made shows that.
+    if (!PictureShown() || !WindowReady()) return;
     // Nothing that the picture is made of changed: no composing, no comparing.
     const bool segment = vga::TakeSegmentTouched();
     const mousedrv::PointerLook look = mousedrv::GetPointerLook();
@@ -679,6 +844,10 @@ void TakeWaitingEvents() {
 }
 
 void WaitUntilDue(bool mayIdle) {
+    if (Opening) {  // the window may come during the wait: then the picture goes up at once
+        AwaitOpenerOrDue();
+        Present();
+    }
     const bool inputCame = InputCame;
     BeginWait();
     // A still picture, no input, and nothing for the display to play (it

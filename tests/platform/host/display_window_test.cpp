@@ -454,6 +454,9 @@ TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
         LeaksOfSdlUnseen(false);
         ASSERT_TRUE(opened) << err;
         ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+        LeaksOfSdlUnseen(true);
+        display::window::FinishOpening();  // made on its thread: here it exists before the one frame or pump
+        LeaksOfSdlUnseen(false);
         // The X pointer off the window, so that its mapping moves no pointer
         // (while the window's connection is open: the server keeps the place).
         Shell("xdotool mousemove 0 0");
@@ -473,6 +476,44 @@ TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
         EXPECT_EQ(WrongPixels(place, X.Grab(place), way.what), 0);
         display::CloseDisplay();
     }
+}
+
+// On X the window is made on a thread of its own while the program works
+// on. Until it exists nothing is composed or presented, and frames and
+// pumps go on; the first present after it is made shows the picture as it
+// is then, the last of several drawn meanwhile, not one seen before.
+TEST_F(WindowUnderX, TheFirstPictureShownIsTheLastOneDrawnBeforeTheWindowWasMade) {
+    display::window::HoldOpening(true);  // SDL does not start until let go
+    std::string err;
+    bool opened = display::OpenDisplay({}, err);
+    ASSERT_TRUE(opened) << err;
+    ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+    EXPECT_TRUE(display::DisplayAvailable());
+    ASSERT_TRUE(display::window::WindowOpening());
+    Shell("xdotool mousemove 0 0");
+    vga::SetVideoMode(vga::ModeGraphics);
+    EXPECT_TRUE(display::backend::PictureShown()) << "the window is to come: keys are not the terminal's";
+    std::memset(&vga::VideoByte(0), 4, 64000);
+    display::EndFrame();
+    display::Pump();
+    std::memset(&vga::VideoByte(0), 2, 64000);
+    for (int i = 0; i < 3; ++i) display::EndFrame();
+    DrawTestPicture();
+    display::Pump();
+    display::EndFrame();
+    EXPECT_EQ(Shell("xdotool search --name '^fdialog$'"), "") << "a window before SDL started";
+    EXPECT_EQ(display::window::GetCounts().composed, 0u);
+    EXPECT_EQ(display::window::GetCounts().uploaded, 0u);
+    LeaksOfSdlUnseen(true);
+    display::window::HoldOpening(false);
+    display::window::FinishOpening();
+    display::Pump();  // the first present: maps the window with the picture of now
+    LeaksOfSdlUnseen(false);
+    EXPECT_EQ(display::window::GetCounts().composed, 1u);
+    WindowPlace place;
+    ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "");
+    ASSERT_TRUE(FindWindow(place));
+    EXPECT_EQ(WrongPixels(place, X.Grab(place), "the first picture"), 0);
 }
 
 // The window bears the title it is given: the program's own name; it lets
@@ -770,6 +811,7 @@ TEST_F(WindowUnderXDeath, ALostDisplayIsAFailure) {
             std::string err;
             if (!display::OpenDisplay({}, err) || display::CurrentBackend() != display::Backend::Window)
                 std::exit(97);
+            display::window::FinishOpening();  // the server ends under a window, not under SDL's start
             vga::SetVideoMode(vga::ModeGraphics);
             for (int i = 0; i < 5; ++i) display::EndFrame();
             kill(own.pid, SIGKILL);
@@ -797,6 +839,33 @@ TEST_F(WindowUnderXDeath, ClosingTheWindowEndsTheProgramAsCancelDoes) {
                 std::exit(99);  // not reached
             },
             testing::ExitedWithCode(picker ? sys::ExitNothingChosen : sys::ExitChosen), "")
+            << (picker ? "with --print" : "without --print");
+    }
+}
+
+// A window that SDL cannot make, though the X display opened (here one
+// larger than SDL makes), ends the run as a lost display does: a failure
+// with SDL's reason, 1, or 255 under --print; never the invisible display.
+TEST_F(WindowUnderXDeath, ASdlFailureAfterTheDisplayOpenedEndsAsALostDisplay) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (bool picker : {false, true}) {
+        const std::string code = picker ? "255" : "1";
+        EXPECT_EXIT(
+            {
+                sys::AnswerAsPicker(picker);
+                display::DisplaySettings s;
+                s.scale = 100;
+                std::string err;
+                if (!display::OpenDisplay(s, err) || display::CurrentBackend() != display::Backend::Window)
+                    std::exit(97);
+                vga::SetVideoMode(vga::ModeGraphics);
+                FramesUntil([] { return false; });
+                std::exit(96);  // not reached
+            },
+            testing::ExitedWithCode(picker ? sys::ExitFailure : 1),
+            "fdialog: the display was lost: no window could be made on the display DISPLAY=\".*\" "
+            "\\(SDL: .+\\) \\(exit code " +
+                code + "\\)")
             << (picker ? "with --print" : "without --print");
     }
 }
