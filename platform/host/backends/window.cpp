@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,10 @@
 #include "platform/pc/internal.h"
 #include "platform/pc/scancodes.h"
 #include "platform/pc/vga.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace display {
 
@@ -543,12 +548,30 @@ bool StartVideo(bool ownDriver, std::string& error) {
     return true;
 }
 
+// The window's framebuffer made resident and black before the first
+// picture is drawn into it: its pages are the X server's shared memory, and
+// one request that fills them all costs a fraction of a fault for each.
+void MakeResident(SDL_Surface* surface) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = reinterpret_cast<uintptr_t>(surface->pixels) & ~(page - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(surface->pixels) +
+                         static_cast<uintptr_t>(surface->pitch) * static_cast<uintptr_t>(surface->h);
+#if defined(MADV_POPULATE_WRITE)
+    (void)madvise(reinterpret_cast<void*>(from), to - from,
+                  MADV_POPULATE_WRITE);  // else the fill faults them in
+#endif
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+}
+
 // The window, hidden until its first picture is drawn so that it never
 // stands blank; nullptr with SDL's reason in error (and SDL's video ended).
 SDL_Window* MakeWindow(std::string& error) {
     SDL_Window* made = SDL_CreateWindow(OpenTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         OpenW, OpenH, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (made) return made;
+    if (made) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(made)) MakeResident(surface);
+        return made;
+    }
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -556,6 +579,11 @@ SDL_Window* MakeWindow(std::string& error) {
 
 // The opener: the only thread that calls SDL or Xlib until it is joined.
 void* RunOpener(void*) {
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL keeps what it sets up here (its bus connection, the X libraries'
+    // tables) until the process ends; none of it is the program's to free.
+    __lsan_disable();
+#endif
     {
         std::unique_lock<std::mutex> hold(OpenerLock);
         OpenerEvent.wait(hold, [] { return !OpenerHeld; });
