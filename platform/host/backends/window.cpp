@@ -548,9 +548,10 @@ bool StartVideo(bool ownDriver, std::string& error) {
     return true;
 }
 
-// The window's framebuffer made resident and black before the first
-// picture is drawn into it: its pages are the X server's shared memory, and
-// one request that fills them all costs a fraction of a fault for each.
+// The window's framebuffer made resident and black on the opener, before
+// the first picture is drawn into it on the program's thread: its pages are
+// the X server's shared memory, populated by one request rather than a
+// fault each.
 void MakeResident(SDL_Surface* surface) {
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = reinterpret_cast<uintptr_t>(surface->pixels) & ~(page - 1);
@@ -568,10 +569,7 @@ void MakeResident(SDL_Surface* surface) {
 SDL_Window* MakeWindow(std::string& error) {
     SDL_Window* made = SDL_CreateWindow(OpenTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         OpenW, OpenH, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (made) {
-        if (SDL_Surface* surface = SDL_GetWindowSurface(made)) MakeResident(surface);
-        return made;
-    }
+    if (made) return made;
     error = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
@@ -591,6 +589,8 @@ void* RunOpener(void*) {
     std::string error;
     const bool started = StartVideo(false, error);
     SDL_Window* made = started ? MakeWindow(error) : nullptr;
+    if (made)
+        if (SDL_Surface* surface = SDL_GetWindowSurface(made)) MakeResident(surface);
     {
         std::lock_guard<std::mutex> done(OpenerLock);
         Made = made;

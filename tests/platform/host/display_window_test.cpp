@@ -122,9 +122,11 @@ struct WindowPlace {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The window of that title as xdotool finds it.
+// The window of that title as xdotool finds it, once it is mapped (it is
+// made on a thread of its own, and may exist, hidden, before that).
 bool FindWindow(WindowPlace& place, const std::string& title = "fdialog") {
-    std::string out = Shell("xdotool search --name '^" + title + "$' getwindowgeometry 2>/dev/null");
+    std::string out =
+        Shell("xdotool search --onlyvisible --name '^" + title + "$' getwindowgeometry 2>/dev/null");
     return std::sscanf(out.c_str(), "Window %lu Position: %d,%d (screen: %*d) Geometry: %dx%d", &place.id,
                        &place.x, &place.y, &place.w, &place.h) == 5;
 }
