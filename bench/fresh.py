@@ -323,6 +323,27 @@ def idle_cpu(cmd, cwd, env, xpid, seconds=10):
     return (b - a) * 100 / wall, (xb - xa) * 100 / wall, (wb - wa) * 1e9 / wall
 
 
+# The window part's programs run as a user, not as root: run as root, they
+# run as nobody, with a home of their own in the scratch directory (libX11,
+# for one, keeps its compose tables in a cache for users other than root).
+USER_ID = 65534
+
+
+def as_user(b, env):
+    """The command prefix and the environment that run a program as a user."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        return [], env
+    home = os.path.join(b.tmp, "home")
+    os.chmod(b.tmp, 0o755)  # the trees in it are the user's to read
+    if not os.path.isdir(home):
+        os.makedirs(home)
+        os.chown(home, USER_ID, USER_ID)
+    env = dict(env, HOME=home, USER="nobody", LOGNAME="nobody")
+    env.pop("XDG_CACHE_HOME", None)
+    env.pop("XDG_RUNTIME_DIR", None)
+    return ["setpriv", "--reuid=%d" % USER_ID, "--regid=%d" % USER_ID, "--clear-groups"], env
+
+
 def window(b, places, reps):
     if not shutil.which("Xvfb") or not os.path.exists(os.path.join(b.build, "bench", "bench_mapwait")):
         log("== Window: no Xvfb or no bench_mapwait (Xlib): left out")
@@ -332,6 +353,7 @@ def window(b, places, reps):
     env = dict(os.environ, DISPLAY=x.display)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("SDL_VIDEODRIVER", None)
+    user, env = as_user(b, env)
     figures = {}
     try:
         ext4 = places["/tmp"]
@@ -347,15 +369,18 @@ def window(b, places, reps):
         jobs = [(p, d) for p in progs for d in dirs]
         res = {(p[0], d[0]): [] for p, d in jobs}
         subprocess.run(["xdotool", "mousemove", "1270", "1010"], env=env, check=False)
-        for rep in range(reps):
+        # One run of each first, not counted: the caches a user's second start
+        # finds (the kernel's, the compose table's) are filled.
+        for rep in range(-1, reps):
             order = jobs[:]
             random.Random(rep).shuffle(order)
             for (pname, cmd), (dname, d) in order:
-                out = subprocess.run([os.path.join(b.build, "bench", "bench_mapwait")] + cmd(d), cwd=d,
+                out = subprocess.run(user + [os.path.join(b.build, "bench", "bench_mapwait")] + cmd(d), cwd=d,
                                      env=env, capture_output=True, text=True)
-                if out.returncode == 0:
+                if out.returncode == 0 and rep >= 0:
                     res[(pname, dname)].append(parse_pairs(out.stdout))
-        log("== Window start-up under Xvfb (no window manager, /tmp), medians of %d runs, interleaved at random" % reps)
+        log("== Window start-up under Xvfb (no window manager, /tmp), medians of %d runs, interleaved at random%s"
+            % (reps, ", as nobody" if user else ""))
         log("   launch to the window mapped, to its first picture (pixels no longer all alike), to the list drawn")
         log("   (fdialog: its list box stood still with a picture for 1 s; the time it first showed so); blank ="
             " mapped to first picture")
@@ -392,7 +417,7 @@ def window(b, places, reps):
         for name in names:
             cmd = [b.fdialog, "--heap", HEAP] if name == "fdialog" else [zenity, "--file-selection",
                                                                         "--filename=" + small + "/"]
-            r = idle_cpu(cmd, small, env, x.proc.pid)
+            r = idle_cpu(user + cmd, small, env, x.proc.pid)
             if r:
                 idle[name].append(r)
         for name, runs in idle.items():
@@ -409,7 +434,7 @@ def window(b, places, reps):
         wakes_prog = os.path.join(b.build, "bench", "bench_wakes")
         if os.path.exists(wakes_prog):
             for per_second in (70, 18):
-                runs = [idle_cpu([wakes_prog, str(per_second)], small, env, x.proc.pid) for _ in range(2)]
+                runs = [idle_cpu(user + [wakes_prog, str(per_second)], small, env, x.proc.pid) for _ in range(2)]
                 runs = [r for r in runs if r]
                 if runs:
                     log("%-50s %s" % ("a process that only wakes %d times a second" % per_second,

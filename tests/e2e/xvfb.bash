@@ -19,4 +19,5 @@ start_xvfb() {
   fi
   export DISPLAY=":$(head -n1 "$tmp/display")"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+  export XDG_CACHE_HOME="$tmp/cache"  # the compose table's cache stays in the test's own place
 }

@@ -123,6 +123,12 @@ void Close();
 void HoldOpening(bool hold);
 bool WindowOpening();
 void FinishOpening();
+// Where the window is made when the X display opens: on its thread where
+// libX11 loads its compose table from a cache (the program's own choice),
+// or, for tests, always on the thread or always before the program runs,
+// neither of which touches the cache.
+enum class OpenWay : uint8_t { WhereCached, OnThread, BeforeProgram };
+void SetOpeningWay(OpenWay way);
 // Presents the frame buffer with the pointer through the colour registers.
 // Nothing is composed while the segment, the colour registers and the
 // pointer stay as they were, and an unchanged picture is not uploaded again

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/host/backends/backend.h"
+#include "platform/host/backends/compose_cache.h"
 #include "platform/host/backends/pacing.h"
 #include "platform/host/input/input.h"
 #include "platform/host/input/keys.h"
@@ -192,6 +193,7 @@ std::string OpenTitle;                // what the opener makes: the title and si
 int OpenW = 0, OpenH = 0;
 int MinW = 0, MinH = 0;  // what Open sets once the window is made
 unsigned long ParentX11 = 0;
+OpenWay Way = OpenWay::WhereCached;  // tests choose
 
 // [SECTION] Events
 
@@ -733,9 +735,16 @@ bool Open(const DisplaySettings& s, std::string& why) {
     FramesSincePump = 0;
     TapsFor = Rect{0, 0, 0, 0};
     Count = Counts{};
+    // On X, the input method's compose table is loaded from libX11's cache
+    // where it can keep one (compose_cache.h).
+    const bool onThread = Way == OpenWay::OnThread ||
+                          (Way == OpenWay::WhereCached && std::getenv("DISPLAY") && compose::UseCache());
     // Where the X display opens, the answer is known: SDL starts there, on
-    // a thread of its own, while the program does its first work.
-    if (!ownDriver && drivers.rfind("x11", 0) == 0 && XDisplayOpens() && StartOpener()) return true;
+    // a thread of its own, while the program does its first work. Not where
+    // libX11 must parse the compose table: on a second thread that costs
+    // more than the overlap gains.
+    if (!ownDriver && onThread && drivers.rfind("x11", 0) == 0 && XDisplayOpens() && StartOpener())
+        return true;
     std::string error;
     if (!StartVideo(ownDriver, error)) {
         why = WhyNoWindow(false, error.c_str());
@@ -773,6 +782,10 @@ bool WindowOpening() {
 
 void FinishOpening() {
     JoinOpener(true);
+}
+
+void SetOpeningWay(OpenWay way) {
+    Way = way;
 }
 
 void Close() {

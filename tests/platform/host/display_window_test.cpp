@@ -228,8 +228,14 @@ protected:
         ASSERT_TRUE(X.Load()) << "libX11 cannot be opened";
         mousedrv::EnableDriver(true);
         bios::FlushKeys();
+        // The way a user's window opens (on its thread), whoever runs the
+        // tests (as root libX11 keeps no cache) and with no cache of theirs.
+        display::window::SetOpeningWay(display::window::OpenWay::OnThread);
     }
-    void TearDown() override { display::CloseDisplay(); }
+    void TearDown() override {
+        display::CloseDisplay();
+        display::window::SetOpeningWay(display::window::OpenWay::WhereCached);
+    }
 
     // Opens the window and switches to graphics mode; place is where it is.
     void OpenWindow(WindowPlace& place, const display::DisplaySettings& s = {}) {
@@ -449,35 +455,40 @@ TEST_F(WindowUnderX, TheWindowAppearsOnlyWithItsFirstPicture) {
         {"the first frame", [] { display::EndFrame(); }},
         {"the first pump", [] { display::Pump(); }},
     };
-    for (const auto& way : ways) {
-        std::string err;
-        LeaksOfSdlUnseen(true);
-        bool opened = display::OpenDisplay({}, err);
-        LeaksOfSdlUnseen(false);
-        ASSERT_TRUE(opened) << err;
-        ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
-        LeaksOfSdlUnseen(true);
-        display::window::FinishOpening();  // made on its thread: here it exists before the one frame or pump
-        LeaksOfSdlUnseen(false);
-        // The X pointer off the window, so that its mapping moves no pointer
-        // (while the window's connection is open: the server keeps the place).
-        Shell("xdotool mousemove 0 0");
-        display::Pump();  // in text mode, hidden: takes the pump that was due
-        vga::SetVideoMode(vga::ModeGraphics);
-        DrawTestPicture();
-        EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
-            << "mapped before its picture, " << way.what;
-        EXPECT_EQ(display::window::GetCounts().uploaded, 0u) << way.what;
-        LeaksOfSdlUnseen(true);
-        way.show();
-        LeaksOfSdlUnseen(false);
-        WindowPlace place;
-        ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
-            << "not mapped by " << way.what;
-        ASSERT_TRUE(FindWindow(place));
-        EXPECT_EQ(WrongPixels(place, X.Grab(place), way.what), 0);
-        display::CloseDisplay();
-    }
+    using display::window::OpenWay;
+    for (const OpenWay when : {OpenWay::OnThread, OpenWay::BeforeProgram})
+        for (const auto& way : ways) {
+            display::window::SetOpeningWay(when);
+            std::string err;
+            LeaksOfSdlUnseen(true);
+            bool opened = display::OpenDisplay({}, err);
+            LeaksOfSdlUnseen(false);
+            ASSERT_TRUE(opened) << err;
+            ASSERT_EQ(display::CurrentBackend(), display::Backend::Window);
+            EXPECT_EQ(display::window::WindowOpening(), when == OpenWay::OnThread) << "made on a thread";
+            LeaksOfSdlUnseen(true);
+            // Made on its thread: here it exists before the one frame or pump.
+            display::window::FinishOpening();
+            LeaksOfSdlUnseen(false);
+            // The X pointer off the window, so that its mapping moves no pointer
+            // (while the window's connection is open: the server keeps the place).
+            Shell("xdotool mousemove 0 0");
+            display::Pump();  // in text mode, hidden: takes the pump that was due
+            vga::SetVideoMode(vga::ModeGraphics);
+            DrawTestPicture();
+            EXPECT_EQ(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
+                << "mapped before its picture, " << way.what;
+            EXPECT_EQ(display::window::GetCounts().uploaded, 0u) << way.what;
+            LeaksOfSdlUnseen(true);
+            way.show();
+            LeaksOfSdlUnseen(false);
+            WindowPlace place;
+            ASSERT_NE(Shell("xdotool search --onlyvisible --name '^fdialog$'"), "")
+                << "not mapped by " << way.what;
+            ASSERT_TRUE(FindWindow(place));
+            EXPECT_EQ(WrongPixels(place, X.Grab(place), way.what), 0);
+            display::CloseDisplay();
+        }
 }
 
 // On X the window is made on a thread of its own while the program works
