@@ -46,7 +46,7 @@ SCRIPTS = os.path.join(SOURCE, 'tests', 'web', 'scripts')
 # (platform/host/backends/web/library.js); the native runs declare the same figures,
 # whatever the host's disk holds.
 PAGE_DISK = ',size=4G,free=4G'
-PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog.js', 'fdialog.wasm', 'fdialog.data']
+PAGE_FILES = ['fdialog.html', 'fdialog-page.js', 'fdialog-worker.js', 'fdialog.js', 'fdialog.wasm', 'fdialog.data']
 
 # Screen rectangles (left, top, right, bottom; right and bottom excluded).
 MEMORY_FIGURE = (214, 122, 252, 130)  # the six digits after "Memory:"
@@ -185,6 +185,15 @@ class Page:
         self.b.call('Input.dispatchKeyEvent', type='keyUp', modifiers=modifiers, **params)
         time.sleep(0.03)  # a quick typist: the BIOS buffer holds 15 keys, and drops the rest
 
+    def press(self, key, code, modifiers=0):
+        """A key press as the browser names it (key, code; modifiers: 1 Alt, 2 Ctrl, 8 Shift)."""
+        params = dict(key=key, code=code, modifiers=modifiers)
+        if len(key) == 1 and not modifiers & 3:
+            params['text'] = key
+        self.b.call('Input.dispatchKeyEvent', type='keyDown', **params)
+        params.pop('text', None)
+        self.b.call('Input.dispatchKeyEvent', type='keyUp', **params)
+
     def type(self, text):
         for c in text:
             self.key(c)
@@ -204,7 +213,13 @@ class Page:
             time.sleep(0.1)
 
     def fs(self, expression):
-        return self.value(f'(() => {{ try {{ return {expression}; }} catch (e) {{ return null; }} }})()')
+        """The value of an expression over the program's Module (Module.FS:
+        the in-memory disk), evaluated in the page's worker; None when it fails."""
+        return self.value(self.fs_expression(expression))
+
+    @staticmethod
+    def fs_expression(expression):
+        return f'fdialogFs({json.dumps(expression)}).catch(() => null)'
 
 
 def keep(out_dir, name, web, native):
@@ -284,6 +299,19 @@ def test_live(browser, server, natives, out_dir):
     check(code == '0' and page.answer() == '/DOCS/LETTER.TXT',
           f'live: a double click on LETTER.TXT picks it: exit code {code}, answer "{page.answer()}"')
 
+    # A browser that cannot hand the canvas to the worker: the page draws
+    # the rows the worker posts, and the mouse works as before.
+    old = browser.call('Page.addScriptToEvaluateOnNewDocument',
+                       source='delete HTMLCanvasElement.prototype.transferControlToOffscreen;')['identifier']
+    try:
+        page = open_live(browser, server)
+        check(page.value("typeof HTMLCanvasElement.prototype.transferControlToOffscreen") == 'undefined',
+              'live, no OffscreenCanvas: the page has no transferControlToOffscreen')
+        page.click(120, 24)
+        page.wait_region(LISTING, pick['pick-docs.png'], 'live, no OffscreenCanvas: the listing of \\DOCS', out_dir)
+    finally:
+        browser.call('Page.removeScriptToEvaluateOnNewDocument', identifier=old)
+
     # The wheel: \GAMES, then two notches (200 pixels) over the list.
     page = open_live(browser, server)
     page.click(120, 31)
@@ -294,6 +322,21 @@ def test_live(browser, server, natives, out_dir):
     code = page.wait_exit(timeout=15)
     check(code == '0', f'live: Cancel after the wheel: exit code {code}')
 
+    # Which presses the browser does not also get: decided on the page's
+    # main thread from the worker's lists, as KeepFromBrowser decides
+    # (web_keys_test.cpp checks the lists against it).
+    page = open_live(browser, server)
+    page.value("window.kept = []; document.addEventListener('keydown', e => kept.push(e.defaultPrevented))")
+    presses = [('Tab', 'Tab', 0, True), (' ', 'Space', 0, True), ('\u00e9', 'KeyE', 0, True),
+               ('\u20ac', 'KeyE', 0, False), ('F1', 'F1', 0, False), ('b', 'KeyB', 2, False),
+               ('ArrowDown', 'ArrowDown', 2, True), ('-', 'Minus', 1, True), ('Shift', 'ShiftLeft', 8, False)]
+    for key, code, modifiers, _ in presses:
+        page.press(key, code, modifiers)
+    kept = page.value('kept')
+    want = [k for *_, k in presses]
+    check(kept == want, 'live: the page keeps from the browser the presses that give keys, and Alt\'s' +
+          ('' if kept == want else f': {kept}, want {want}'))
+
     # MkDir and Rename through keys and clicks; a reload starts from a new disk.
     page = open_live(browser, server)
     check(page.fs("Module.FS.analyzePath('/disk/newdir').exists") is False, 'live: a reload starts afresh')
@@ -303,7 +346,7 @@ def test_live(browser, server, natives, out_dir):
     page.wait_region(SUBDIALOG_TITLE, changes['changes-mkdir.png'], 'live: Alt+M opens MkDir', out_dir)
     page.type('newdir')
     page.key('Enter')
-    browser.wait_for("Module.FS.analyzePath('/disk/newdir').exists", timeout=15)
+    browser.wait_for(page.fs_expression("Module.FS.analyzePath('/disk/newdir').exists"), timeout=15)
     check(page.fs("Module.FS.isDir(Module.FS.stat('/disk/newdir').mode)"),
           'live: MkDir makes /disk/newdir in the in-memory disk')
     page.wait_region(LISTING, changes['changes-made.png'], 'live: the listing shows NEWDIR', out_dir)
@@ -314,7 +357,7 @@ def test_live(browser, server, natives, out_dir):
         page.key('Backspace')
     page.type('notes.txt')
     page.key('Enter')
-    browser.wait_for("Module.FS.analyzePath('/disk/notes.txt').exists", timeout=15)
+    browser.wait_for(page.fs_expression("Module.FS.analyzePath('/disk/notes.txt').exists"), timeout=15)
     check(page.fs("!Module.FS.analyzePath('/disk/README.TXT').exists"),
           'live: Rename turns README.TXT into notes.txt on the in-memory disk')
     page.wait_region(LISTING, changes['changes-renamed.png'], 'live: the listing shows Notes.txt', out_dir)

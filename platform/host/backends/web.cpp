@@ -1,25 +1,30 @@
 // The browser build's display back end: the page's canvas in place of the
 // window: the build's back end with a picture, a table of entries as the
-// window's is (backend.h); the dispatch chooses it at open. The 320 x 200 picture with the pointer goes
-// through the colour registers into the canvas (the page shows it 4:3,
-// crisp); the page's mouse and keys, taken through emscripten/html5.h, wait
-// in a queue until the frame takes them, as SDL's do for the window.
-// Waiting for the next frame sleeps through Asyncify, which gives the
-// browser its turn. A script (?script) runs on the virtual clock, as
-// headless, and gives the browser a turn every 20 ms of real time.
+// window's is (backend.h); the dispatch chooses it at open. The program runs
+// in the page's worker (web/fdialog-worker.js), which draws on the canvas
+// the page handed it. The 320 x 200 picture with the pointer goes through
+// the colour registers into the canvas (the page shows it 4:3, crisp); the
+// page's mouse and keys come from its main thread as messages, which call
+// the entries below, and wait in a queue until the frame takes them, as
+// SDL's do for the window. Waiting for the next frame sleeps through
+// Asyncify, which gives the worker's messages their turn. A script
+// (?script) runs on the virtual clock, as headless, and gives them a turn
+// every 20 ms of real time.
 //
 // [SECTION] State
 // [SECTION] Page events
 // [SECTION] Picture
 // [SECTION] The contract
 // [SECTION] The answer
+// [SECTION] The page's input
 #include "platform/host/backends/web.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/host/backends/backend.h"
 #include "platform/host/backends/pacing.h"
@@ -30,10 +35,12 @@
 #include "platform/pc/internal.h"
 #include "platform/pc/vga.h"
 
-// The page's side (platform/host/web/library.js).
+// The page's side (platform/host/backends/web/library.js).
 extern "C" {
 void fdialog_web_show(int on);
-void fdialog_web_canvas_rect(double* rect);  // left, top, width, height in CSS pixels
+// The page takes its input events, or stops; with the keys it keeps from
+// the browser without Alt (KeptKeys), one a line, without and with Ctrl.
+void fdialog_web_listen(int on, const char* kept, const char* keptWithCtrl);
 void fdialog_web_draw(const uint8_t* rgba, int firstRow, int rows);
 void fdialog_web_answer(const char* dosName, const char* hostPath);
 }
@@ -43,7 +50,6 @@ namespace display {
 namespace {
 
 constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight, ScreenPixels = vga::ScreenBytes;
-constexpr const char* CanvasId = "#fdialog-canvas";
 constexpr int QueueCap = 256;         // page events waiting for the display
 constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
 constexpr int MostFramesSlept = 3;    // frames an idle page sleeps through at most, as the window
@@ -85,84 +91,35 @@ void Push(const PageEvent& e) {
     ++QueueLen;
 }
 
+// The canvas's rectangle on the page when the event came, CSS pixels.
+struct CanvasRect {
+    double left, top, width, height;
+};
+
 // A point of the page (CSS pixels from the viewport's corner) in driver
 // units, by the window's rule with the canvas as the picture's rectangle:
 // points outside it go to its nearest edge. True when it is over the canvas.
-bool PageToDriver(long px, long py, int16_t& x, int16_t& y) {
-    double r[4] = {};
-    fdialog_web_canvas_rect(r);
-    Rect picture{0, 0, static_cast<int>(r[2] + 0.5), static_cast<int>(r[3] + 0.5)};
+bool PageToDriver(long px, long py, const CanvasRect& r, int16_t& x, int16_t& y) {
+    Rect picture{0, 0, static_cast<int>(r.width + 0.5), static_cast<int>(r.height + 0.5)};
     int x640 = 0, y200 = 0;
-    AreaToDriver(picture, static_cast<int>(px - r[0]), static_cast<int>(py - r[1]), x640, y200);
+    AreaToDriver(picture, static_cast<int>(px - r.left), static_cast<int>(py - r.top), x640, y200);
     x = static_cast<int16_t>(x640);
     y = static_cast<int16_t>(y200);
-    return px >= r[0] && px < r[0] + r[2] && py >= r[1] && py < r[1] + r[3];
+    return px >= r.left && px < r.left + r.width && py >= r.top && py < r.top + r.height;
 }
 
-int ButtonIndex(unsigned short domButton) {
-    return ButtonAtPlace(domButton);
-}
-
-// A press on the canvas, and releases anywhere on the page (one outside
-// the canvas still lets the button go); moves over the canvas, and anywhere
-// while a button is held.
-EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* m, void*) {
-    PageEvent e{};
-    bool over = PageToDriver(m->clientX, m->clientY, e.x, e.y);
-    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && !over && m->buttons == 0) return EM_FALSE;
-    e.kind = EventKind::Move;
-    Push(e);
-    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-    int b = ButtonIndex(m->button);
-    if (b < 0) return EM_FALSE;
-    e.kind = EventKind::Button;
-    e.button = static_cast<uint8_t>(b);
-    e.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    Push(e);
-    return e.down ? EM_TRUE : EM_FALSE;  // no text selection or dragging from the canvas
-}
-
-// The wheel over the canvas in notches: a notch is 100 pixels, 3 lines or a
-// page of the browser's own measure; what is left over waits for the next
-// movement, so a smooth touchpad scrolls as far as a wheel.
-EM_BOOL OnWheel(int, const EmscriptenWheelEvent* w, void*) {
-    static constexpr double PerNotch[3] = {100.0, 3.0, 1.0};  // pixel, line, page
-    unsigned mode = w->deltaMode <= DOM_DELTA_PAGE ? w->deltaMode : DOM_DELTA_PIXEL;
-    WheelRest += w->deltaY / PerNotch[mode];
-    int whole = static_cast<int>(WheelRest);  // towards zero
-    WheelRest -= whole;
-    PageEvent e{};
-    PageToDriver(w->mouse.clientX, w->mouse.clientY, e.x, e.y);
-    e.kind = EventKind::Move;
-    Push(e);
-    while (whole != 0) {
-        int n = whole > 127 ? 127 : whole < -127 ? -127 : whole;
-        e.kind = EventKind::Wheel;
-        e.notches = static_cast<int8_t>(n);
-        Push(e);
-        whole -= n;
-    }
-    return EM_TRUE;  // the page itself does not scroll
-}
-
-uint16_t Mods(const EmscriptenKeyboardEvent& k) {
-    return ModsOf(k.shiftKey, k.ctrlKey || k.metaKey, k.altKey, false);
-}
-
-EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* k, void*) {
-    PageEvent e{};
-    e.kind = EventKind::Key;
-    if (web::KeyFromBrowser(k->key, k->code, Mods(*k), e.key)) Push(e);
-    return web::KeepFromBrowser(k->key, k->code, Mods(*k)) ? EM_TRUE : EM_FALSE;
+std::string Lines(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& k : keys) out += k + "\n";
+    return out;
 }
 
 void Listen(bool on) {
-    em_mouse_callback_func mouse = on ? OnMouse : nullptr;
-    emscripten_set_mousedown_callback(CanvasId, nullptr, true, mouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, mouse);
-    emscripten_set_wheel_callback(CanvasId, nullptr, true, on ? OnWheel : nullptr);
-    emscripten_set_keydown_callback(CanvasId, nullptr, true, on ? OnKey : nullptr);
+    if (!on) {
+        fdialog_web_listen(0, "", "");
+        return;
+    }
+    fdialog_web_listen(1, Lines(web::KeptKeys(false)).c_str(), Lines(web::KeptKeys(true)).c_str());
 }
 
 void TakeQueue() {
@@ -333,6 +290,86 @@ const backend::Entries backend::PictureEntries{
     nullptr,    nullptr,     page::ShowPicture, page::PictureShown, page::Interactive, web::ShowAnswer};
 
 }  // namespace display
+
+// [SECTION] The page's input
+
+// The page's input, posted by its main thread (fdialog-page.js) and called
+// by the worker between the program's frames: a press on the canvas
+// (type 0), a release (1) and a move (2) anywhere on the page, at the
+// viewport's point x, y (truncated to whole CSS pixels, as the browser's
+// own events give them); button and buttons as MouseEvent has them; the
+// canvas's rectangle when the event came. Moves count over the canvas, and
+// anywhere while a button is held; a release outside it still lets the
+// button go. The page keeps a press of a button the driver has from the
+// browser (no text selection or dragging from the canvas).
+extern "C" EMSCRIPTEN_KEEPALIVE void fdialog_web_mouse(int type, double x, double y, int button, int buttons,
+                                                       double left, double top, double width, double height) {
+    using namespace display;
+    if (!IsOpen) return;  // posted before the program stopped listening
+    PageEvent e{};
+    bool over =
+        PageToDriver(static_cast<long>(x), static_cast<long>(y), {left, top, width, height}, e.x, e.y);
+    if (type == 2 && !over && buttons == 0) return;
+    e.kind = EventKind::Move;
+    Push(e);
+    if (type == 2) return;
+    int b = ButtonAtPlace(button);
+    if (b < 0) return;
+    e.kind = EventKind::Button;
+    e.button = static_cast<uint8_t>(b);
+    e.down = type == 0;
+    Push(e);
+}
+
+// The wheel over the canvas in notches: a notch is 100 pixels, 3 lines or a
+// page of the browser's own measure (deltaMode 0, 1, 2); what is left over
+// waits for the next movement, so a smooth touchpad scrolls as far as a
+// wheel. The page keeps every wheel event over the canvas from the browser.
+extern "C" EMSCRIPTEN_KEEPALIVE void fdialog_web_wheel(double deltaY, int deltaMode, double x, double y,
+                                                       double left, double top, double width, double height) {
+    using namespace display;
+    if (!IsOpen) return;
+    static constexpr double PerNotch[3] = {100.0, 3.0, 1.0};  // pixel, line, page
+    int mode = deltaMode >= 0 && deltaMode <= 2 ? deltaMode : 0;
+    WheelRest += deltaY / PerNotch[mode];
+    int whole = static_cast<int>(WheelRest);  // towards zero
+    WheelRest -= whole;
+    PageEvent e{};
+    PageToDriver(static_cast<long>(x), static_cast<long>(y), {left, top, width, height}, e.x, e.y);
+    e.kind = EventKind::Move;
+    Push(e);
+    while (whole != 0) {
+        int n = whole > 127 ? 127 : whole < -127 ? -127 : whole;
+        e.kind = EventKind::Wheel;
+        e.notches = static_cast<int8_t>(n);
+        Push(e);
+        whole -= n;
+    }
+}
+
+// A key press on the canvas: KeyboardEvent's key and code, written by the
+// worker into KeyText (at 0 and at KeyTextBytes, UTF-8 with a terminating
+// zero, whole characters), and its modifiers as bits (1 Shift, 2 Ctrl, 4
+// Alt, 8 Meta, which counts as Ctrl). The page decided from KeptKeys
+// whether the browser also has it.
+namespace {
+constexpr int KeyTextBytes = 64;  // longer than any name that gives a key
+char KeyText[2 * KeyTextBytes];
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE char* fdialog_web_key_text() {
+    return KeyText;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void fdialog_web_key(int modifiers) {
+    using namespace display;
+    if (!IsOpen) return;
+    KeyText[KeyTextBytes - 1] = KeyText[2 * KeyTextBytes - 1] = '\0';
+    PageEvent e{};
+    e.kind = EventKind::Key;
+    uint16_t mods = ModsOf(modifiers & 1, modifiers & (2 | 8), modifiers & 4, false);
+    if (web::KeyFromBrowser(KeyText, KeyText + KeyTextBytes, mods, e.key)) Push(e);
+}
 
 // The browser has no signals, and so no stack for their handlers; the
 // run-time's request for one is granted without effect.

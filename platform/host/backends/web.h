@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host/backends/backend.h"
 
@@ -26,6 +27,12 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
 // focus or open a menu): every press that gives a BIOS key, and every press
 // with Alt held, while the canvas has the focus.
 bool KeepFromBrowser(std::string_view key, std::string_view code, uint16_t mods);
+
+// The keys (KeyboardEvent.key) KeepFromBrowser keeps without Alt, with Ctrl
+// held (ctrl) or not: the page's main thread decides from this list, as the
+// press must be kept before the program, in its worker, sees it. With Alt
+// every press is kept; the code and Shift change nothing else.
+std::vector<std::string> KeptKeys(bool ctrl);
 
 // The dialog's answer for the page: its DOS name and, when it names an
 // existing file, that file's host path ("" otherwise). The page's entry

@@ -3,6 +3,8 @@
 // changes the character). The results are the window's: the PC's scan
 // codes and Alt rows of scancodes.h, text through code page 437.
 #include <array>
+#include <string>
+#include <vector>
 
 #include "platform/host/backends/web.h"
 #include "platform/pc/internal.h"
@@ -79,6 +81,21 @@ bool KeyFromBrowser(std::string_view key, std::string_view code, uint16_t mods, 
 bool KeepFromBrowser(std::string_view key, std::string_view code, uint16_t mods) {
     BiosKey k{};
     return (mods & ModAlt) || KeyFromBrowser(key, code, mods, k);
+}
+
+// The candidates are the named keys and the characters of code page 437 (1
+// to 255; 0 is a space, as 32 is): no other key gives a BIOS key without Alt.
+std::vector<std::string> KeptKeys(bool ctrl) {
+    const uint16_t mods = ctrl ? ModCtrl : 0;
+    std::vector<std::string> out;
+    for (const NamedKey& k : NamedKeys)
+        if (KeepFromBrowser(k.name, "", mods)) out.emplace_back(k.name);
+    for (int c = 1; c < 256; ++c) {
+        std::string key;
+        cp437::AppendUtf8(key, static_cast<uint8_t>(c));
+        if (KeepFromBrowser(key, "", mods)) out.push_back(key);
+    }
+    return out;
 }
 
 }  // namespace display::web

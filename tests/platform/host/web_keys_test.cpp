@@ -4,6 +4,10 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "platform/host/backends/backend.h"
 #include "platform/host/backends/web.h"
 
@@ -144,6 +148,49 @@ TEST(WebKeys, WhichPressesThePageKeepsFromTheBrowser) {
     for (const Case& c : cases)
         EXPECT_EQ(display::web::KeepFromBrowser(c.press.key, c.press.code, c.press.mods), c.kept)
             << c.press.key << " " << c.press.code << " mods " << c.press.mods;
+}
+
+// The page's main thread keeps a press when Alt is held or its key is on
+// KeptKeys' list for Ctrl held or not: the same answer as KeepFromBrowser
+// for every one-character key there is, with or without Shift or Ctrl,
+// whatever the code, and for the named keys and longer names.
+TEST(WebKeys, TheKeptListsGiveTheSameAnswers) {
+    const std::vector<std::string> lists[2] = {display::web::KeptKeys(false), display::web::KeptKeys(true)};
+    const std::set<std::string> kept[2] = {{lists[0].begin(), lists[0].end()},
+                                           {lists[1].begin(), lists[1].end()}};
+    EXPECT_EQ(kept[0].size(), lists[0].size()) << "a key listed twice";
+    auto check = [&](const std::string& key, const char* code) {
+        for (uint16_t mods : {0, +ModShift, +ModCtrl, ModCtrl | ModShift, +ModAlt, ModAlt | ModCtrl}) {
+            bool page = (mods & ModAlt) || kept[(mods & ModCtrl) ? 1 : 0].count(key) > 0;
+            ASSERT_EQ(page, display::web::KeepFromBrowser(key, code, mods))
+                << "\"" << key << "\" " << code << " mods " << mods;
+        }
+    };
+    for (char32_t u = 1; u <= 0x10FFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF) continue;
+        std::string key;
+        if (u < 0x80) {
+            key += static_cast<char>(u);
+        } else if (u < 0x800) {
+            key += {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
+        } else if (u < 0x10000) {
+            key += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (u & 0x3F))};
+        } else {
+            key += {static_cast<char>(0xF0 | (u >> 18)), static_cast<char>(0x80 | ((u >> 12) & 0x3F)),
+                    static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
+        }
+        check(key, "KeyA");
+    }
+    for (const char* key :
+         {"Enter",     "Escape",       "Backspace", "Tab",       "Home",     "ArrowUp", "PageUp",
+          "ArrowLeft", "ArrowRight",   "End",       "ArrowDown", "PageDown", "Insert",  "Delete",
+          "F1",        "F5",           "F12",       "Shift",     "Control",  "Alt",     "Meta",
+          "Dead",      "Unidentified", "ab",        "",          "\xff"})
+        for (const char* code : {"", "KeyM", "Digit1", "Numpad7", "Minus"}) check(key, code);
+    EXPECT_TRUE(kept[0].count("Enter") && kept[1].count("Enter") && kept[0].count("\u00e9") &&
+                kept[0].count(" "));
+    EXPECT_FALSE(kept[1].count("c") || kept[0].count("\u20ac") || kept[0].count("F5"));
 }
 
 }  // namespace

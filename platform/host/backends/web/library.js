@@ -1,58 +1,57 @@
-// The page's side of the browser back end (platform/host/backends/web.cpp and
-// png_web.cpp), linked into fdialog.js with --js-library.
+// The worker's side of the browser back end (platform/host/backends/web.cpp
+// and png_web.cpp), linked into fdialog.js with --js-library. The program
+// runs in the page's worker (fdialog-worker.js): it draws on the canvas the
+// page handed it (Module.fdialogCanvas, an OffscreenCanvas), and posts to
+// the page's main thread (fdialog-page.js) what only the page can do.
 mergeInto(LibraryManager.library, {
   // The canvas's 2D context, found once.
   $fdialogContext: null,
   // The picture over the program's memory, made again only when the memory
   // grows (a new buffer) or the picture moves.
   $fdialogPicture: null,
+  // No picture drawn yet: the first draw tells the page (its figures).
+  $fdialogFirst: true,
 
   fdialog_web_show: function (on) {
-    document.getElementById('fdialog-canvas').hidden = !on;
-    if (typeof Module['fdialogShown'] === 'function') Module['fdialogShown'](!!on);
+    postMessage({ show: !!on });
   },
 
-  fdialog_web_canvas_rect: function (rect) {
-    var r = document.getElementById('fdialog-canvas').getBoundingClientRect();
-    HEAPF64[(rect >> 3) + 0] = r.left;
-    HEAPF64[(rect >> 3) + 1] = r.top;
-    HEAPF64[(rect >> 3) + 2] = r.width;
-    HEAPF64[(rect >> 3) + 3] = r.height;
+  fdialog_web_listen: function (on, kept, keptWithCtrl) {
+    postMessage({ listen: !!on, kept: UTF8ToString(kept), keptWithCtrl: UTF8ToString(keptWithCtrl) });
   },
 
-  // Rows first .. first + rows - 1 of the 320 x 200 RGBA picture at rgba.
-  fdialog_web_draw__deps: ['$fdialogContext', '$fdialogPicture'],
+  // Rows first .. first + rows - 1 of the 320 x 200 RGBA picture at rgba: on
+  // the OffscreenCanvas, whose changes go to the page's compositor, or where
+  // the browser cannot hand a canvas to a worker, as a copy of the rows
+  // posted to the page, which draws them.
+  fdialog_web_draw__deps: ['$fdialogContext', '$fdialogPicture', '$fdialogFirst'],
   fdialog_web_draw: function (rgba, first, rows) {
-    if (!fdialogContext) fdialogContext = document.getElementById('fdialog-canvas').getContext('2d');
-    var data = fdialogPicture && fdialogPicture.data;
-    if (!data || data.buffer !== HEAPU8.buffer || data.byteOffset !== rgba)
-      fdialogPicture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
-    fdialogContext.putImageData(fdialogPicture, 0, 0, 0, first, 320, rows);
-    if (typeof Module['fdialogDrawn'] === 'function') Module['fdialogDrawn']();
+    var canvas = Module['fdialogCanvas'];
+    if (canvas) {
+      if (!fdialogContext) fdialogContext = canvas.getContext('2d');
+      var data = fdialogPicture && fdialogPicture.data;
+      if (!data || data.buffer !== HEAPU8.buffer || data.byteOffset !== rgba)
+        fdialogPicture = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 320 * 200 * 4), 320, 200);
+      fdialogContext.putImageData(fdialogPicture, 0, 0, 0, first, 320, rows);
+      if (fdialogFirst) postMessage({ drawn: true });
+    } else {
+      var pixels = HEAPU8.slice(rgba + first * 1280, rgba + (first + rows) * 1280);
+      postMessage({ drawn: true, first: first, rows: rows, pixels: pixels.buffer }, [pixels.buffer]);
+    }
+    fdialogFirst = false;
   },
 
-  // A screenshot of the script: <img class="fdialog-shot" data-name=NAME>.
+  // A screenshot of the script, for the page's <img class="fdialog-shot">.
   fdialog_web_shot: function (name, png, size) {
-    var bytes = HEAPU8.subarray(png, png + size), text = '';
-    for (var at = 0; at < bytes.length; at += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    var img = document.createElement('img');
-    img.className = 'fdialog-shot';
-    img.dataset.name = UTF8ToString(name);
-    img.alt = img.title = img.dataset.name;
-    img.src = 'data:image/png;base64,' + btoa(text);
-    document.getElementById('fdialog-shots').appendChild(img);
+    var bytes = HEAPU8.slice(png, png + size);
+    postMessage({ shot: UTF8ToString(name), png: bytes.buffer }, [bytes.buffer]);
   },
 
   // The dialog's answer: its DOS name and the path of the file on the
   // sample disk (the host path without /disk; empty when it names none).
   fdialog_web_answer: function (dosName, hostPath) {
-    var out = document.getElementById('fdialog-answer');
     var dos = UTF8ToString(dosName), host = UTF8ToString(hostPath);
-    var onDisk = host.indexOf('/disk/') === 0 ? host.substring(5) : '';
-    out.dataset.dos = dos;
-    out.dataset.path = onDisk;
-    out.textContent = dos === '' ? '' : onDisk === '' ? dos : dos + ' ' + onDisk;
+    postMessage({ answer: dos, path: host.indexOf('/disk/') === 0 ? host.substring(5) : '' });
   },
 
   // The in-memory disk tells its size as a large disk does: 4 GiB, all of
