@@ -2,7 +2,7 @@
 """The browser build's test: the page in a headless Chromium, served from
 127.0.0.1 only, against the native program.
 
-  browser_test.py WEB_BUILD NATIVE_BUILD [--figures]
+  browser_test.py WEB_BUILD NATIVE_BUILD [--figures [--before OTHER_WEB_BUILD]]
 
 1. Each script of tests/web/scripts/ is played natively (--headless, over a
    fresh sample disk, with the page's drives) and in the page (?script=): the
@@ -18,7 +18,9 @@ Settings from the page's address are checked along the way; a wrong one, a
 script line that cannot be parsed and a missing script end the page with
 exit code 2.
 --figures prints the figures of docs/performance.md instead, the idle page's
-beside pages that only show its picture (still, and with the caret blinking).
+beside pages that only show its picture (still, and with the caret blinking),
+and with --before beside the page of another web build (the build before),
+in the same rounds.
 A mismatch leaves both pictures in WEB_BUILD/browser-test/."""
 
 import functools
@@ -77,10 +79,15 @@ def check(ok, what):
 class Server:
     """The page's files and the scripts, served from 127.0.0.1 on a free port."""
 
-    def __init__(self, web_build):
+    def __init__(self, web_build, before=None):
         self.root = tempfile.mkdtemp(prefix='fdialog-page-')
         for f in PAGE_FILES:
             shutil.copy(os.path.join(web_build, f), self.root)
+        if before:  # another build's page, in before/
+            os.mkdir(os.path.join(self.root, 'before'))
+            for f in PAGE_FILES:
+                if os.path.exists(os.path.join(before, f)):
+                    shutil.copy(os.path.join(before, f), os.path.join(self.root, 'before'))
         for f in os.listdir(SCRIPTS):
             shutil.copy(os.path.join(SCRIPTS, f), self.root)
 
@@ -378,7 +385,7 @@ def test_live(browser, server, natives, out_dir):
     check(code == '0' and page.answer() == '', f'live: Cancel ends the page with exit code {code}, no answer')
 
 
-def figures(browser, server, web_build):
+def figures(browser, server, web_build, before=False):
     """The figures of docs/performance.md."""
     total = total_gz = 0
     for f in PAGE_FILES:
@@ -392,7 +399,7 @@ def figures(browser, server, web_build):
         times.append(int(Page(browser, server.url).first_picture_ms()))
     times.sort()
     print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})', flush=True)
-    idle_figures(browser, server)
+    idle_figures(browser, server, before)
 
 
 IDLE_ROUNDS, IDLE_SETTLE_S, IDLE_S = 4, 3, 15
@@ -455,51 +462,62 @@ def write_reference_pages(server, browser):
 def idle_once(browser, url):
     """One page loaded afresh and left alone: after IDLE_SETTLE_S, over
     IDLE_S, the share of the time its main thread was busy (the renderer's
-    task time, DevTools Performance.getMetrics) and the processor time of
-    every process of this Chromium, % of a core."""
+    task time, DevTools Performance.getMetrics), the processor time of
+    every process of this Chromium and that of its workers' threads, % of
+    a core."""
     Page(browser, url).first_picture_ms()
     browser.call('Performance.enable')
     time.sleep(IDLE_SETTLE_S)
 
     def busy():
         m = {x['name']: x['value'] for x in browser.call('Performance.getMetrics')['metrics']}
-        return m['TaskDuration'], chromium_ticks(browser.process.pid), time.monotonic()
+        ticks, workers = chromium_ticks(browser.process.pid)
+        return m['TaskDuration'], ticks, workers, time.monotonic()
 
-    (t0, c0, w0), hz = busy(), os.sysconf('SC_CLK_TCK')
+    (t0, c0, k0, w0), hz = busy(), os.sysconf('SC_CLK_TCK')
     time.sleep(IDLE_S)
-    (t1, c1, w1) = busy()
+    (t1, c1, k1, w1) = busy()
     browser.call('Performance.disable')
-    return 100 * (t1 - t0) / (w1 - w0), 100 * (c1 - c0) / hz / (w1 - w0)
+    worker = sum(k1[t] - k0[t] for t in k1.keys() & k0.keys())  # the threads alive throughout
+    return 100 * (t1 - t0) / (w1 - w0), 100 * (c1 - c0) / hz / (w1 - w0), 100 * worker / hz / (w1 - w0)
 
 
-def idle_figures(browser, server):
-    """fdialog's idle page against the reference pages in the same browser,
-    as many loads of each, the order turned round every round (fdialog,
-    still, blink, then blink, still, fdialog, ...)."""
-    urls = {'fdialog': server.url, **write_reference_pages(server, browser)}
+def idle_figures(browser, server, before=False):
+    """fdialog's idle page against the reference pages (and the page of the
+    build before) in the same browser, as many loads of each, the order
+    turned round every round (fdialog, still, blink, then blink, still,
+    fdialog, ...)."""
+    urls = {'fdialog': server.url}
+    if before:
+        urls['before'] = server.url.rsplit('/', 1)[0] + '/before/fdialog.html'
+    urls.update(write_reference_pages(server, browser))
     names = list(urls)
     runs = {name: [] for name in names}
     for r in range(IDLE_ROUNDS):
         for name in names if r % 2 == 0 else names[::-1]:
             runs[name].append(idle_once(browser, urls[name]))
     print(f'idle, {IDLE_ROUNDS} loads of each page, in turn, {IDLE_S} s each after {IDLE_SETTLE_S} s: the tab\'s '
-          'main thread busy, % of the time (of a core); every process of this Chromium together, % of a core')
-    labels = {'fdialog': 'fdialog\'s page (caret blinking)', 'still': 'still: its picture drawn once',
-              'blink': 'blink: the same, the caret\'s rows redrawn'}
+          'main thread busy, % of the time (of a core); every process of this Chromium together, and its '
+          'workers\' threads, % of a core')
+    labels = {'fdialog': 'fdialog\'s page (caret blinking)', 'before': 'the page of the build before',
+              'still': 'still: its picture drawn once', 'blink': 'blink: the same, the caret\'s rows redrawn'}
     med = {}
     for name in names:
-        med[name] = tuple(statistics.median(r[k] for r in runs[name]) for k in (0, 1))
-        print(f'  {labels[name]:42} main thread {", ".join(f"{m:.2f}" for m, _ in runs[name])} '
-              f'(median {med[name][0]:.2f}); Chromium {", ".join(f"{c:.2f}" for _, c in runs[name])} '
-              f'(median {med[name][1]:.2f})')
-    for ref in REFERENCES:
+        med[name] = tuple(statistics.median(r[k] for r in runs[name]) for k in (0, 1, 2))
+        print(f'  {labels[name]:42} main thread {", ".join(f"{r[0]:.2f}" for r in runs[name])} '
+              f'(median {med[name][0]:.2f}); Chromium {", ".join(f"{r[1]:.2f}" for r in runs[name])} '
+              f'(median {med[name][1]:.2f}); workers {", ".join(f"{r[2]:.2f}" for r in runs[name])} '
+              f'(median {med[name][2]:.2f})')
+    for ref in [n for n in names if n != 'fdialog']:
         print(f'  fdialog\'s page less {ref}: main thread {med["fdialog"][0] - med[ref][0]:+.2f} % of a core; '
               f'Chromium {med["fdialog"][1] - med[ref][1]:+.2f} %')
     print(f'  the aim, within +0.20 of still: {"met" if med["fdialog"][0] - med["still"][0] <= 0.2 else "not met"}')
 
 
 def chromium_ticks(pid):
-    """Processor time (utime + stime, in clock ticks) of a process and all of its descendants."""
+    """Processor time (utime + stime, in clock ticks) of a process and all of
+    its descendants; and that of their workers' threads (DedicatedWorker), by
+    thread."""
     children = {}
     for d in os.listdir('/proc'):
         if d.isdigit():
@@ -509,7 +527,7 @@ def chromium_ticks(pid):
                 children.setdefault(int(fields[1]), []).append((int(d), int(fields[11]) + int(fields[12])))
             except OSError:
                 pass
-    total, todo = 0, [pid]
+    total, todo, processes = 0, [pid], [pid]
     with open(f'/proc/{pid}/stat') as f:
         fields = f.read().rsplit(')', 1)[1].split()
         total += int(fields[11]) + int(fields[12])
@@ -517,22 +535,35 @@ def chromium_ticks(pid):
         for child, ticks in children.get(todo.pop(), []):
             total += ticks
             todo.append(child)
-    return total
+            processes.append(child)
+    workers = {}
+    for p in processes:
+        try:
+            for t in os.listdir(f'/proc/{p}/task'):
+                with open(f'/proc/{p}/task/{t}/stat') as f:
+                    name, fields = f.read().split('(', 1)[1].rsplit(')', 1)
+                if name.startswith('DedicatedWorker'):
+                    fields = fields.split()
+                    workers[int(t)] = int(fields[11]) + int(fields[12])
+        except OSError:
+            pass
+    return total, workers
 
 
 def main():
-    args = [a for a in sys.argv[1:] if not a.startswith('--')]
+    before = sys.argv[sys.argv.index('--before') + 1] if '--before' in sys.argv[:-1] else None
+    args = [a for a in sys.argv[1:] if not a.startswith('--') and a != before]
     if len(args) != 2:
         print(__doc__, file=sys.stderr)
         return 2
     web_build, native_build = (os.path.abspath(a) for a in args)
     out_dir = os.path.join(web_build, 'browser-test')
     shutil.rmtree(out_dir, ignore_errors=True)
-    server = Server(web_build)
+    server = Server(web_build, before)
     browser = devtools.Browser()
     try:
         if '--figures' in sys.argv:
-            figures(browser, server, web_build)
+            figures(browser, server, web_build, before is not None)
             return 0
         natives = test_scripts(browser, server, native_build, out_dir)
         test_settings(browser, server)
