@@ -394,11 +394,16 @@ def figures(browser, server, web_build, before=False):
         total, total_gz = total + len(data), total_gz + gz
         print(f'{f:18} {len(data):>9,} bytes, {gz:>9,} gzip -9')
     print(f'{"together":18} {total:>9,} bytes, {total_gz:>9,} gzip -9')
-    times = []
+    pages = {'': server.url}
+    if before:  # loaded in turn with this build's
+        pages[', the build before'] = server.url.rsplit('/', 1)[0] + '/before/fdialog.html'
+    times = {name: [] for name in pages}
     for _ in range(7):
-        times.append(int(Page(browser, server.url).first_picture_ms()))
-    times.sort()
-    print(f'request to first picture: median {times[len(times) // 2]} ms (of {times})', flush=True)
+        for name, url in pages.items():
+            times[name].append(int(Page(browser, url).first_picture_ms()))
+    for name, t in times.items():
+        t.sort()
+        print(f'request to first picture{name}: median {t[len(t) // 2]} ms (of {t})', flush=True)
     idle_figures(browser, server, before)
 
 

@@ -217,7 +217,7 @@ void Present() {
 void Pump() {
     if (VirtualClock || !pacing::PumpDue()) return;
     if (IsShown) Draw();
-    emscripten_sleep(0);  // the browser's turn: it draws, and the page's events come
+    emscripten_sleep(0);  // the worker's turn: the canvas's changes go out, the page's events come
     TakeQueue();
 }
 
