@@ -110,8 +110,9 @@ void ShowAnswer(const std::string& dosName, const std::string& hostPath);
 namespace window {
 // SDL video and a hidden window of --scale times 320 x 240 (4:3) or
 // 320 x 200 (square), titled s.title; false with why set when no window
-// can be opened here. Where the X display opens (asked of Xlib at once),
-// SDL starts and the window is made on a thread of its own: true at once,
+// can be opened here. Where the X display opens (asked of Xlib at once) and
+// libX11 loads its compose table from a cache (compose_cache.h), SDL starts
+// and the window is made on a thread of its own: true at once,
 // and the window is there from the first present or pump after it finished.
 // Should SDL fail there, the run ends as when the display is lost.
 bool Open(const DisplaySettings& s, std::string& why);

@@ -49,9 +49,9 @@ namespace display {
 
 namespace {
 
-constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight, ScreenPixels = vga::ScreenBytes;
+constexpr int ScreenW = vga::ScreenWidth, ScreenPixels = vga::ScreenBytes;
 constexpr int QueueCap = 256;         // page events waiting for the display
-constexpr double ScriptSliceMs = 20;  // real time a script runs before the browser gets a turn
+constexpr double ScriptSliceMs = 20;  // real time a script runs before the worker's messages get a turn
 constexpr int MostFramesSlept = 3;    // frames an idle page sleeps through at most, as the window
 
 enum class EventKind : uint8_t { Move, Button, Key, Wheel };
@@ -67,21 +67,17 @@ struct PageEvent {
 
 // [SECTION] State
 
-bool IsOpen = false;                // the page's events are taken (not during a script)
-bool VirtualClock = false;          // a script plays: frames on the virtual clock
-bool IsShown = false;               // graphics mode: the canvas is on the page
-bool HaveLast = false;              // LastPicture and LastDac hold the picture on the canvas
-bool Still = false;                 // the last draw found nothing changed
-int CatchUp = 0;                    // frames slept through, still to be taken at once
-uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on the canvas
-uint8_t LastDac[256][3];            // colour registers of that picture
-mousedrv::PointerLook LastLook{};   // the pointer as last composed
-uint8_t Rgba[ScreenPixels * 4];     // the picture as the canvas takes it
-uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
-PageEvent Queue[QueueCap];          // oldest at QueueHead
-double WheelRest = 0;               // wheel movement not yet a whole notch, in notches
-int QueueHead = 0, QueueLen = 0;    // 0 <= QueueLen <= QueueCap
-double NextTurn = 0;                // when a script next gives the browser its turn
+bool IsOpen = false;              // the page's events are taken (not during a script)
+bool VirtualClock = false;        // a script plays: frames on the virtual clock
+bool IsShown = false;             // graphics mode: the canvas is on the page
+bool Still = false;               // the last draw found nothing changed
+int CatchUp = 0;                  // frames slept through, still to be taken at once
+ShownPicture Shown;               // the picture on the canvas
+uint8_t Rgba[ScreenPixels * 4];   // the picture as the canvas takes it
+PageEvent Queue[QueueCap];        // oldest at QueueHead
+double WheelRest = 0;             // wheel movement not yet a whole notch, in notches
+int QueueHead = 0, QueueLen = 0;  // 0 <= QueueLen <= QueueCap
+double NextTurn = 0;              // when a script next gives the worker's messages their turn
 
 // [SECTION] Page events
 
@@ -152,24 +148,15 @@ void TakeQueue() {
 // the colour registers. While nothing the picture is made of changed (the
 // segment, the registers, the pointer), nothing is composed or compared.
 void Draw() {
-    const bool segment = vga::TakeSegmentTouched();
-    const mousedrv::PointerLook look = mousedrv::GetPointerLook();
-    const bool all = !HaveLast || std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
-    Still = !all && !segment && look == LastLook;
-    if (Still) return;  // an idle screen costs nothing
-    mousedrv::ComposePointer(vga::VideoMem, Composed);
-    LastLook = look;
-    Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
-    int first = c.first, last = c.last;
+    bool composed = false;
+    const Changed c = TakeChange(Shown, false, composed);
+    const int first = c.first, last = c.last;
     Still = first > last;
-    if (Still) return;
-    std::memcpy(LastPicture, Composed, ScreenPixels);
-    std::memcpy(LastDac, vga::Dac, sizeof LastDac);
-    HaveLast = true;
+    if (Still) return;  // an idle screen costs nothing
     uint32_t colour[256];
-    ColoursOf(vga::Dac, colour);
+    ColoursOf(Shown.dac, colour);
     for (int i = first * ScreenW; i < (last + 1) * ScreenW; ++i) {
-        const uint32_t rgb = colour[Composed[i]];
+        const uint32_t rgb = colour[Shown.picture[i]];
         uint8_t* p = Rgba + i * 4;
         p[0] = static_cast<uint8_t>(rgb >> 16);
         p[1] = static_cast<uint8_t>(rgb >> 8);
@@ -194,7 +181,7 @@ Backend Open(const DisplaySettings& s, std::string&) {  // the page's size decid
         Listen(true);
         IsOpen = true;
     }
-    IsShown = HaveLast = false;
+    IsShown = Shown.have = false;
     QueueHead = QueueLen = 0;
     NextTurn = 0;
     return VirtualClock ? Backend::Headless : Backend::Window;
@@ -209,7 +196,7 @@ bool Available() {
     return true;
 }
 
-// A script's frames are drawn only at the browser's turns.
+// A script's frames are drawn only at the turns it gives.
 void Present() {
     if (IsShown && !VirtualClock) Draw();
 }
@@ -230,14 +217,14 @@ void WaitUntilDue(bool mayIdle) {
         NextTurn = emscripten_get_now() + ScriptSliceMs;
         return;
     }
-    // Frames slept through are taken at once, without a turn of the browser.
+    // Frames slept through are taken at once, without a turn for the messages.
     if (CatchUp > 0 && QueueLen == 0 && pacing::MillisUntilDue() == 0) {
         --CatchUp;
         pacing::FrameTaken();
         return;
     }
     CatchUp = 0;
-    // The browser's turn at least once a frame, also when the frame is late.
+    // The messages' turn at least once a frame, also when the frame is late.
     // A still picture, no input, and the display lets it idle: nothing
     // changes before the timers move at the next BIOS tick, so the page
     // sleeps to the frame due then, as the window does (input that comes
@@ -257,7 +244,7 @@ void WaitUntilDue(bool mayIdle) {
 void ShowPicture(bool on) {
     if (on == IsShown) return;
     IsShown = on;
-    HaveLast = false;
+    Shown.have = false;
     fdialog_web_show(on ? 1 : 0);
 }
 
@@ -359,6 +346,11 @@ char KeyText[2 * KeyTextBytes];
 
 extern "C" EMSCRIPTEN_KEEPALIVE char* fdialog_web_key_text() {
     return KeyText;
+}
+
+// Where the code starts in KeyText, and the room of each.
+extern "C" EMSCRIPTEN_KEEPALIVE int fdialog_web_key_text_bytes() {
+    return KeyTextBytes;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void fdialog_web_key(int modifiers) {

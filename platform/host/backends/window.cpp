@@ -8,9 +8,10 @@
 // have changed, and between frames the back end sleeps on the X server's
 // connection itself, asking SDL for events only when some may wait. Its
 // events become the display's input and BIOS keys through SDL's key table
-// below; in text mode the terminal gives the keys. On X, SDL's video and
-// the window are made on a thread of their own while the program does its
-// first work; until they are there nothing is presented.
+// below; in text mode the terminal gives the keys. On X, where libX11 loads
+// its compose table from a cache, SDL's video and the window are made on a
+// thread of their own while the program does its first work; until they
+// are there nothing is presented.
 //
 // [SECTION] Key table
 // [SECTION] State
@@ -147,7 +148,7 @@ namespace {
 
 // [SECTION] State
 
-constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight, ScreenPixels = vga::ScreenBytes;
+constexpr int ScreenW = vga::ScreenWidth, ScreenH = vga::ScreenHeight;
 // Every so many frames SDL is asked for events even when the connection is
 // quiet, for what it keeps on timers of its own (a focus change it delays).
 constexpr int FramesBetweenPumps = 16;
@@ -155,29 +156,25 @@ constexpr int FramesBetweenPumps = 16;
 // (to the next BIOS tick, 3.84 frames away).
 constexpr int MostFramesSlept = 3;
 
-SDL_Window* Window = nullptr;       // null while closed
-Aspect Shape = Aspect::Monitor;     // --aspect
-bool WantShown = false;             // graphics mode: the window is to be on screen
-bool Mapped = false;                // it is: shown with its first picture
-bool FullScreen = false;            // F11 state
-bool NeedRepaint = true;            // the window lost its picture (exposed, resized, shown)
-bool HaveLast = false;              // LastPicture, LastDac and LastLook hold the picture on screen
-uint8_t LastPicture[ScreenPixels];  // composed indices of the picture on screen
-uint8_t LastDac[256][3];            // colour registers of the picture on screen
-mousedrv::PointerLook LastLook{};   // the pointer composed into it
-uint8_t Composed[ScreenPixels];     // the frame buffer with the pointer, palette indices
-Rect TapsFor{0, 0, 0, 0};           // the picture rectangle the taps were made for
-std::vector<Tap> ColumnTaps;        // screen columns of each column of the picture rectangle
-std::vector<Tap> RowTaps;           // screen rows of each row of it
-std::vector<uint32_t> Line;         // one scaled window row, 0x00RRGGBB
-bool SwallowText = false;           // drop the text event of the last key press (Alt combinations)
-bool CursorOff = false;             // the host pointer is hidden (it is over the picture)
-int XConnection = -1;               // the X server's connection; -1: SDL's own wait (Wayland)
-bool PumpOwed = true;               // SDL talked to the server: events may wait in its queues
-int FramesSincePump = 0;            // frames since SDL was last asked for events
-bool Still = false;                 // the last present found nothing changed
-bool InputCame = false;             // SDL gave events during this frame's wait
-Counts Count{};                     // what the window did, for tests
+SDL_Window* Window = nullptr;    // null while closed
+Aspect Shape = Aspect::Monitor;  // --aspect
+bool WantShown = false;          // graphics mode: the window is to be on screen
+bool Mapped = false;             // it is: shown with its first picture
+bool FullScreen = false;         // F11 state
+bool NeedRepaint = true;         // the window lost its picture (exposed, resized, shown)
+ShownPicture Shown;              // the picture on screen
+Rect TapsFor{0, 0, 0, 0};        // the picture rectangle the taps were made for
+std::vector<Tap> ColumnTaps;     // screen columns of each column of the picture rectangle
+std::vector<Tap> RowTaps;        // screen rows of each row of it
+std::vector<uint32_t> Line;      // one scaled window row, 0x00RRGGBB
+bool SwallowText = false;        // drop the text event of the last key press (Alt combinations)
+bool CursorOff = false;          // the host pointer is hidden (it is over the picture)
+int XConnection = -1;            // the X server's connection; -1: SDL's own wait (Wayland)
+bool PumpOwed = true;            // SDL talked to the server: events may wait in its queues
+int FramesSincePump = 0;         // frames since SDL was last asked for events
+bool Still = false;              // the last present found nothing changed
+bool InputCame = false;          // SDL gave events during this frame's wait
+Counts Count{};                  // what the window did, for tests
 
 // The window's making on its thread (see Opening on a thread).
 bool Opening = false;                 // the opener was started and is not joined yet
@@ -344,7 +341,7 @@ SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, const Changed& c) {
     SDL_Rect drawn{0, 0, 0, 0};
     if (r.w <= 0 || r.h <= 0) return drawn;
     uint32_t colour[256];
-    ColoursOf(LastDac, colour);
+    ColoursOf(Shown.dac, colour);
     if (r.w != TapsFor.w || r.h != TapsFor.h) {
         ColumnTaps = ScaleTaps(ScreenW, r.w);
         RowTaps = ScaleTaps(ScreenH, r.h);
@@ -376,7 +373,7 @@ SDL_Rect DrawPicture(SDL_Surface* surface, const Rect& r, const Changed& c) {
             std::memcpy(line, lastLine, static_cast<size_t>(w) * bpp);  // the same screen rows again
             continue;
         }
-        ScaleRow(LastPicture, colour, ColumnTaps.data() + x0, w, t, Line.data());
+        ScaleRow(Shown.picture, colour, ColumnTaps.data() + x0, w, t, Line.data());
         StoreLine(surface->format, Line.data(), w, line);
         lastLine = line;
         lastTap = t;
@@ -730,7 +727,7 @@ bool Open(const DisplaySettings& s, std::string& why) {
     WindowSize(1, Shape, MinW, MinH);
     OpenTitle = s.title;
     ParentX11 = s.parentX11;
-    WantShown = Mapped = FullScreen = HaveLast = SwallowText = CursorOff = false;
+    WantShown = Mapped = FullScreen = Shown.have = SwallowText = CursorOff = false;
     NeedRepaint = PumpOwed = true;
     FramesSincePump = 0;
     TapsFor = Rect{0, 0, 0, 0};
@@ -823,23 +820,15 @@ void Present() {
     // Nothing is presented before the window exists; the program draws on
     // into the segment, and the first present after it is made shows that.
     if (!PictureShown() || !WindowReady()) return;
-    // Nothing that the picture is made of changed: no composing, no comparing.
-    const bool segment = vga::TakeSegmentTouched();
-    const mousedrv::PointerLook look = mousedrv::GetPointerLook();
-    const bool dac = std::memcmp(vga::Dac, LastDac, sizeof LastDac) != 0;
-    const bool all = NeedRepaint || !HaveLast || !Mapped || dac;
-    Still = !all && !segment && look == LastLook;
+    // What changed: everything (palette, lost window), a rectangle, or
+    // nothing; while nothing the picture is made of changed, nothing is
+    // composed or compared.
+    bool composed = false;
+    const Changed c = TakeChange(Shown, NeedRepaint || !Mapped, composed);
+    Still = !composed;
     if (Still) return;
     ++Count.composed;
-    mousedrv::ComposePointer(vga::VideoMem, Composed);
-    // What changed: everything (palette, lost window), a rectangle, or nothing.
-    const Changed c = all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(Composed, LastPicture);
-    LastLook = look;
     if (c.first > c.last) return;  // touched, but the same picture
-    std::memcpy(LastPicture + c.first * ScreenW, Composed + c.first * ScreenW,
-                static_cast<size_t>(c.last - c.first + 1) * ScreenW);
-    std::memcpy(LastDac, vga::Dac, sizeof LastDac);
-    HaveLast = true;
     // Draw those rows into the window's framebuffer (a new one after a resize).
     SDL_Surface* surface = SDL_GetWindowSurface(Window);
     PumpOwed = true;

@@ -2,7 +2,8 @@
 // for either shape (and a point of that place in the mouse driver's units), and the scaling of the 320 x 200
 // picture to that place, as sharp scalers do it: a whole scale first, then a linear finish to the window's
 // size, so that no screen row or column is a whole window pixel wider than its neighbours and whole multiples
-// stay exact. Pure functions; the window back end draws what they give.
+// stay exact. Pure functions; the window back end draws what they give. Last, what of the picture shown must
+// be drawn anew, for the window and the page alike.
 #include "platform/host/picture/picture.h"
 
 #include <algorithm>
@@ -40,6 +41,24 @@ Changed ComparePictures(const uint8_t* now, const uint8_t* was) {
         c.left = std::min(c.left, l);
         c.right = std::max(c.right, r);
     }
+    return c;
+}
+
+Changed TakeChange(ShownPicture& shown, bool all, bool& composed) {
+    const bool segment = vga::TakeSegmentTouched();
+    const mousedrv::PointerLook look = mousedrv::GetPointerLook();
+    all = all || !shown.have || std::memcmp(vga::Dac, shown.dac, sizeof shown.dac) != 0;
+    composed = all || segment || !(look == shown.look);
+    if (!composed) return Changed{ScreenH, -1, ScreenW, -1};
+    mousedrv::ComposePointer(vga::VideoMem, shown.composed);
+    shown.look = look;
+    const Changed c =
+        all ? Changed{0, ScreenH - 1, 0, ScreenW - 1} : ComparePictures(shown.composed, shown.picture);
+    if (c.first > c.last) return c;  // touched, but the same picture
+    std::memcpy(shown.picture + c.first * ScreenW, shown.composed + c.first * ScreenW,
+                static_cast<size_t>(c.last - c.first + 1) * ScreenW);
+    std::memcpy(shown.dac, vga::Dac, sizeof shown.dac);
+    shown.have = true;
     return c;
 }
 

@@ -1,11 +1,15 @@
 // The picture of the 320 x 200 screen on the host: its shape in a window,
 // its place in a drawable area, its scaling, and the one rule from the
-// colour registers' 6 bits to 8. Pure functions. Only the host's rooms
+// colour registers' 6 bits to 8, and what of the picture shown must be drawn
+// anew. Pure functions, but for that last one. Only the host's rooms
 // (and their tests) include this header.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/pc/host_side.h"
+#include "platform/pc/vga.h"
 
 namespace display {
 
@@ -25,6 +29,25 @@ struct Changed {
     int first, last, left, right;
 };
 Changed ComparePictures(const uint8_t* now, const uint8_t* was);
+
+// The picture a back end shows (the window's, the page's): the frame buffer
+// with the pointer composed over it, in palette indices, and the colour
+// registers and the pointer's look it was made of.
+struct ShownPicture {
+    bool have = false;  // picture, dac and look hold what is shown
+    uint8_t picture[vga::ScreenBytes];
+    uint8_t dac[256][3];
+    mousedrv::PointerLook look{};
+    uint8_t composed[vga::ScreenBytes];  // the screen now, while it is compared
+};
+// What of the screen a back end must draw anew: the rows first..last and
+// columns left..right that differ from the picture shown, or all of it
+// (when all, after a change of the colour registers, and while nothing is
+// shown yet); shown then holds the screen as it is. first > last when
+// nothing differs. While nothing the picture is made of changed since the
+// last call (the segment untouched, the same registers and pointer),
+// nothing is composed or compared, and composed is false.
+Changed TakeChange(ShownPicture& shown, bool all, bool& composed);
 // The colour registers as 0x00RRGGBB by index, by the one rule (Dac6To8):
 // the colours that the window and the page convert a picture through.
 void ColoursOf(const uint8_t (&dac)[256][3], uint32_t* colour);
