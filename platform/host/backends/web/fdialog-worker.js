@@ -37,9 +37,9 @@ function input(m) {
   } else if (m.key !== undefined) {
     // Straight into the program's buffer: ccall would take the program's
     // sleep for this call's own and wait for it.
-    var text = Module['_fdialog_web_key_text']();
-    Module['stringToUTF8'](m.key, text, 64);
-    Module['stringToUTF8'](m.code, text + 64, 64);
+    var text = Module['_fdialog_web_key_text'](), room = Module['_fdialog_web_key_text_bytes']();
+    Module['stringToUTF8'](m.key, text, room);
+    Module['stringToUTF8'](m.code, text + room, room);
     Module['_fdialog_web_key'](m.mods);
   }
 }

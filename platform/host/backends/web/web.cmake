@@ -15,8 +15,9 @@ add_dependencies(fdialog fdialog_samples)
 
 # The program runs in the page's worker. Asyncify lets its loops sleep (every
 # frame gives the worker's messages their turn); the runtime's exit reaches
-# the worker's onExit; the file system is open to the page's script and to
-# the browser test (Module.FS), stringToUTF8 to the worker's key events. No ports,
+# the worker's onExit; the file system is open to post.js and, through the
+# worker (fdialogFs), to the browser test (Module.FS), stringToUTF8 to the
+# worker's key events. No ports,
 # and no HTML step: the page is our own.
 set_target_properties(fdialog PROPERTIES SUFFIX ".js"
   LINK_DEPENDS "${web_dir}/library.js;${web_dir}/post.js;${samples}/disk.lst")
