@@ -102,6 +102,9 @@ int FromUnicode(char32_t u);
 // the glyph of 13, never types Enter. The one rule for the window's text,
 // the terminal's characters and a script's key and type.
 int TypedCode(char32_t u);
+// The one UTF-8 encoder: appends the form of one character (below
+// U+110000, no surrogate).
+void AppendCodePoint(std::string& out, char32_t u);
 // Appends the UTF-8 form of one code page 437 byte.
 void AppendUtf8(std::string& out, uint8_t c);
 // Decodes UTF-8 into code page 437; characters without a code and bytes

@@ -10,6 +10,7 @@
 
 #include "platform/host/backends/backend.h"
 #include "platform/host/backends/web.h"
+#include "platform/pc/internal.h"
 
 namespace {
 
@@ -158,7 +159,8 @@ TEST(WebKeys, TheKeptListsGiveTheSameAnswers) {
     const std::vector<std::string> lists[2] = {display::web::KeptKeys(false), display::web::KeptKeys(true)};
     const std::set<std::string> kept[2] = {{lists[0].begin(), lists[0].end()},
                                            {lists[1].begin(), lists[1].end()}};
-    EXPECT_EQ(kept[0].size(), lists[0].size()) << "a key listed twice";
+    for (int ctrl : {0, 1})
+        EXPECT_EQ(kept[ctrl].size(), lists[ctrl].size()) << "a key listed twice, ctrl " << ctrl;
     auto check = [&](const std::string& key, const char* code) {
         for (uint16_t mods : {0, +ModShift, +ModCtrl, ModCtrl | ModShift, +ModAlt, ModAlt | ModCtrl}) {
             bool page = (mods & ModAlt) || kept[(mods & ModCtrl) ? 1 : 0].count(key) > 0;
@@ -169,17 +171,7 @@ TEST(WebKeys, TheKeptListsGiveTheSameAnswers) {
     for (char32_t u = 1; u <= 0x10FFFF; ++u) {
         if (u >= 0xD800 && u <= 0xDFFF) continue;
         std::string key;
-        if (u < 0x80) {
-            key += static_cast<char>(u);
-        } else if (u < 0x800) {
-            key += {static_cast<char>(0xC0 | (u >> 6)), static_cast<char>(0x80 | (u & 0x3F))};
-        } else if (u < 0x10000) {
-            key += {static_cast<char>(0xE0 | (u >> 12)), static_cast<char>(0x80 | ((u >> 6) & 0x3F)),
-                    static_cast<char>(0x80 | (u & 0x3F))};
-        } else {
-            key += {static_cast<char>(0xF0 | (u >> 18)), static_cast<char>(0x80 | ((u >> 12) & 0x3F)),
-                    static_cast<char>(0x80 | ((u >> 6) & 0x3F)), static_cast<char>(0x80 | (u & 0x3F))};
-        }
+        cp437::AppendCodePoint(key, u);
         check(key, "KeyA");
     }
     for (const char* key :
