@@ -97,8 +97,12 @@ class Server:
 
         handler = functools.partial(Quiet, directory=self.root)
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-        self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/fdialog.html'
+        self.url = self.address('fdialog.html')
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def address(self, name):
+        """The address of a file the server serves (name relative to its top)."""
+        return f'http://127.0.0.1:{self.httpd.server_address[1]}/{name}'
 
     def close(self):
         self.httpd.shutdown()
@@ -179,22 +183,18 @@ class Page:
     def key(self, key, alt=False):
         """One key press: a name of NAMED, or one character."""
         if key in self.NAMED:
-            params = dict(key=key, code=key, windowsVirtualKeyCode=self.NAMED[key])
+            code, vk = key, self.NAMED[key]
         else:
             code = ('Key' + key.upper() if key.isalpha() else 'Digit' + key if key.isdigit()
                     else {'.': 'Period', '*': 'NumpadMultiply'}[key])
-            params = dict(key=key, code=code, windowsVirtualKeyCode=ord(key.upper()) if key.isalnum() else 0)
-            if not alt:
-                params['text'] = key
-        modifiers = 1 if alt else 0
-        self.b.call('Input.dispatchKeyEvent', type='keyDown', modifiers=modifiers, **params)
-        params.pop('text', None)
-        self.b.call('Input.dispatchKeyEvent', type='keyUp', modifiers=modifiers, **params)
+            vk = ord(key.upper()) if key.isalnum() else 0
+        self.press(key, code, 1 if alt else 0, windowsVirtualKeyCode=vk)
         time.sleep(0.03)  # a quick typist: the BIOS buffer holds 15 keys, and drops the rest
 
-    def press(self, key, code, modifiers=0):
-        """A key press as the browser names it (key, code; modifiers: 1 Alt, 2 Ctrl, 8 Shift)."""
-        params = dict(key=key, code=code, modifiers=modifiers)
+    def press(self, key, code, modifiers=0, **more):
+        """A key press as the browser names it (key, code; modifiers: 1 Alt, 2 Ctrl, 8 Shift), with a
+        character's text where it types one."""
+        params = dict(key=key, code=code, modifiers=modifiers, **more)
         if len(key) == 1 and not modifiers & 3:
             params['text'] = key
         self.b.call('Input.dispatchKeyEvent', type='keyDown', **params)
@@ -396,7 +396,7 @@ def figures(browser, server, web_build, before=False):
     print(f'{"together":18} {total:>9,} bytes, {total_gz:>9,} gzip -9')
     pages = {'': server.url}
     if before:  # loaded in turn with this build's
-        pages[', the build before'] = server.url.rsplit('/', 1)[0] + '/before/fdialog.html'
+        pages[', the build before'] = server.address('before/fdialog.html')
     times = {name: [] for name in pages}
     for _ in range(7):
         for name, url in pages.items():
@@ -460,7 +460,7 @@ def write_reference_pages(server, browser):
                 '</script>')
         with open(os.path.join(server.root, name + '.html'), 'w') as f:
             f.write(html.replace(tag, draw))
-        urls[name] = server.url.rsplit('/', 1)[0] + '/' + name + '.html'
+        urls[name] = server.address(name + '.html')
     return urls
 
 
@@ -494,7 +494,7 @@ def idle_figures(browser, server, before=False):
     fdialog, ...)."""
     urls = {'fdialog': server.url}
     if before:
-        urls['before'] = server.url.rsplit('/', 1)[0] + '/before/fdialog.html'
+        urls['before'] = server.address('before/fdialog.html')
     urls.update(write_reference_pages(server, browser))
     names = list(urls)
     runs = {name: [] for name in names}
@@ -558,7 +558,7 @@ def chromium_ticks(pid):
 def main():
     before = sys.argv[sys.argv.index('--before') + 1] if '--before' in sys.argv[:-1] else None
     args = [a for a in sys.argv[1:] if not a.startswith('--') and a != before]
-    if len(args) != 2:
+    if len(args) != 2 or (before and '--figures' not in sys.argv):
         print(__doc__, file=sys.stderr)
         return 2
     web_build, native_build = (os.path.abspath(a) for a in args)
