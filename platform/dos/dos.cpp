@@ -467,13 +467,12 @@ bool SearchOpenIn(const std::string& hostDir) {
 uint16_t FindLongName(const SearchRec& sr, PString& longName) {
     for (const SearchSlot& s : Searches) {
         if (s.Id == 0 || s.Id != sr.Search) continue;
-        longName = sr.Name;  // the label, the dot entries and a name no record carries
-        if (sr.Attr & AttrVolumeId) return ErrNone;
-        DirTable& t = TableOf(s.Dir);
-        int32_t rec = FindDos(t, ToFcb(sr.Name.Str()));
-        if (rec < 0) return ErrNone;
+        longName = sr.Name;  // the label, the dot entries and an entry removed since
+        if ((sr.Attr & AttrVolumeId) || s.Pos == 0) return ErrNone;
+        const ScanEntry& e = s.Scan->Entries[s.Pos - 1];  // the entry just returned
+        if (e.Rec >= DotRec || IsDead(*s.Table, static_cast<int32_t>(e.Rec))) return ErrNone;
         std::string cp;
-        cp437::FromUtf8(HostOf(t, rec), cp);
+        cp437::FromUtf8(HostOf(*s.Table, static_cast<int32_t>(e.Rec)), cp);
         longName = PString(cp);
         return ErrNone;
     }
