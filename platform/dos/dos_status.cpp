@@ -34,7 +34,7 @@ namespace {
 
 // Marks a worker leaves in a position's attribute byte, which otherwise
 // holds only DOS bits (01h..20h): the entry was gone, or is a symlink
-// that the calling thread follows.
+// (its own status beside the mark) that the calling thread follows.
 constexpr uint8_t MarkGone = 0x80, MarkLink = 0x40;
 
 // Threads for a pass of at least ThreadsFrom entries: the CPUs this process
@@ -76,6 +76,31 @@ void TakeStatus(const StatusRec& s, const char* name, Kind k, const struct stat&
     p.Size = k == Kind::File ? ClampSize(st.st_size) : 0;
 }
 
+// Reads the status of name, not followed, into p; a symlink is read as
+// an entry left unfollowed and marked MarkLink. False when it is gone.
+bool StatOne(const StatusRec& s, const char* name, ScanPos& p) {
+    struct stat st;
+    if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+        TakeStatus(s, name, Kind::Other, st, p);
+        p.Attr |= MarkLink;
+    } else {
+        TakeStatus(s, name, KindOfMode(st.st_mode), st, p);
+    }
+    return true;
+}
+
+// Follows the symlink StatOne marked in p: the target's status where the
+// drive follows it, else the link's own as StatOne read it.
+void FollowStatus(const StatusRec& s, const char* name, ScanPos& p) {
+    EntryInfo link;  // only here: it is zero-filled when made
+    FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
+    if (link.Followed)
+        TakeStatus(s, name, link.K, link.St, p);
+    else
+        p.Attr &= static_cast<uint8_t>(~MarkLink);
+}
+
 // One pass: the positions to read, and the counters the threads share.
 struct PassRec {
     const DirTable* T;
@@ -101,17 +126,8 @@ uint64_t StatChunk(const PassRec& r, size_t from, size_t to) {
         if (i + 2 < to && r.Pos[i + 2].Rec >= 0) __builtin_prefetch(HostName(*r.T, r.Pos[i + 2].Rec));
         ScanPos& p = r.Pos[i];
         if (!Wanted(p)) continue;
-        const char* name = HostName(*r.T, p.Rec);
-        struct stat st;
-        if (fstatat(r.S->DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            p.Attr = MarkGone;
-            ++calls;
-        } else if (S_ISLNK(st.st_mode)) {
-            p.Attr = MarkLink;  // its status call is counted when it is followed
-        } else {
-            TakeStatus(*r.S, name, KindOfMode(st.st_mode), st, p);
-            ++calls;
-        }
+        if (!StatOne(*r.S, HostName(*r.T, p.Rec), p)) p.Attr = MarkGone;
+        ++calls;
     }
     return calls;
 }
@@ -242,17 +258,9 @@ void WorkTogether(PassRec& r, int helpers) {
 }  // namespace
 
 bool ReadStatus(const StatusRec& s, const char* name, ScanPos& p) {
-    struct stat st;
     ++StatusReads;
-    if (fstatat(s.DirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    Kind k = KindOfMode(st.st_mode);
-    if (S_ISLNK(st.st_mode)) {
-        EntryInfo link;  // only here: it is zero-filled when made
-        FollowLink(JoinHost(*s.HostDir, name), *s.Root, link);
-        k = link.K;
-        if (link.Followed) st = link.St;
-    }
-    TakeStatus(s, name, k, st, p);
+    if (!StatOne(s, name, p)) return false;
+    if (p.Attr & MarkLink) FollowStatus(s, name, p);
     return true;
 }
 
@@ -263,30 +271,27 @@ bool ReadStatuses(DirTable& t, const StatusRec& s, int32_t first) {
     r.S = &s;
     r.Pos = pos.data();
     r.N = pos.size();
-    int threads = ThreadsFor(r.N);
-#ifdef FDIALOG_STATUS_THREADS
+    [[maybe_unused]] int threads = ThreadsFor(r.N);  // 1 without the helper threads
     size_t pumped = 0;
+#ifdef FDIALOG_STATUS_THREADS
     if (threads > 1)
         WorkTogether(r, threads - 1);
     else
-        WorkThrough(r, &pumped);
-#else
-    (void)threads;
-    size_t pumped = 0;
-    WorkThrough(r, &pumped);
 #endif
+        WorkThrough(r, &pumped);
     StatusReads += r.Calls.load();
-    // In order, on this thread: symlinks followed, the
-    // entries gone left out.
+    // In order, on this thread: symlinks followed (their own status read
+    // by the pass), the entries gone left out.
     size_t kept = 0;
     bool goneNew = false;
     for (size_t i = 0; i < pos.size(); ++i) {
         ScanPos p = pos[i];
         if (Wanted(p)) {
-            if (p.Attr == MarkGone || (p.Attr == MarkLink && !ReadStatus(s, HostName(t, p.Rec), p))) {
+            if (p.Attr == MarkGone) {
                 goneNew |= p.Rec >= first;
                 continue;
             }
+            if (p.Attr & MarkLink) FollowStatus(s, HostName(t, p.Rec), p);
         }
         pos[kept++] = p;
     }
