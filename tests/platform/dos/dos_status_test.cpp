@@ -190,11 +190,14 @@ TEST_F(DosStatus, EntriesRemovedBeforeOrDuringThePassAreLeftOut) {
                  if (++pumps > 2) return;  // 1: the search starts; 2: 1,024 entries done
                  for (int i = pumps; i < 3000; i += 3)
                      ASSERT_EQ(unlink(tree->Path("drive/f" + std::to_string(i) + ".txt").c_str()), 0);
+                 MakeOld(tree->Path("drive"));  // so that the lookup's names still serve
              },
              [] {}, [](uint8_t) {}, [] { frame::RemoveHost(); }, [] { return true; }});
+        uint64_t reads = dos::DirectoryReads;
         std::vector<std::string> got = FullListing();
         frame::RemoveHost();
         ASSERT_GE(pumps, 2) << w.name;
+        EXPECT_EQ(dos::DirectoryReads, reads) << w.name << ": the lookup's names serve the scan";
         std::set<std::string> had(before.begin(), before.end()), left(got.begin(), got.end());
         for (const std::string& e : before) {
             int f = fileOf(e);
