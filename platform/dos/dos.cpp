@@ -47,7 +47,6 @@ struct SearchSlot {
     uint32_t Id = 0;                        // 0 = free
     std::shared_ptr<const ScanRec> Scan;    // the entries being walked
     std::shared_ptr<const DirTable> Table;  // their names: kept while the search is
-    std::string Dir;                        // the host directory they lie in
     size_t Pos = 0;                         // next entry to look at
     FcbName Tmpl{};                         // search template
     uint64_t KeepLo = 0, WantLo = 0;  // characters 1-8 of the template: 0FFh where fixed, and their codes
@@ -430,7 +429,6 @@ uint16_t FindFirst(const PString& pattern, uint8_t attrMask, SearchRec& sr) {
     SearchSlot s;
     s.Scan = scan;
     s.Table = scan->Table->shared_from_this();
-    s.Dir = std::move(host);
     SetTemplate(s, tmpl);
     s.Mask = attrMask;
     s.LastUse = SearchClock;
@@ -456,12 +454,6 @@ uint16_t FindNext(SearchRec& sr) {
     }
     sr.Search = 0;
     return ErrNoMoreFiles;
-}
-
-bool SearchOpenIn(const std::string& hostDir) {
-    for (const SearchSlot& s : Searches)
-        if (s.Id != 0 && s.Dir == hostDir) return true;
-    return false;
 }
 
 uint16_t FindLongName(const SearchRec& sr, PString& longName) {

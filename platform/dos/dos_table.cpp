@@ -472,11 +472,12 @@ void CountInUse() {
 
 // Whether a table can be dropped and made again exactly by a first reading:
 // its records all came from its first naming (which depends on the set of
-// host names alone, not on their order), no search walks a scan of it, and
-// no drive's current directory hangs below it, so that the drives' current
+// host names alone, not on their order), no search holds it (each holds
+// the table of the scan it walks, beside Tables' own reference), and no
+// drive's current directory hangs below it, so that the drives' current
 // directories keep naming the same directories.
 bool Releasable(const std::string& dir, const DirTable& t) {
-    if (!t.Remakeable || (t.LastScan && t.LastScan.use_count() > 1) || SearchOpenIn(dir)) return false;
+    if (!t.Remakeable || t.weak_from_this().use_count() > 1) return false;
     for (const DriveRec& r : Drives) {
         if (!r.Mounted) continue;
         if (r.Root == dir || std::find(r.CurHosts.begin(), r.CurHosts.end(), dir) != r.CurHosts.end())

@@ -272,8 +272,6 @@ extern uint64_t TablesRemadeOther;  // tables made again whose names were not th
 // alias stays reserved, which a first reading would not know, so the table
 // is never released.
 void KeepNames(const std::string& hostDir);
-// Whether a search in progress walks a scan of hostDir (dos.cpp).
-bool SearchOpenIn(const std::string& hostDir);
 
 // The 64-bit hash of a host name the tables use (seeded once per run).
 uint64_t HashHost(const char* name, size_t len);
