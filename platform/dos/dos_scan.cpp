@@ -79,7 +79,7 @@ bool ReadOrder(DirTable& t, DIR* d, const StatusRec* status) {
         bool fromLast = last >= 0 && HostIs(t, last, {name, len});
         ScanPos p;
         if (fromLast) {
-            p = fromRecs ? ScanPos{last, 0, 0, 0} : pos[at];
+            p = ScanPos{last, 0, 0, 0};  // its status is read anew by the scan that wants it
         } else {
             same = false;
             p = ScanPos{-1, 0, 0, 0};
