@@ -214,7 +214,8 @@ struct SortRec {
 };
 // Sorts by (Hi, Lo); equal keys come in no set order. A radix sort in
 // place, in time linear in the count for the names of large directories,
-// whose second room (SortTemp) holds only a thousand keys or so.
+// whose second room (SortTemp) holds the keys of one run: 1,024 or a 64th
+// of the count, whichever is more (a run of one Hi may be longer).
 void SortRecs(SortRec* b, SortRec* e);
 // Gives back the room SortRecs keeps between sorts when it is large.
 void ReleaseSortSpace();
@@ -247,9 +248,10 @@ constexpr uint64_t TableKeepCalls = 256;
 // scan of it, no drive's root, current directory or a directory above one,
 // the directory's time unchanged) may be released: dropped whole, leaving a
 // stub of the count of its names and a fingerprint of them. At the start of
-// each DOS call (find-next aside) the oldest such tables are released while
-// the records held by tables other than the one in use exceed this many
-// (see docs/dos.md).
+// each DOS call (find-next aside), when the records held by tables other
+// than the one in use exceed this many, the oldest such tables but the one
+// in use are released while the releasable ones left hold more (see
+// docs/dos.md).
 constexpr size_t TableCacheRecords = 2048;
 // What a table counts as beside its records: the table itself and its key
 // cost about as much as this many, so that many small directories are
