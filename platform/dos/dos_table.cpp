@@ -300,9 +300,9 @@ void FingerprintOf(const DirTable& t, uint32_t& count, uint64_t& sum, uint64_t& 
 
 namespace {
 
-// Sorts a run of at most a thousand keys (or a 64th of the keys being
-// sorted) through the room of SortTemp: Hi, then Lo within each run of
-// one Hi.
+// Sorts a run of at most 1,024 keys or a 64th of the keys being sorted,
+// whichever is more (or of one Hi), through the room of SortTemp: Hi, then
+// Lo within each run of one Hi.
 void SortRun(SortRec* b, SortRec* e) {
     size_t n = static_cast<size_t>(e - b);
     auto less = [](const SortRec& x, const SortRec& y) { return x.Hi != y.Hi ? x.Hi < y.Hi : x.Lo < y.Lo; };
@@ -334,7 +334,7 @@ void SortRun(SortRec* b, SortRec* e) {
     }
     if (src != b) std::memcpy(b, src, n * sizeof *b);
     // Then Lo within each run of one Hi (rare, and short but for names that
-    // differ only in their extension), keeping the order of equal keys.
+    // differ only in their extension).
     for (SortRec* r = b; r != e;) {
         SortRec* s = r + 1;
         bool sorted = true;
