@@ -63,7 +63,7 @@ TEST(DosSearch, EntriesComeInDosNameOrderWithDotsBelowTheRoot) {
 // Every length of a DOS name, with and without an extension, characters on
 // both sides of the dot's code and above 127: the names and their lengths
 // must be the same in the search that sorts a new reading and in one that
-// keeps the last sort, and zero padded to 12 bytes in both.
+// takes the last scan's order, and zero padded to 12 bytes in both.
 TEST(DosSearch, NamesOfEveryLengthComeOutWholeAndZeroPadded) {
     const char* hosts[] = {"a",         "ab",       "abc.d",      "abcd.ef",      "abcde.fgh",    "abcdef",
                            "abcdefg.h", "abcdefgh", "abcdefgh.i", "abcdefg.ij",   "abcdefgh.ijk", "x!.y",
@@ -472,10 +472,10 @@ TEST(DosSearch, RepeatedScansFollowRenamesByOthers) {
     EXPECT_EQ(sizes(), "A.TXT=3 C.TXT=1 D.TXT=2 ");
 }
 
-// A repeated scan keeps each entry's packed time from the last one while its
-// modification time stays; a time changed by another program (the directory
-// itself unchanged) must show on the next scan, and a search still open
-// keeps the entries it started with while the directory is read again.
+// A repeated scan packs each entry's time anew (through PackTime's memo); a
+// time changed by another program (the directory itself unchanged) must
+// show on the next scan, and a search still open keeps the entries it
+// started with while the directory is read again.
 TEST(DosSearch, RepeatedScansShowNewTimesAndOpenSearchesKeepTheirEntries) {
     HostTree tree("f a.txt\nt a.txt 400000000\nf b.txt\nt b.txt 500000000\nf c.txt\nt c.txt 600000000\n");
     tree.MountFresh();
